@@ -1,0 +1,192 @@
+#include "platform/app/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/app/console.h"
+#include "platform/app/game_loop.h"
+#include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/prefs/platform_prefs.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+
+namespace apex {
+namespace {
+struct AppState {
+    Options options;
+    std::string profile;
+    std::function<std::unique_ptr<WindowBackend>()> windowFactory;
+    std::vector<std::function<void(const Options&, const std::string&)>> startup;
+};
+AppState& A() {
+    static AppState a;
+    return a;
+}
+
+std::string ExeDir(const char* argv0) {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) p = std::filesystem::absolute(argv0, ec);
+    return p.parent_path().string();
+}
+
+bool PrepareProfile(const Options& o, std::string& dir, std::string& error) {
+    if (!o.profileDir.empty()) {
+        dir = o.profileDir;
+    } else {
+        char* p = SDL_GetPrefPath("ApexDrift", "ApexDrift");
+        if (!p) {
+            error = std::string("cannot find the user data folder: ") + SDL_GetError();
+            return false;
+        }
+        dir = p;
+        SDL_free(p);
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "cannot create the profile folder \"" + dir + "\"";
+        return false;
+    }
+    return true;
+}
+
+int Loop(const Options& o, WindowBackend* window) {
+    const float frameDt = 1.f / static_cast<float>(std::max(1, Device::targetFrameRate()));
+    if (!window) {
+        // Headless: a fixed frame interval, so a seed always gives the same run.
+        auto step = [] { GameLoop::Step(1.f / static_cast<float>(std::max(1, Device::targetFrameRate()))); };
+        if (!o.script.empty()) {
+            int rc;
+            if (o.script == "-") {
+                rc = Console::Run(std::cin, "<stdin>", step, std::cout, std::cerr);
+            } else {
+                std::ifstream in(o.script);
+                if (!in) {
+                    std::cerr << "error: cannot read script \"" << o.script << "\"\n";
+                    return 2;
+                }
+                rc = Console::Run(in, o.script, step, std::cout, std::cerr);
+            }
+            if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
+        }
+        if (o.frames) {
+            for (long i = 0; i < *o.frames && !Device::quitRequested(); ++i) step();
+            return 0;
+        }
+        while (!Device::quitRequested()) step();
+        return 0;
+    }
+    // Windowed: real time, paced to the frame-rate target.
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long frames = 0;
+    (void)frameDt;
+    while (!Device::quitRequested() && window->PumpEvents()) {
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        GameLoop::Step(dt);
+        ++frames;
+        if (o.frames && frames >= *o.frames) break;
+        auto target = std::chrono::duration<double>(1.0 / std::max(1, Device::targetFrameRate()));
+        auto spent = Clock::now() - now;
+        if (spent < target) std::this_thread::sleep_for(target - spent);
+    }
+    return 0;
+}
+}  // namespace
+
+const Options& App::options() { return A().options; }
+const std::string& App::profileDir() { return A().profile; }
+void App::SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()> f) {
+    A().windowFactory = std::move(f);
+}
+void App::AddStartupStep(std::function<void(const Options&, const std::string&)> step) {
+    A().startup.push_back(std::move(step));
+}
+
+int App::Run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options& o = A().options;
+    std::string error;
+    if (!ParseOptions(args, o, error)) {
+        std::cerr << "apexdrift: " << error << "\n";
+        return 2;
+    }
+    if (o.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (!PrepareProfile(o, A().profile, error)) {
+        std::cerr << "apexdrift: " << error << "\n";
+        return 2;
+    }
+    const std::string logPath = A().profile + "/apexdrift.log";
+    if (!Log::OpenFile(logPath)) std::cerr << "apexdrift: cannot write the log file " << logPath << "\n";
+
+    Assets::SetRoot(o.assetsDir.empty() ? ExeDir(argv[0]) + "/assets" : o.assetsDir);
+    if (!std::filesystem::is_directory(Assets::Root())) {
+        std::cerr << "apexdrift: no game data folder at \"" << Assets::Root() << "\" (see --assets)\n";
+        return 2;
+    }
+    Random::Seed(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    Log::Info("Apex Drift starting: profile \"", A().profile, "\", assets \"", Assets::Root(), "\", seed ", Random::seed(),
+              o.headless ? ", headless" : "");
+
+    int rc = 0;
+    std::unique_ptr<WindowBackend> window;
+    try {
+        for (auto& s : A().startup) s(o, A().profile);
+        if (!o.headless) {
+            if (!A().windowFactory) {
+                std::cerr << "apexdrift: this build has no window support; run with --headless\n";
+                return 2;
+            }
+            window = A().windowFactory();
+            if (!window->Open(o, error)) {
+                std::cerr << "apexdrift: cannot open the window: " << error << "\n";
+                return 2;
+            }
+        }
+        SceneLoader::Install();
+        if (!SceneLoader::Exists(o.scene)) {
+            std::cerr << "apexdrift: no scene named \"" << o.scene << "\" in " << Assets::Root() << "/scenes\n";
+            rc = 2;
+        } else {
+            SceneManager::LoadSceneNow(o.scene);
+            rc = Loop(o, window.get());
+        }
+    } catch (const DataError& e) {
+        std::cerr << "apexdrift: " << e.what() << "\n";
+        Log::Error(e.what());
+        rc = 2;
+    } catch (const std::exception& e) {
+        std::cerr << "apexdrift: fatal: " << e.what() << "\n";
+        Log::Error("fatal: ", e.what());
+        rc = 1;
+    }
+    try {
+        GameLoop::Reset();
+    } catch (const std::exception& e) {
+        Log::Error("shutdown: ", e.what());
+    }
+    if (PlatformPrefs::HasInstance()) PlatformPrefs::Instance().Save();
+    if (window) window->Close();
+    Log::Info("Apex Drift stopped (exit code ", rc, ")");
+    Log::CloseFile();
+    return rc;
+}
+
+}  // namespace apex

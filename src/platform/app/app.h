@@ -1,0 +1,33 @@
+#pragma once
+// The executable's life: options, profile folder, services, first scene, the loop, shutdown.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/options.h"
+
+namespace apex {
+
+// A real window and its devices; supplied by the rendering layer.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual bool Open(const Options& options, std::string& error) = 0;
+    // Handles window and device events; false when the player closed the window.
+    virtual bool PumpEvents() = 0;
+    virtual void Close() = 0;
+};
+
+class App {
+public:
+    // Returns the process exit code: 0 normal, 2 bad input (options, data, script).
+    static int Run(int argc, char** argv);
+    static const Options& options();
+    static const std::string& profileDir();
+
+    static void SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()> f);
+    // Services that need the profile folder or options hook in here (preferences, SDKs, ...).
+    static void AddStartupStep(std::function<void(const Options&, const std::string& profileDir)> step);
+};
+
+}  // namespace apex

@@ -1,0 +1,92 @@
+#include "platform/app/options.h"
+
+#include <charconv>
+
+namespace apex {
+namespace {
+template <class T>
+bool ParseInt(const std::string& s, T& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::string UsageText() {
+    return "usage: apexdrift [options]\n"
+           "\n"
+           "  --headless          run without a window or sound (null renderer, silent audio)\n"
+           "  --profile DIR       keep the player's profile (preferences, log) in DIR\n"
+           "                      (default: the system's user data folder for ApexDrift)\n"
+           "  --assets DIR        read game data from DIR (default: assets next to the binary)\n"
+           "  --seed N            seed the random generator; headless runs repeat exactly for a seed\n"
+           "  --scene NAME        start in scene NAME (default: Garage)\n"
+           "  --script FILE|-     run console commands from FILE, or from standard input with -\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --fullscreen        start in full screen\n"
+           "  --autoplay          let the autopilot drive the player's car\n"
+           "  --help              show this text\n"
+           "\n"
+           "Console commands (one per line, # starts a comment):\n"
+           "  frames N | wait S | tap PATH | down PATH | up PATH | key NAME down|up | tilt X\n"
+           "  autopilot on|off | print PATH | get PATH:Component.field | prefs KEY | scene\n"
+           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | quit\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--profile") {
+            if (!value(o.profileDir)) return false;
+            if (o.profileDir.empty()) return error = "--profile needs a folder", false;
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return false;
+            if (o.assetsDir.empty()) return error = "--assets needs a folder", false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+            if (o.scene.empty()) return error = "--scene needs a name", false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+            if (o.script.empty()) return error = "--script needs a file or -", false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            uint64_t s;
+            if (!ParseInt(v, s)) return error = "--seed expects a non-negative integer, got \"" + v + "\"", false;
+            o.seed = s;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            long n;
+            if (!ParseInt(v, n) || n < 0)
+                return error = "--frames expects a non-negative integer, got \"" + v + "\"", false;
+            o.frames = n;
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 320 ||
+                h < 240 || w > 16384 || h > 16384)
+                return error = "--window expects WxH of at least 320x240, got \"" + v + "\"", false;
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace apex

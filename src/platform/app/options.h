@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apex {
+
+struct Options {
+    bool headless = false;
+    std::string profileDir;  // empty: the platform's user data folder
+    std::string assetsDir;   // empty: "assets" next to the binary
+    std::optional<uint64_t> seed;
+    std::string scene = "Garage";
+    std::string script;      // file, or "-" for standard input
+    std::optional<long> frames;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool autoplay = false;
+    bool help = false;
+};
+
+// Parses the command line; on failure returns false and explains in `error`.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string UsageText();
+
+}  // namespace apex

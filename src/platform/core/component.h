@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/core/reflection.h"
+
+namespace apex {
+
+class GameObject;
+class Transform;
+class Collider;      // physics
+struct Collision;    // physics
+class Routine;       // routine
+struct RoutineHandle;
+
+// Behaviour attached to a GameObject. Lifecycle: Awake once (at first activation), OnEnable each
+// time it becomes enabled and active, Start once before its first Update, then FixedUpdate /
+// Update / LateUpdate, OnDisable, OnDestroy.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const { return running_; }
+    const std::string& name() const;
+
+    virtual const char* TypeName() const = 0;
+    virtual void Fields(FieldVisitor&) {}
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Physics notices reach every component of both objects, enabled or not.
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Routines stop when this component is destroyed or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool running_ = false;  // OnEnable delivered and in the update list
+    bool started_ = false;
+    bool destroyQueued_ = false;
+    int liveIndex_ = -1;
+};
+
+}  // namespace apex

@@ -1,0 +1,50 @@
+#pragma once
+// Device services the game asks for: frame-rate target, screen sleep, language, local time,
+// opening an address, quitting.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace apex {
+
+struct DateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int dayOfWeek = 4;  // 0 Sunday
+    int64_t unixSeconds = 0;  // seconds of this local time as if it were UTC
+    static DateTime FromUnix(int64_t seconds);
+    static bool Parse(const std::string& text, DateTime& out);  // "YYYY-MM-DD HH:MM:SS"
+    std::string ToString() const;
+    int64_t DayNumber() const { return unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400; }
+};
+
+class Device {
+public:
+    static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    static int targetFrameRate() { return targetFrameRate_; }
+    static void SetNeverSleep(bool on) { neverSleep_ = on; }
+    static bool neverSleep() { return neverSleep_; }
+
+    // Two-letter-ish language name as the system reports it, e.g. "English", "Chinese".
+    static const std::string& systemLanguage() { return systemLanguage_; }
+    static void SetSystemLanguage(std::string lang) { systemLanguage_ = std::move(lang); }
+
+    // Local wall-clock time, or the fake clock set by the console (which then runs on).
+    static DateTime Now();
+    static void SetFakeNow(const DateTime& t);
+    static void ClearFakeNow();
+
+    static void OpenURL(const std::string& url);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> h) { openUrl_ = std::move(h); }
+    static void Quit() { quitRequested_ = true; }
+    static bool quitRequested() { return quitRequested_; }
+    static void ResetQuit() { quitRequested_ = false; }
+
+private:
+    static inline int targetFrameRate_ = 45;
+    static inline bool neverSleep_ = false;
+    static inline std::string systemLanguage_ = "English";
+    static inline bool quitRequested_ = false;
+    static inline std::function<void(const std::string&)> openUrl_;
+};
+
+}  // namespace apex

@@ -1,0 +1,58 @@
+#include "platform/core/object.h"
+
+#include <vector>
+
+namespace apex {
+namespace {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+struct SlotTable {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+    std::vector<uint32_t> freeList;
+    size_t live = 0;
+};
+SlotTable& Table() {
+    static SlotTable t;
+    return t;
+}
+}  // namespace
+
+Object::Object() {
+    SlotTable& t = Table();
+    if (!t.freeList.empty()) {
+        slot_ = t.freeList.back();
+        t.freeList.pop_back();
+    } else {
+        slot_ = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    Slot& s = t.slots[slot_];
+    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+    s.object = this;
+    generation_ = s.generation;
+    ++t.live;
+}
+
+Object::~Object() {
+    SlotTable& t = Table();
+    Slot& s = t.slots[slot_];
+    s.object = nullptr;
+    // Bump so every Ref taken before reads null even before the slot is reused.
+    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+    t.freeList.push_back(slot_);
+    --t.live;
+}
+
+namespace detail {
+Object* LookupObject(uint32_t slot, uint32_t generation) {
+    SlotTable& t = Table();
+    if (slot >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
+size_t LiveObjectCount() { return Table().live; }
+}  // namespace detail
+
+}  // namespace apex

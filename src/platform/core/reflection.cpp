@@ -1,0 +1,155 @@
+#include "platform/core/reflection.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace apex {
+
+namespace jsonv {
+bool IsNull(const Json& j) { return j.is_null(); }
+bool IsArray(const Json& j) { return j.is_array(); }
+size_t Size(const Json& j) { return j.size(); }
+const Json& At(const Json& j, size_t i) { return j.at(i); }
+const std::string* String(const Json& j) { return j.is_string() ? j.get_ptr<const std::string*>() : nullptr; }
+std::string Kind(const Json& j) {
+    if (j.is_null()) return "null";
+    if (j.is_boolean()) return "boolean";
+    if (j.is_number()) return "number " + j.dump();
+    if (j.is_string()) return "string \"" + j.get<std::string>() + "\"";
+    if (j.is_array()) return "array";
+    return "object";
+}
+}  // namespace jsonv
+
+std::string ShowFloat(double v) {
+    if (std::isnan(v)) return "nan";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+    return std::string(buf, r.ptr);
+}
+
+static float ReadNumber(const Json& j, const char* what = "a number") {
+    if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + jsonv::Kind(j));
+    double d = j.get<double>();
+    if (!std::isfinite(d)) throw FieldError("expected a finite number");
+    return static_cast<float>(d);
+}
+
+static void ReadFloats(const Json& j, float* out, size_t n, const char* what) {
+    if (!j.is_array() || j.size() != n)
+        throw FieldError(std::string("expected ") + what + " (an array of " + std::to_string(n) + " numbers), got " +
+                         (j.is_array() ? "an array of " + std::to_string(j.size()) : jsonv::Kind(j)));
+    for (size_t i = 0; i < n; ++i) out[i] = ReadNumber(j[i]);
+}
+
+void FieldTraits<bool>::Read(bool& v, const Json& j, ReadContext&) {
+    if (!j.is_boolean()) throw FieldError("expected true or false, got " + jsonv::Kind(j));
+    v = j.get<bool>();
+}
+std::string FieldTraits<bool>::Show(const bool& v) { return v ? "true" : "false"; }
+const char* FieldTraits<bool>::Name() { return "boolean"; }
+
+void FieldTraits<int>::Read(int& v, const Json& j, ReadContext&) {
+    if (!j.is_number_integer()) {
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (d == std::floor(d) && std::fabs(d) < 2147483648.0) {
+                v = static_cast<int>(d);
+                return;
+            }
+        }
+        throw FieldError("expected an integer, got " + jsonv::Kind(j));
+    }
+    long long x = j.get<long long>();
+    if (x < INT32_MIN || x > INT32_MAX) throw FieldError("integer out of range: " + std::to_string(x));
+    v = static_cast<int>(x);
+}
+std::string FieldTraits<int>::Show(const int& v) { return std::to_string(v); }
+const char* FieldTraits<int>::Name() { return "integer"; }
+
+void FieldTraits<float>::Read(float& v, const Json& j, ReadContext&) { v = ReadNumber(j); }
+std::string FieldTraits<float>::Show(const float& v) { return ShowFloat(v); }
+const char* FieldTraits<float>::Name() { return "number"; }
+
+void FieldTraits<double>::Read(double& v, const Json& j, ReadContext&) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + jsonv::Kind(j));
+    v = j.get<double>();
+}
+std::string FieldTraits<double>::Show(const double& v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+const char* FieldTraits<double>::Name() { return "number"; }
+
+void FieldTraits<std::string>::Read(std::string& v, const Json& j, ReadContext&) {
+    if (!j.is_string()) throw FieldError("expected a string, got " + jsonv::Kind(j));
+    v = j.get<std::string>();
+}
+std::string FieldTraits<std::string>::Show(const std::string& v) { return v; }
+const char* FieldTraits<std::string>::Name() { return "string"; }
+
+void FieldTraits<Vector2>::Read(Vector2& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 2, "[x, y]"); }
+std::string FieldTraits<Vector2>::Show(const Vector2& v) { return "(" + ShowFloat(v.x) + ", " + ShowFloat(v.y) + ")"; }
+const char* FieldTraits<Vector2>::Name() { return "vector2"; }
+
+void FieldTraits<Vector3>::Read(Vector3& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 3, "[x, y, z]"); }
+std::string FieldTraits<Vector3>::Show(const Vector3& v) {
+    return "(" + ShowFloat(v.x) + ", " + ShowFloat(v.y) + ", " + ShowFloat(v.z) + ")";
+}
+const char* FieldTraits<Vector3>::Name() { return "vector3"; }
+
+// Rotations are authored as Euler angles in degrees.
+void FieldTraits<Quaternion>::Read(Quaternion& v, const Json& j, ReadContext&) {
+    float e[3];
+    ReadFloats(j, e, 3, "Euler angles [x, y, z]");
+    v = Quaternion::Euler(e[0], e[1], e[2]);
+}
+std::string FieldTraits<Quaternion>::Show(const Quaternion& v) {
+    return FieldTraits<Vector3>::Show(v.eulerAngles());
+}
+const char* FieldTraits<Quaternion>::Name() { return "rotation"; }
+
+static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Colours: [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+void FieldTraits<Color>::Read(Color& v, const Json& j, ReadContext&) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            float c[4] = {0, 0, 0, 1};
+            bool ok = true;
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+                if (hi < 0 || lo < 0) ok = false;
+                else c[i / 2] = (hi * 16 + lo) / 255.f;
+            }
+            if (ok) {
+                v = {c[0], c[1], c[2], c[3]};
+                return;
+            }
+        }
+        throw FieldError("expected a colour \"#RRGGBB\" or [r, g, b, a], got \"" + s + "\"");
+    }
+    if (j.is_array() && j.size() == 3) {
+        float c[3];
+        ReadFloats(j, c, 3, "[r, g, b]");
+        v = {c[0], c[1], c[2], 1.f};
+        return;
+    }
+    float c[4];
+    ReadFloats(j, c, 4, "[r, g, b, a]");
+    v = {c[0], c[1], c[2], c[3]};
+}
+std::string FieldTraits<Color>::Show(const Color& v) {
+    return "(" + ShowFloat(v.r) + ", " + ShowFloat(v.g) + ", " + ShowFloat(v.b) + ", " + ShowFloat(v.a) + ")";
+}
+const char* FieldTraits<Color>::Name() { return "colour"; }
+
+}  // namespace apex

@@ -1,0 +1,29 @@
+#include "platform/core/time.h"
+
+namespace apex {
+
+void Time::BeginFrame(float unscaledDt) {
+    unscaledDeltaTime_ = unscaledDt;
+    frameDeltaTime_ = unscaledDt * timeScale_;
+    deltaTime_ = frameDeltaTime_;
+    unscaledTime_ += unscaledDt;
+    time_ += frameDeltaTime_;
+}
+void Time::EnterFixedStep() {
+    inFixedStep_ = true;
+    deltaTime_ = fixedDeltaTime_;
+    fixedTime_ += fixedDeltaTime_;
+}
+void Time::LeaveFixedStep() {
+    inFixedStep_ = false;
+    deltaTime_ = frameDeltaTime_;
+}
+void Time::Reset() {
+    deltaTime_ = frameDeltaTime_ = unscaledDeltaTime_ = 0;
+    timeScale_ = 1;
+    time_ = unscaledTime_ = fixedTime_ = 0;
+    frameCount_ = 0;
+    inFixedStep_ = false;
+}
+
+}  // namespace apex
