@@ -141,6 +141,7 @@ int App::Run(int argc, char** argv) {
         std::cerr << "apexdrift: no game data folder at \"" << Assets::Root() << "\" (see --assets)\n";
         return 2;
     }
+    Screen::SetSize(o.windowWidth, o.windowHeight);
     Random::Seed(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     Log::Info("Apex Drift starting: profile \"", A().profile, "\", assets \"", Assets::Root(), "\", seed ", Random::seed(),
               o.headless ? ", headless" : "");

@@ -17,6 +17,21 @@ struct DateTime {
     int64_t DayNumber() const { return unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400; }
 };
 
+// The drawable size in pixels; the window backend keeps it current (headless: --window size).
+class Screen {
+public:
+    static int width() { return width_; }
+    static int height() { return height_; }
+    static void SetSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+
+private:
+    static inline int width_ = 1280;
+    static inline int height_ = 720;
+};
+
 class Device {
 public:
     static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
