@@ -40,7 +40,6 @@ void GameLoop::Step(float unscaledDt) {
     Runtime::ProcessDestroys(Time::deltaTime());
     SceneManager::ProcessPending();
     Systems::Each([](EngineSystem& s) { s.FrameEnd(); });
-    Time::EndFrame();
 }
 
 void GameLoop::Reset() {

@@ -3,6 +3,7 @@
 namespace apex {
 
 void Time::BeginFrame(float unscaledDt) {
+    ++frameCount_;  // counts frames begun, so work queued between frames belongs to the next one
     unscaledDeltaTime_ = unscaledDt;
     frameDeltaTime_ = unscaledDt * timeScale_;
     deltaTime_ = frameDeltaTime_;

@@ -21,7 +21,6 @@ public:
     static void BeginFrame(float unscaledDt);
     static void EnterFixedStep();
     static void LeaveFixedStep();
-    static void EndFrame() { ++frameCount_; }
     static void Reset();
 
 private:

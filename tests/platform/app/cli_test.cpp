@@ -1,0 +1,75 @@
+// The real executable, end to end.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result RunGame(const std::string& args, const std::string& stdinText = "") {
+    std::string profile = std::filesystem::temp_directory_path() / ("apex-cli-" + std::to_string(::getpid()));
+    std::string input = profile + "-stdin.txt";
+    std::ofstream(input) << stdinText;
+    std::string cmd = std::string(APEX_BINARY) + " --profile " + profile + " " + args + " < " + input + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove_all(profile);
+    std::filesystem::remove(input);
+    return r;
+}
+
+TEST(Executable, HeadlessFramesRunAndExitCleanly) {
+    Result r = RunGame("--headless --frames 10 --seed 7");
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST(Executable, HelpDocumentsEveryFlag) {
+    Result r = RunGame("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* flag : {"--headless", "--profile", "--assets", "--seed", "--scene", "--script", "--frames",
+                             "--window", "--fullscreen", "--autoplay", "--help"})
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(Executable, BadArgumentsAndScriptsExitWithCodeTwo) {
+    struct Case {
+        const char* args;
+        const char* stdinText;
+        const char* message;
+    } cases[] = {
+        {"--headless --frames -3", "", "--frames expects a non-negative integer, got \"-3\""},
+        {"--headless --window 10x10", "", "--window expects WxH of at least 320x240"},
+        {"--headless --bogus", "", "unknown option \"--bogus\""},
+        {"--headless --scene Nowhere", "", "no scene named \"Nowhere\""},
+        {"--headless --script -", "scene\nframes 2\nflip\n", "<stdin>:3: unknown command \"flip\""},
+        {"--headless --script /nonexistent/script.txt", "", "cannot read script"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunGame(c.args, c.stdinText);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(Executable, ScriptQueriesPrintOneLineEach) {
+    Result r = RunGame("--headless --script -", "scene\nprefs NO_SUCH_KEY\nquit\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Garage\n<absent>\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Fresh engine state per test, with a throwaway asset folder for scene and prefab files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/app/game_loop.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+
+namespace apex::test {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameLoop::Reset();
+        Prefabs::Clear();
+        Log::SetStderr(false);
+        Log::ClearRecent();
+        root_ = std::filesystem::temp_directory_path() /
+                ("apex-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "scenes");
+        std::filesystem::create_directories(root_ / "prefabs");
+        Assets::SetRoot(root_.string());
+        SceneLoader::Install();
+    }
+    void TearDown() override {
+        GameLoop::Reset();
+        Prefabs::Clear();
+        std::filesystem::remove_all(root_);
+        Log::SetStderr(true);
+    }
+    void WriteAsset(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ / rel) << text;
+    }
+    void Frames(int n, float dt = 1.f / 45.f) {
+        for (int i = 0; i < n; ++i) GameLoop::Step(dt);
+    }
+    std::filesystem::path root_;
+};
+
+}  // namespace apex::test
