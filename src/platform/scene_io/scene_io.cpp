@@ -184,6 +184,22 @@ public:
         }
     }
 
+    void RunGenerators() {
+        std::vector<std::pair<GameObject*, Component*>> gens;
+        for (auto& r : roots)
+            r->ForEachInTree([&](GameObject* g) {
+                for (auto& c : g->components())
+                    if (dynamic_cast<ISceneGenerator*>(c.get())) gens.emplace_back(g, c.get());
+            });
+        for (auto& [g, c] : gens) {
+            try {
+                dynamic_cast<ISceneGenerator*>(c)->Generate();
+            } catch (const FieldError& e) {
+                Fail(g->Path(), c->TypeName(), e.what());
+            }
+        }
+    }
+
     void ResolveDeferred() {
         for (auto& d : deferred_) {
             GameObject* target = FindInRoots(d.path);
@@ -242,6 +258,7 @@ void BuildRoots(FileReader& r, const Json& doc, bool scene) {
     } else {
         r.roots.push_back(r.BuildObject(doc, "", 0));
     }
+    r.RunGenerators();
     r.ResolveDeferred();
 }
 

@@ -9,6 +9,16 @@
 
 namespace apex {
 
+// A component that expands authored parameters into objects while its file loads: after the
+// whole tree is built and before "@path" references resolve, so those may name what it makes.
+class ISceneGenerator {
+public:
+    virtual ~ISceneGenerator() = default;
+    // Runs again on copies expanded from a prefab, so it replaces what it made before.
+    // Throw FieldError to report bad parameters; the loader adds the file and object path.
+    virtual void Generate() = 0;
+};
+
 class SceneLoader {
 public:
     // Builds assets/scenes/<name>.json; its objects are not live until the scene is activated.

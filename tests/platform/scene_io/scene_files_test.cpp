@@ -78,6 +78,43 @@ TEST_F(SceneFiles, InstantiateCopiesDeeplyAndRemapsInternalReferences) {
     EXPECT_EQ(wr->label, "wheel");
 }
 
+// Makes `count` children named Gen0, Gen1, ...
+class RowMaker : public Component, public ISceneGenerator {
+    APEX_COMPONENT(RowMaker)
+public:
+    int count = 0;
+    void Fields(FieldVisitor& v) override { v("count", count); }
+    void Generate() override {
+        if (count < 0) throw FieldError("count must not be negative");
+        for (int i = 0; i < count; ++i) {
+            std::string name = "Gen" + std::to_string(i);
+            if (GameObject* old = gameObject()->Find(name)) DestroyImmediate(old);
+            auto g = std::make_unique<GameObject>(name);
+            g->transform()->SetLocalPosition({static_cast<float>(i), 0, 0});
+            gameObject()->AdoptChild(std::move(g));
+        }
+    }
+};
+
+TEST_F(SceneFiles, GeneratorsRunBeforeReferencesResolve) {
+    WriteAsset("prefabs/Row.json", R"({"name":"Row","components":[{"type":"RowMaker","count":2}]})");
+    WriteAsset("scenes/Main.json", R"({"objects":[
+      {"name":"Row","components":[{"type":"RowMaker","count":4}]},
+      {"prefab":"Row","name":"Copy"},
+      {"name":"User","components":[{"type":"Recorder","other":"@Row/Gen3","peer":null}]}]})");
+    SceneManager::LoadSceneNow("Main");
+    EXPECT_EQ(SceneManager::FindPath("User")->GetComponent<Recorder>()->other.get(), SceneManager::FindPath("Row/Gen3"));
+    EXPECT_EQ(SceneManager::FindPath("Copy")->children().size(), 2u) << "a generator's copy is not doubled";
+    WriteAsset("scenes/Bad.json", R"({"objects":[{"name":"Row","components":[{"type":"RowMaker","count":-1}]}]})");
+    try {
+        SceneManager::LoadSceneNow("Bad");
+        FAIL();
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("scenes/Bad.json: Row: RowMaker: count must not be negative"), std::string::npos)
+            << e.what();
+    }
+}
+
 struct BadFile {
     const char* name;
     const char* text;
