@@ -1,0 +1,18 @@
+#include "race/level.h"
+
+#include "platform/core/log.h"
+
+namespace apex {
+
+void Level::Awake() {
+    aiSpawnPoint.assign(kGridSize, {});
+    for (int i = 0; i < kGridSize; ++i) {
+        GameObject* p = gameObject()->Find("StartPoint/" + std::to_string(i));
+        if (p) aiSpawnPoint[i] = p->transform();
+        else Log::Error("Level \"", gameObject()->Path(), "\": no grid point StartPoint/", i);
+    }
+    if (!Go) Go = gameObject()->Find("START/Font_GO");
+    if (GameObject* go = Go.get()) go->tag = "StartPos";
+}
+
+}  // namespace apex

@@ -1,0 +1,195 @@
+#include "race/track_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "race/level.h"
+#include "race/waypoints.h"
+
+namespace apex {
+
+float PlacementHash(int i, int kind, int salt) {
+    uint32_t h = static_cast<uint32_t>(i) * 0x9E3779B1u ^ static_cast<uint32_t>(kind) * 0x85EBCA77u ^
+                 static_cast<uint32_t>(salt) * 0xC2B2AE3Du;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h >> 8) / static_cast<float>(1u << 24);
+}
+
+void TrackBuilder::Fields(FieldVisitor& v) {
+    v("controlPoints", controlPoints);
+    v("roadWidth", roadWidth);
+    v("banking", banking);
+    v("spacing", spacing);
+    v("wallHeight", wallHeight);
+    v("wallOffset", wallOffset);
+    v("waypointCount", waypointCount);
+    v("layoutStarts", layoutStarts);
+    v("layoutStartLaps", layoutStartLaps);
+    v("smallNitro", smallNitro);
+    v("largeNitro", largeNitro);
+    v("ironObstacles", ironObstacles);
+    v("woodObstacles", woodObstacles);
+    v("roadBlocks", roadBlocks);
+    v("starZones", starZones);
+    v("flyOverShots", flyOverShots);
+    v("style", style);
+    v("salt", salt);
+}
+
+GameObject* TrackBuilder::Child(GameObject* parent, const std::string& name, Vector3 pos, Quaternion rot) {
+    if (GameObject* old = parent->Find(name)) DestroyImmediate(old);
+    auto g = std::make_unique<GameObject>(name);
+    // Generated objects are placed in world terms; the builder's own object is expected at the origin.
+    g->transform()->SetLocalPosition(pos);
+    g->transform()->SetLocalRotation(rot);
+    return parent->AdoptChild(std::move(g));
+}
+
+void TrackBuilder::Generate() {
+    if (controlPoints.size() < 3) throw FieldError("controlPoints: a closed track needs at least 3 points");
+    if (roadWidth < 6.f || roadWidth > 40.f) throw FieldError("roadWidth: must be between 6 and 40 metres");
+    if (layoutStarts.empty()) throw FieldError("layoutStarts: at least one layout is needed");
+    if (!layoutStartLaps.empty() && layoutStartLaps.size() != layoutStarts.size())
+        throw FieldError("layoutStartLaps: needs one entry per layout start");
+    spline_ = std::make_shared<TrackSpline>(controlPoints, spacing, banking);
+    if (spline_->length() < 200.f) throw FieldError("controlPoints: the lap is shorter than 200 m");
+    int count = waypointCount > 0 ? waypointCount : std::max(8, static_cast<int>(spline_->length() / kWaypointSpacing));
+    GameObject* root = gameObject();
+    BuildWaypoints(root, count);
+    BuildLayouts(root, count);
+    BuildBrakeZones(root);
+    BuildPickupsAndHazards(root);
+    BuildShots(root);
+}
+
+void TrackBuilder::BuildWaypoints(GameObject* root, int count) {
+    GameObject* rank = Child(root, "RankWaypoints");
+    auto* rc = rank->AddComponent<RankWaypointsContainer>();
+    auto poses = PlaceWaypoints(*spline_, count, 0.f);
+    for (int k = 0; k < count; ++k)
+        rc->waypoints.emplace_back(Child(rank, std::to_string(k), poses[k].position, poses[k].rotation)->transform());
+
+    // Two lines numbered like the rank waypoints: a racing line that takes the inside of
+    // bends, and a wider, calmer line.
+    GameObject* paths = Child(root, "AIPaths");
+    const float halfRoom = roadWidth * 0.5f - 2.f;
+    struct LineSpec {
+        const char* name;
+        float lateral, pull;
+    } lines[] = {{"RacingLine", 0.f, 0.75f}, {"WideLine", -halfRoom * 0.35f, -0.35f}};
+    for (const LineSpec& l : lines) {
+        GameObject* path = Child(paths, l.name);
+        auto* ac = path->AddComponent<AIWaypointsContainer>();
+        auto poses = PlaceLine(*spline_, count, 0.f, l.lateral, l.pull, halfRoom);
+        for (int k = 0; k < count; ++k)
+            ac->waypoints.emplace_back(Child(path, std::to_string(k), poses[k].position, poses[k].rotation)->transform());
+    }
+}
+
+void TrackBuilder::BuildLayouts(GameObject* root, int count) {
+    const float step = spline_->length() / count;
+    for (size_t li = 0; li < layoutStarts.size(); ++li) {
+        const float line = layoutStarts[li];
+        GameObject* levelObj = Child(root, "Level" + std::to_string(li));
+        auto* level = levelObj->AddComponent<Level>();
+        // The first rank waypoint past the line completes laps; the one before it is where cars start.
+        int startRank = static_cast<int>(std::ceil(std::fmod(line, spline_->length()) / step + 1e-3f)) % count;
+        level->startRank = startRank;
+        level->currentRankWayPoint = (startRank + count - 1) % count;
+        level->showEndPos = (startRank + count - std::max(2, count / 10)) % count;
+        level->startLap = layoutStartLaps.empty() ? 0 : layoutStartLaps[li];
+        GameObject* grid = Child(levelObj, "StartPoint");
+        auto slots = PlaceGrid(*spline_, line, roadWidth);
+        for (int i = 0; i < Level::kGridSize; ++i) Child(grid, std::to_string(i), slots[i].position, slots[i].rotation);
+        level->playerSpawnPoint = grid->Find("7")->transform();
+        TrackFrame f = spline_->At(line);
+        Quaternion facing = Quaternion::LookRotation(f.forward, f.up);
+        GameObject* start = Child(levelObj, "START", f.position, facing);
+        GameObject* go = Child(start, "Font_GO", {0, 5.5f, 0});
+        level->Go = go;
+        level->fireStartPos = Child(levelObj, "FireStart", f.position + f.up * 0.2f, facing);
+    }
+}
+
+void TrackBuilder::BuildBrakeZones(GameObject* root) {
+    GameObject* zones = Child(root, "BrakeZones");
+    auto plans = PlanBrakeZones(*spline_);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const BrakeZonePlan& z = plans[i];
+        TrackFrame f = spline_->At((z.startDistance + z.endDistance) * 0.5f);
+        GameObject* zone = Child(zones, "Zone" + std::to_string(i), f.position, Quaternion::LookRotation(f.forward, f.up));
+        auto* bz = zone->AddComponent<AIBrakeZone>();
+        bz->targetSpeed = z.targetSpeed;
+        // The zone's length along the road travels with it as its scale (the volume's size).
+        float len = std::max(10.f, z.endDistance - z.startDistance);
+        zone->transform()->SetLocalScale({roadWidth + 2 * wallOffset, 6.f, len});
+    }
+}
+
+void TrackBuilder::BuildPickupsAndHazards(GameObject* root) {
+    const float len = spline_->length();
+    const float halfRoad = roadWidth * 0.5f;
+    const float firstLayoutLine = layoutStarts.front();
+    // Spread items over the lap, away from the start grid.
+    auto place = [&](GameObject* parent, const std::string& prefix, const char* tag, int n, int kind, float lateralSpan) {
+        for (int i = 0; i < n; ++i) {
+            float t = (i + 0.25f + 0.5f * PlacementHash(i, kind, salt)) / std::max(1, n);
+            float d = firstLayoutLine + 120.f + t * (len - 240.f);
+            float side = (PlacementHash(i, kind + 100, salt) * 2.f - 1.f) * lateralSpan;
+            TrackFrame f = spline_->At(d);
+            GameObject* g = Child(parent, prefix + std::to_string(i), f.position + f.right * side + f.up * 0.5f,
+                                  Quaternion::LookRotation(f.forward, f.up));
+            g->tag = tag;
+        }
+    };
+    GameObject* pickups = Child(root, "Pickups");
+    place(pickups, "SmallNitro", "NOS1", smallNitro, 1, halfRoad - 2.f);
+    place(pickups, "LargeNitro", "NOS2", largeNitro, 2, halfRoad - 3.f);
+    GameObject* hazards = Child(root, "Hazards");
+    // Hazards sit towards the road edges so a clean line avoids them.
+    place(hazards, "Iron", "Tie", ironObstacles, 3, halfRoad - 1.f);
+    place(hazards, "Wood", "Mutou", woodObstacles, 4, halfRoad - 1.f);
+    place(hazards, "RoadBlock", "LuZhang", roadBlocks, 5, halfRoad - 1.5f);
+    GameObject* stars = Child(root, "StarZones");
+    for (int i = 0; i < starZones; ++i) {
+        float d = firstLayoutLine + (i + 0.5f) * len / std::max(1, starZones);
+        TrackFrame f = spline_->At(d);
+        float side = (i % 2 == 0 ? 1.f : -1.f) * (halfRoad - 1.f);
+        Child(stars, "Star" + std::to_string(i), f.position + f.right * side, Quaternion::LookRotation(f.forward, f.up));
+    }
+}
+
+void TrackBuilder::BuildShots(GameObject* root) {
+    const float len = spline_->length();
+    GameObject* fly = Child(root, "FlyOver");
+    for (int i = 0; i < flyOverShots; ++i) {
+        float d = layoutStarts.front() + (i + 0.3f) * len / std::max(1, flyOverShots);
+        TrackFrame a = spline_->At(d), b = spline_->At(d + 120.f);
+        float side = (i % 2 == 0 ? 1.f : -1.f) * (roadWidth + 12.f);
+        Vector3 from = a.position + a.right * side + Vector3::up() * 22.f;
+        Vector3 to = b.position + b.right * side * 0.5f + Vector3::up() * 9.f;
+        GameObject* shot = Child(fly, "Shot" + std::to_string(i));
+        Child(shot, "Start", from, Quaternion::LookRotation(b.position - from));
+        Child(shot, "End", to, Quaternion::LookRotation(spline_->At(d + 200.f).position - to));
+    }
+    // The start camera's three shots frame the player's grid slot (the back of the grid).
+    TrackFrame line = spline_->At(layoutStarts.front());
+    TrackFrame back = spline_->At(layoutStarts.front() - 40.f);
+    Vector3 car = back.position;
+    GameObject* sc = Child(root, "StartShots");
+    auto pose = [&](const std::string& name, Vector3 p, Vector3 look) {
+        Child(sc, name, p, Quaternion::LookRotation(look - p));
+    };
+    pose("pos0start", car + back.right * 6.f + Vector3::up() * 1.2f + back.forward * 6.f, car);
+    pose("pos0end", car + back.right * 5.f + Vector3::up() * 1.5f - back.forward * 2.f, car);
+    pose("pos1start", car - back.right * 4.f + Vector3::up() * 0.8f + back.forward * 4.f, car);
+    pose("pos1end", car - back.right * 5.f + Vector3::up() * 2.f - back.forward * 4.f, car);
+    pose("pos2start", car - back.forward * 10.f + Vector3::up() * 4.f, car + back.forward * 10.f);
+    pose("pos2end", car - back.forward * 6.f + Vector3::up() * 2.2f, line.position);
+}
+
+}  // namespace apex

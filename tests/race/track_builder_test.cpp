@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "race/level.h"
+#include "race/track_builder.h"
+#include "race/waypoints.h"
+#include "support/engine_fixture.h"
+
+namespace apex::test {
+namespace {
+
+class TrackBuilderTest : public EngineTest {
+protected:
+    void Load(const std::string& builderFields) {
+        WriteAsset("scenes/1.json", R"({"objects":[{"name":"Track","components":[{"type":"TrackBuilder",
+            "controlPoints":[[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]])" +
+                                       builderFields + R"(}]}]})");
+        SceneManager::LoadSceneNow("1");
+    }
+};
+
+TEST_F(TrackBuilderTest, BuildsWaypointsLinesAndLayoutsThatAgree) {
+    Load(R"(,"layoutStarts":[60, 500],"layoutStartLaps":[0, 1])");
+    auto* rank = SceneManager::FindPath("Track/RankWaypoints")->GetComponent<RankWaypointsContainer>();
+    ASSERT_NE(rank, nullptr);
+    const size_t n = rank->waypoints.size();
+    ASSERT_GE(n, 8u);
+    for (const char* line : {"Track/AIPaths/RacingLine", "Track/AIPaths/WideLine"}) {
+        auto* path = SceneManager::FindPath(line)->GetComponent<AIWaypointsContainer>();
+        ASSERT_EQ(path->waypoints.size(), n) << line;
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_LT(Vector3::Distance(path->waypoints[i]->position(), rank->waypoints[i]->position()), 7.f)
+                << line << " point " << i << " is numbered like rank waypoint " << i;
+    }
+    for (int li = 0; li < 2; ++li) {
+        GameObject* lo = SceneManager::FindPath("Track/Level" + std::to_string(li));
+        auto* level = lo->GetComponent<Level>();
+        ASSERT_EQ(level->aiSpawnPoint.size(), 8u);
+        for (auto& p : level->aiSpawnPoint) EXPECT_TRUE(p);
+        EXPECT_EQ(level->playerSpawnPoint.get(), level->aiSpawnPoint[7].get());
+        EXPECT_EQ(level->Go.get(), lo->Find("START/Font_GO"));
+        EXPECT_EQ(level->Go->tag, "StartPos");
+        EXPECT_EQ(level->startLap, li);
+        EXPECT_EQ(level->currentRankWayPoint, (level->startRank + static_cast<int>(n) - 1) % static_cast<int>(n));
+        // The rank waypoint that completes a lap is ahead of the grid, the one before it behind.
+        Vector3 grid = level->aiSpawnPoint[0]->position();
+        Transform* ahead = rank->waypoints[level->startRank].get();
+        Transform* behind = rank->waypoints[level->currentRankWayPoint].get();
+        EXPECT_GT(Vector3::Dot(ahead->position() - grid, ahead->forward()), 0.f);
+        EXPECT_LT(Vector3::Dot(behind->position() - grid, behind->forward()), 0.f);
+    }
+}
+
+TEST_F(TrackBuilderTest, PlacesTaggedItemsAndBrakeZonesDeterministically) {
+    Load("");
+    auto tags = [](const char* path) {
+        std::vector<std::string> t;
+        for (auto& c : SceneManager::FindPath(path)->children()) t.push_back(c->tag);
+        return t;
+    };
+    auto pickups = tags("Track/Pickups");
+    EXPECT_EQ(std::count(pickups.begin(), pickups.end(), "NOS1"), 6);
+    EXPECT_EQ(std::count(pickups.begin(), pickups.end(), "NOS2"), 2);
+    auto hazards = tags("Track/Hazards");
+    for (const char* t : {"Tie", "Mutou", "LuZhang"}) EXPECT_GT(std::count(hazards.begin(), hazards.end(), t), 0) << t;
+    GameObject* zones = SceneManager::FindPath("Track/BrakeZones");
+    ASSERT_GE(zones->children().size(), 2u);
+    for (auto& z : zones->children()) {
+        float v = z->GetComponent<AIBrakeZone>()->targetSpeed;
+        EXPECT_GT(v, 40.f);
+        EXPECT_LT(v, 170.f);
+    }
+    Vector3 first = SceneManager::FindPath("Track/Pickups/SmallNitro0")->transform()->position();
+    Load("");
+    EXPECT_EQ(SceneManager::FindPath("Track/Pickups/SmallNitro0")->transform()->position(), first);
+}
+
+TEST_F(TrackBuilderTest, BadParametersNameTheField) {
+    struct Case {
+        const char* fields;
+        const char* message;
+    } cases[] = {
+        {R"(,"roadWidth":3)", "Track: TrackBuilder: roadWidth: must be between 6 and 40 metres"},
+        {R"(,"layoutStarts":[])", "Track: TrackBuilder: layoutStarts: at least one layout is needed"},
+        {R"(,"layoutStarts":[10,20],"layoutStartLaps":[1])", "Track: TrackBuilder: layoutStartLaps: needs one entry per layout start"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Load(c.fields);
+            ADD_FAILURE() << c.fields;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace apex::test
