@@ -1,0 +1,59 @@
+// The shipped race tracks are drivable: right length, no impossible bends, no road crossing itself.
+#include <gtest/gtest.h>
+
+#include "platform/app/game_loop.h"
+#include "platform/core/log.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+#include "race/track_builder.h"
+
+namespace apex {
+namespace {
+
+class ShippedTracks : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        GameLoop::Reset();
+        Log::SetStderr(false);
+        Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+        SceneLoader::Install();
+    }
+    void TearDown() override {
+        GameLoop::Reset();
+        Log::SetStderr(true);
+    }
+};
+
+TEST_P(ShippedTracks, AreDrivable) {
+    const std::string scene = GetParam();
+    auto built = SceneLoader::Build(scene);
+    GameObject* track = built->Find("Track");
+    ASSERT_NE(track, nullptr);
+    auto* b = track->GetComponent<TrackBuilder>();
+    ASSERT_NE(b, nullptr);
+    const TrackSpline& s = *b->spline();
+    if (scene != "Guide") {
+        EXPECT_GE(s.length(), 1500.f) << scene;
+        EXPECT_LE(s.length(), 4000.f) << scene;
+    }
+    // Tightest bend: a 20 m radius is a hairpin a car can still take at 60 km/h.
+    EXPECT_LT(s.maxCurvature(), 1.f / 20.f) << scene << ": tightest radius " << 1.f / s.maxCurvature();
+    // Parts of the lap that are far apart along the road stay far apart in space.
+    const auto& f = s.samples();
+    const float band = b->roadWidth + 2 * b->wallOffset + 4.f;
+    float worst = INFINITY;
+    for (size_t i = 0; i < f.size(); i += 3)
+        for (size_t j = i + 1; j < f.size(); j += 3) {
+            float along = std::fabs(f[j].distance - f[i].distance);
+            along = std::min(along, s.length() - along);
+            if (along < band * 3) continue;
+            float d = Vector3::Distance(f[i].position, f[j].position);
+            worst = std::min(worst, d);
+        }
+    EXPECT_GT(worst, band) << scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShippedTracks, ::testing::Values("1", "2", "3", "4", "5", "6", "Guide"));
+
+}  // namespace
+}  // namespace apex
