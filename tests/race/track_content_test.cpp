@@ -5,7 +5,12 @@
 #include "platform/core/log.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "race/content_check.h"
+#include "race/level.h"
 #include "race/track_builder.h"
+#include "race/waypoints.h"
+
+#include <algorithm>
 
 namespace apex {
 namespace {
@@ -54,6 +59,38 @@ TEST_P(ShippedTracks, AreDrivable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShippedTracks, ::testing::Values("1", "2", "3", "4", "5", "6", "Guide"));
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(ShippedTracks, AllContentPassesTheChecks) {
+    auto problems = CheckAllContent();
+    std::string all;
+    for (auto& p : problems) all += p + "\n";
+    EXPECT_TRUE(problems.empty()) << all;
+}
+
+TEST_F(ShippedTracks, TheCheckCatchesBrokenLayouts) {
+    auto scene = SceneLoader::Build("1");
+    GameObject* level0 = scene->Find("Track/Level0");
+    level0->GetComponent<Level>()->showEndPos = 10000;
+    DestroyImmediate(level0->Find("StartPoint/5"));
+    auto* racing = scene->Find("Track/AIPaths/RacingLine")->GetComponent<AIWaypointsContainer>();
+    std::rotate(racing->waypoints.begin(), racing->waypoints.begin() + 5, racing->waypoints.end());
+    auto problems = CheckRaceScene(*scene);
+    auto has = [&](const std::string& s) {
+        for (auto& p : problems)
+            if (p.find(s) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Track/Level0: no grid point StartPoint/5"));
+    EXPECT_TRUE(has("Track/Level0: showEndPos 10000 is outside the"));
+    EXPECT_TRUE(has("Track/AIPaths/RacingLine: point"));
+    EXPECT_FALSE(has("WideLine"));
+}
 
 }  // namespace
 }  // namespace apex

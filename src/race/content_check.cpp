@@ -1,0 +1,116 @@
+#include "race/content_check.h"
+
+#include <filesystem>
+
+#include "platform/core/reflection.h"
+#include "platform/core/scene.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+#include "race/level.h"
+#include "race/track_builder.h"
+#include "race/waypoints.h"
+
+namespace apex {
+namespace {
+
+template <class T>
+std::vector<T*> FindAll(const Scene& scene) {
+    std::vector<T*> out;
+    for (auto& r : scene.roots()) r->GetComponentsInChildren<T>(out, true);
+    return out;
+}
+
+bool IsRaceScene(const std::string& name) {
+    return name == "Guide" || (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckRaceScene(const Scene& scene) {
+    std::vector<std::string> problems;
+    auto fail = [&](const std::string& where, const std::string& what) {
+        problems.push_back("scene " + scene.name() + ": " + where + ": " + what);
+    };
+    auto ranks = FindAll<RankWaypointsContainer>(scene);
+    auto paths = FindAll<AIWaypointsContainer>(scene);
+    auto levels = FindAll<Level>(scene);
+    if (ranks.size() != 1) {
+        fail("RankWaypointsContainer", "expected exactly one, found " + std::to_string(ranks.size()));
+        return problems;
+    }
+    const auto& wps = ranks[0]->waypoints;
+    const int n = static_cast<int>(wps.size());
+    if (n < 2) fail(ranks[0]->gameObject()->Path(), "needs at least 2 rank waypoints, has " + std::to_string(n));
+    if (paths.empty()) fail("AIWaypointsContainer", "a race scene needs at least one AI path");
+    if (levels.empty()) fail("Level", "a race scene needs at least one layout");
+    for (size_t i = 0; i < wps.size(); ++i)
+        if (!wps[i]) fail(ranks[0]->gameObject()->Path(), "waypoint " + std::to_string(i) + " is missing");
+    float roadWidth = 14.f;
+    if (auto builders = FindAll<TrackBuilder>(scene); !builders.empty()) roadWidth = builders[0]->roadWidth;
+
+    for (Level* level : levels) {
+        const std::string where = level->gameObject()->Path();
+        for (int i = 0; i < Level::kGridSize; ++i)
+            if (!level->gameObject()->Find("StartPoint/" + std::to_string(i)))
+                fail(where, "no grid point StartPoint/" + std::to_string(i));
+        if (!level->gameObject()->Find("START/Font_GO")) fail(where, "no START/Font_GO");
+        auto index = [&](const char* field, int v) {
+            if (v < 0 || v >= n) {
+                fail(where, std::string(field) + " " + std::to_string(v) + " is outside the " + std::to_string(n) +
+                                " rank waypoints");
+                return false;
+            }
+            return true;
+        };
+        bool ok = index("startRank", level->startRank) & index("currentRankWayPoint", level->currentRankWayPoint) &
+                  index("showEndPos", level->showEndPos);
+        if (!ok || n < 2) continue;
+        // Every car starts on its AI path at index startRank: the paths must be numbered like
+        // the rank waypoints around it.
+        for (AIWaypointsContainer* p : paths) {
+            const auto& pts = p->waypoints;
+            if (static_cast<int>(pts.size()) <= level->startRank) {
+                fail(p->gameObject()->Path(), "has no point " + std::to_string(level->startRank) + " (startRank of " + where + ")");
+                continue;
+            }
+            for (int k = -1; k <= 1; ++k) {
+                int i = (level->startRank + k + n) % n;
+                if (i >= static_cast<int>(pts.size()) || !pts[i] || !wps[i]) continue;
+                float d = Vector3::Distance(pts[i]->position(), wps[i]->position());
+                if (d > roadWidth)
+                    fail(p->gameObject()->Path(), "point " + std::to_string(i) + " is " + std::to_string(static_cast<int>(d)) +
+                                                      " m from rank waypoint " + std::to_string(i) +
+                                                      "; AI paths must be numbered like the rank waypoints");
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckAllContent() {
+    std::vector<std::string> problems;
+    namespace fs = std::filesystem;
+    auto each = [&](const char* folder, auto&& fn) {
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(Assets::Path(folder), ec))
+            if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+        std::sort(names.begin(), names.end());
+        for (auto& n : names) {
+            try {
+                fn(n);
+            } catch (const DataError& e) {
+                problems.push_back(e.what());
+            }
+        }
+    };
+    each("prefabs", [&](const std::string& n) { Prefabs::Get(n); });
+    each("scenes", [&](const std::string& n) {
+        auto scene = SceneLoader::Build(n);
+        if (IsRaceScene(n))
+            for (auto& p : CheckRaceScene(*scene)) problems.push_back(p);
+    });
+    return problems;
+}
+
+}  // namespace apex
