@@ -34,16 +34,18 @@ Scene::~Scene() {
     roots_.clear();
 }
 
-GameObject* Scene::Find(std::string_view path) const {
+GameObject* FindByPath(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path) {
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    for (auto& r : roots_) {
+    for (auto& r : roots) {
         if (r->name != first) continue;
         if (slash == std::string_view::npos) return r.get();
         if (GameObject* g = r->Find(path.substr(slash + 1))) return g;
     }
     return nullptr;
 }
+
+GameObject* Scene::Find(std::string_view path) const { return FindByPath(roots_, path); }
 
 void Scene::AddRoot(std::unique_ptr<GameObject> obj) {
     GameObject* raw = obj.get();

@@ -9,6 +9,9 @@ namespace apex {
 
 class GameObject;
 
+// Path whose first step is the name of one of `roots`.
+GameObject* FindByPath(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path);
+
 class Scene {
 public:
     explicit Scene(std::string name);

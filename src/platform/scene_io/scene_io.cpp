@@ -213,16 +213,7 @@ public:
         deferred_.clear();
     }
 
-    GameObject* FindInRoots(const std::string& path) const {
-        size_t slash = path.find('/');
-        std::string first = path.substr(0, slash);
-        for (auto& r : roots) {
-            if (r->name != first) continue;
-            if (slash == std::string::npos) return r.get();
-            if (GameObject* g = r->Find(path.substr(slash + 1))) return g;
-        }
-        return nullptr;
-    }
+    GameObject* FindInRoots(const std::string& path) const { return FindByPath(roots, path); }
 
     const std::string& file() const { return file_; }
 
@@ -329,15 +320,8 @@ GameObject* Instantiate(GameObject* original, GameObject* parent) {
         Log::Error("Instantiate: the original is null");
         return nullptr;
     }
-    auto copy = CloneTree(*original);
-    copy->name += "(Clone)";
-    if (parent) {
-        // Keep the original's world pose, like any other reparenting.
-        Transform* pt = parent->transform();
-        copy->transform()->SetLocalPosition(pt->InverseTransformPoint(original->transform()->position()));
-        copy->transform()->SetLocalRotation(pt->rotation().inverse() * original->transform()->rotation());
-    }
-    return Place(std::move(copy), parent);
+    // The copy keeps the original's world pose, like any other reparenting.
+    return Instantiate(original, original->transform()->position(), original->transform()->rotation(), parent);
 }
 
 GameObject* Instantiate(GameObject* original, Vector3 position, Quaternion rotation, GameObject* parent) {
