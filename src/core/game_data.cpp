@@ -185,8 +185,7 @@ std::vector<CarInfoConfigSheet> LoadCars() {
     return out;
 }
 
-std::vector<GoodsInfoConfigSheet> LoadGoods() {
-    SheetReader r("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs");
+std::vector<GoodsInfoConfigSheet> LoadGoods(SheetReader& r) {
     std::vector<GoodsInfoConfigSheet> out(r.Count());
     r.ForEachRow([&](size_t i) {
         auto& g = out[i];
@@ -284,10 +283,21 @@ GameDataGet::GameDataGet() {
     try {
         players_ = LoadPlayers();
         cars_ = LoadCars();
-        goods_ = LoadGoods();
+        SheetReader goods("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs");
+        goods_ = LoadGoods(goods);
         SheetReader maps("MapInfoConfigSheetSerializableSet", "MapInfoConfigs");
         maps_ = LoadMaps(maps);
         aiCars_ = LoadAiCars();
+        // A good unlocks cars of the car sheet; -1 first means every car.
+        for (size_t i = 0; i < goods_.size(); ++i) {
+            const auto& ids = *goods_[i].carids;
+            for (size_t k = 0; k < ids.size(); ++k) {
+                if (k == 0 && ids[k] == -1) continue;
+                if (std::none_of(cars_.begin(), cars_.end(), [&](const CarInfoConfigSheet& c) { return c.carid == ids[k]; }))
+                    goods.Fail(i, "carids[" + std::to_string(k) + "]",
+                               std::to_string(ids[k]) + " is not a car of the car sheet (-1 as the only first element means every car)");
+            }
+        }
         // Opponents of a level must exist in the AI sheet.
         for (size_t i = 0; i < maps_.size(); ++i)
             for (size_t k = 0; k < maps_[i].aiInfoId.size(); ++k) {
