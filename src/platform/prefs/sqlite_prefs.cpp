@@ -113,7 +113,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
                                   ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0))
                                   : d.Error();
             sqlite3_finalize(s);
-            if (res != "ok") throw Damaged("integrity check failed: " + res);
+            // The first finding is enough to name the fault.
+            if (res != "ok") throw Damaged("integrity check failed: " + res.substr(0, res.find('\n')));
         }
         if (sqlite3_db_readonly(d.db, "main") == 1)
             throw PrefsOpenError("cannot open the preferences file \"" + path + "\": the file is read-only");
