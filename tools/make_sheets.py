@@ -58,42 +58,43 @@ AI_CARS = [
 
 # ---------------------------------------------------------------- episodes
 # Each episode: name texts, opponent pool (AI ids, weakest first), a lap time in seconds an average
-# upgraded car of the episode manages, reward scale, exam entry price, exam condition texts.
+# upgraded car of the episode manages, exam entry price, exam condition texts.
 EPISODES = [
-    dict(name=("Harbour Sprint", "港湾冲刺"), pool=[0, 1, 2], lap=62, scale=1.0, exam=(COINS, 4000),
+    dict(name=("Harbour Sprint", "港湾冲刺"), pool=[0, 1, 2], lap=62, exam=(COINS, 4000),
          levels=[("Dockside Warm-up", "码头热身"), ("Crane Alley", "吊车巷"), ("Container Maze", "集装箱迷宫"),
                  ("Lighthouse Run", "灯塔之路")],
          exam_name=("Harbour Exam", "港湾考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Desert Heat", "沙漠热浪"), pool=[1, 2, 3, 4], lap=66, scale=1.6, exam=(COINS, 9000),
+    dict(name=("Desert Heat", "沙漠热浪"), pool=[1, 2, 3, 4], lap=66, exam=(COINS, 9000),
          levels=[("Dune Drift", "沙丘漂移"), ("Canyon Echo", "峡谷回声"), ("Mirage Straight", "海市蜃楼直道"),
                  ("Oasis Loop", "绿洲环道"), ("Sandstorm", "沙暴")],
          exam_name=("Desert Exam", "沙漠考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
                    ("Use nitro wisely", "合理使用氮气")]),
-    dict(name=("Neon City", "霓虹都市"), pool=[2, 3, 4, 5, 6], lap=70, scale=2.4, exam=(DIAMONDS, 30),
+    dict(name=("Neon City", "霓虹都市"), pool=[2, 3, 4, 5, 6], lap=70, exam=(DIAMONDS, 30),
          levels=[("Midnight Boulevard", "午夜大道"), ("Tunnel Rush", "隧道疾驰"), ("Skyline Bridge", "天际大桥"),
                  ("Downtown Chase", "市中心追逐"), ("Neon Hairpins", "霓虹发夹弯")],
          exam_name=("City Exam", "都市考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Alpine Pass", "高山隘口"), pool=[4, 5, 6, 7], lap=74, scale=3.4, exam=(DIAMONDS, 45),
+    dict(name=("Alpine Pass", "高山隘口"), pool=[4, 5, 6, 7], lap=74, exam=(DIAMONDS, 45),
          levels=[("Pine Forest", "松林道"), ("Glacier Edge", "冰川边缘"), ("Summit Climb", "登顶之路"),
                  ("Avalanche Run", "雪崩险道"), ("Frozen Lake", "冰湖"), ("Eagle's Nest", "鹰巢")],
          exam_name=("Alpine Exam", "高山考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
                    ("Keep clear of the walls", "尽量避免撞墙")]),
-    dict(name=("Coastal Grand Prix", "海岸大奖赛"), pool=[5, 6, 7, 8], lap=72, scale=4.6, exam=(DIAMONDS, 60),
+    dict(name=("Coastal Grand Prix", "海岸大奖赛"), pool=[5, 6, 7, 8], lap=72, exam=(DIAMONDS, 60),
          levels=[("Cliff Road", "悬崖公路"), ("Sunset Bay", "日落海湾"), ("Seaside Sweepers", "海滨弯道"),
                  ("Pier Sprint", "栈桥冲刺"), ("Tidal Rush", "潮汐疾驰"), ("Coral Circuit", "珊瑚赛道")],
          exam_name=("Grand Prix Exam", "大奖赛考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Legends Circuit", "传奇赛道"), pool=[6, 7, 8, 9], lap=76, scale=6.0, exam=(DIAMONDS, 80),
+    dict(name=("Legends Circuit", "传奇赛道"), pool=[6, 7, 8, 9], lap=76, exam=(DIAMONDS, 80),
          levels=[("Hall of Fame", "名人堂"), ("Champion's Curve", "冠军弯"), ("Thunder Straight", "雷霆直道"),
                  ("Night Endurance", "夜间耐力赛"), ("Final Lap", "最后一圈"), ("Crown of Speed", "速度之冠")],
          exam_name=("Legends Exam", "传奇考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
                    ("Win without a scratch", "零碰撞获胜")]),
 ]
+REWARD_GROWTH = 1.07  # each level pays 7% more than the one before
 RACE_SCENES = 5   # race scenes 1..5, three layouts each
 LAYOUTS = 3
 # Mode of the k-th regular level of an episode.
@@ -193,7 +194,8 @@ def map_rows(texts):
             ai = [pool[min(strongest, (i * (strongest + 1)) // ai_count)] for i in range(ai_count)]
             lap_time = ep["lap"] * (1.0 - 0.04 * difficulty)
             passtimer = round(laps * lap_time * (1.10 if mode == 1 else 1.06), 1) if mode in (1, 3) else 0.0
-            scale = ep["scale"] * (1 + 0.15 * k)
+            # Rewards rise level by level through the whole game, exams included.
+            scale = REWARD_GROWTH ** mapid
             price = [int(round(300 * scale, -1)), int(round(500 * scale, -1)), int(round(800 * scale, -1))]
             texts[LEVEL_NAME + mapid] = lname
             texts[LEVEL_DESC_ID + mapid] = LEVEL_DESC[mode]
