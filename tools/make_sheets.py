@@ -109,7 +109,8 @@ LEVEL_DESC = {
 
 # ---------------------------------------------------------------- shop
 # page 0 coins, 1 diamonds, 2 nitro, 3 gifts. good_type 1: exchanged for diamonds in the shop;
-# good_type 0: store purchase shown with its price text.
+# good_type 0: store purchase shown with its price text. Gift titles are shown as written, in the
+# game's display language (Chinese), like every other text.
 GOODS = [
     # itemName, good_type, page, money, discount, cost, picid, price, coins, diamonds, nos, carids, rebuy, (en, zh)
     ("coins_small",  1, 0, "10",    "",     "",      0, 10,  3000,   0,   0,  [], True,  ("You got 3000 coins!", "获得3000金币！")),
@@ -122,9 +123,9 @@ GOODS = [
     ("nos_small",    1, 2, "5",     "",     "",      0, 5,   0,      0,   5,  [], True,  ("You got 5 nitro tanks!", "获得5个氮气瓶！")),
     ("nos_medium",   1, 2, "18",    "+10%", "",      1, 18,  0,      0,   20, [], True,  ("You got 20 nitro tanks!", "获得20个氮气瓶！")),
     ("nos_large",    1, 2, "40",    "+25%", "",      2, 40,  0,      0,   50, [], True,  ("You got 50 nitro tanks!", "获得50个氮气瓶！")),
-    ("Starter Pack", 1, 3, "30",    "-50%", "60",    0, 30,  10000,  0,   10, [], False, ("Starter Pack: 10000 coins and 10 nitro tanks!", "新手礼包：10000金币和10个氮气瓶！")),
-    ("Racer Pack",   1, 3, "200",   "-40%", "330",   1, 200, 50000,  0,   30, [3], False, ("Racer Pack: Stinger unlocked, 50000 coins and 30 nitro tanks!", "车手礼包：解锁毒刺，获得50000金币和30个氮气瓶！")),
-    ("Legend Pack",  1, 3, "1200",  "-60%", "3000",  2, 1200, 0,     0,   50, [-1], False, ("Legend Pack: every car unlocked and 50 nitro tanks!", "传奇礼包：解锁全部赛车，获得50个氮气瓶！")),
+    ("新手礼包", 1, 3, "30",    "-50%", "60",    0, 30,  10000,  0,   10, [], False, ("Starter Pack: 10000 coins and 10 nitro tanks!", "新手礼包：10000金币和10个氮气瓶！")),
+    ("车手礼包",   1, 3, "200",   "-40%", "330",   1, 200, 50000,  0,   30, [3], False, ("Racer Pack: Stinger unlocked, 50000 coins and 30 nitro tanks!", "车手礼包：解锁毒刺，获得50000金币和30个氮气瓶！")),
+    ("传奇礼包",  1, 3, "1200",  "-60%", "3000",  2, 1200, 0,     0,   50, [-1], False, ("Legend Pack: every car unlocked and 50 nitro tanks!", "传奇礼包：解锁全部赛车，获得50个氮气瓶！")),
 ]
 
 DRIVERS = [

@@ -192,7 +192,8 @@ TEST(CarManager, NeedsSheetRowsAndTemplates) {
         CarManager cm({a.get(), b.get(), c.get(), extra.get()});
         ADD_FAILURE() << "a car without sheet rows was accepted";
     } catch (const DataError& e) {
-        EXPECT_STREQ(e.what(), "car \"Ghost\" (id 3) has no rows in the car sheet");
+        EXPECT_EQ(std::string(e.what()), "GameContext: carTemplates[3]: car \"Ghost\" has no rows in " + env.dir() +
+                                             "/data/CarInfoConfigSheetSerializableSet.json (carid 3)");
     }
     EXPECT_EQ(CarManager::Instance, nullptr);
     EXPECT_THROW(CarManager({}), DataError);
