@@ -13,18 +13,19 @@
 
 namespace apex {
 
-// The boot order. Each stage is a dependency of the ones after it.
+// The boot order. Each stage is a dependency of the ones after it; each is registered by the
+// subsystem that owns the manager (RegisterBootStep). Stages nobody registered yet are skipped.
 enum class BootStage {
-    GameDataGet,         // sheets
-    PlayerManager,       // profile; needs the player sheet
-    SetManager,          // settings
-    GameMgr,             // race holder
-    ResManager,          // cached resource loader
-    CarManager,          // cars; needs the car sheet and carTemplates
-    MapManager,          // levels and episodes; needs the map and AI sheets
-    TestUnlock,          // test builds: every car and episode unlocked
-    SoundManager,        // sound player on the context's object; reads the settings
-    TextLuangerManager,  // text dictionaries for the stored language
+    GameDataGet,         // sheets (core)
+    PlayerManager,       // profile; needs the player sheet (core)
+    SetManager,          // settings (settings/, not yet registered)
+    GameMgr,             // race holder (race/, not yet registered)
+    ResManager,          // cached resource loader (audio/, not yet registered)
+    CarManager,          // cars; needs the car sheet and carTemplates (progression)
+    MapManager,          // levels and episodes; needs the map and AI sheets (progression)
+    TestUnlock,          // test builds only: every car and episode unlocked (progression)
+    SoundManager,        // SoundManager.Init on the context's object; reads the settings (audio/, not yet registered)
+    TextLuangerManager,  // InitDicByLuange with the stored language (ui/, not yet registered)
     Count
 };
 
