@@ -60,34 +60,34 @@ AI_CARS = [
 # Each episode: name texts, opponent pool (AI ids, weakest first), a lap time in seconds an average
 # upgraded car of the episode manages, exam entry price, exam condition texts.
 EPISODES = [
-    dict(name=("Harbour Sprint", "港湾冲刺"), pool=[0, 1, 2], lap=62, exam=(COINS, 4000),
+    dict(name=("Harbour Sprint", "港湾冲刺"), pool=[0, 1, 2], exam=(COINS, 4000),
          levels=[("Dockside Warm-up", "码头热身"), ("Crane Alley", "吊车巷"), ("Container Maze", "集装箱迷宫"),
                  ("Lighthouse Run", "灯塔之路")],
          exam_name=("Harbour Exam", "港湾考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Desert Heat", "沙漠热浪"), pool=[1, 2, 3, 4], lap=66, exam=(COINS, 9000),
+    dict(name=("Desert Heat", "沙漠热浪"), pool=[1, 2, 3, 4], exam=(COINS, 9000),
          levels=[("Dune Drift", "沙丘漂移"), ("Canyon Echo", "峡谷回声"), ("Mirage Straight", "海市蜃楼直道"),
                  ("Oasis Loop", "绿洲环道"), ("Sandstorm", "沙暴")],
          exam_name=("Desert Exam", "沙漠考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
                    ("Use nitro wisely", "合理使用氮气")]),
-    dict(name=("Neon City", "霓虹都市"), pool=[2, 3, 4, 5, 6], lap=70, exam=(DIAMONDS, 30),
+    dict(name=("Neon City", "霓虹都市"), pool=[2, 3, 4, 5, 6], exam=(DIAMONDS, 30),
          levels=[("Midnight Boulevard", "午夜大道"), ("Tunnel Rush", "隧道疾驰"), ("Skyline Bridge", "天际大桥"),
                  ("Downtown Chase", "市中心追逐"), ("Neon Hairpins", "霓虹发夹弯")],
          exam_name=("City Exam", "都市考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Alpine Pass", "高山隘口"), pool=[4, 5, 6, 7], lap=74, exam=(DIAMONDS, 45),
+    dict(name=("Alpine Pass", "高山隘口"), pool=[4, 5, 6, 7], exam=(DIAMONDS, 45),
          levels=[("Pine Forest", "松林道"), ("Glacier Edge", "冰川边缘"), ("Summit Climb", "登顶之路"),
                  ("Avalanche Run", "雪崩险道"), ("Frozen Lake", "冰湖"), ("Eagle's Nest", "鹰巢")],
          exam_name=("Alpine Exam", "高山考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
                    ("Keep clear of the walls", "尽量避免撞墙")]),
-    dict(name=("Coastal Grand Prix", "海岸大奖赛"), pool=[5, 6, 7, 8], lap=72, exam=(DIAMONDS, 60),
+    dict(name=("Coastal Grand Prix", "海岸大奖赛"), pool=[5, 6, 7, 8], exam=(DIAMONDS, 60),
          levels=[("Cliff Road", "悬崖公路"), ("Sunset Bay", "日落海湾"), ("Seaside Sweepers", "海滨弯道"),
                  ("Pier Sprint", "栈桥冲刺"), ("Tidal Rush", "潮汐疾驰"), ("Coral Circuit", "珊瑚赛道")],
          exam_name=("Grand Prix Exam", "大奖赛考核"),
          exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
-    dict(name=("Legends Circuit", "传奇赛道"), pool=[6, 7, 8, 9], lap=76, exam=(DIAMONDS, 80),
+    dict(name=("Legends Circuit", "传奇赛道"), pool=[6, 7, 8, 9], exam=(DIAMONDS, 80),
          levels=[("Hall of Fame", "名人堂"), ("Champion's Curve", "冠军弯"), ("Thunder Straight", "雷霆直道"),
                  ("Night Endurance", "夜间耐力赛"), ("Final Lap", "最后一圈"), ("Crown of Speed", "速度之冠")],
          exam_name=("Legends Exam", "传奇考核"),
@@ -95,8 +95,12 @@ EPISODES = [
                    ("Win without a scratch", "零碰撞获胜")]),
 ]
 REWARD_GROWTH = 1.07  # each level pays 7% more than the one before
-RACE_SCENES = 5   # race scenes 1..5, three layouts each
-LAYOUTS = 3
+# Race scenes: lap length in metres and the number of layouts each scene authors.
+RACE_SCENES = {1: (1984, 2), 2: (2708, 2), 3: (3562, 2), 4: (2513, 2), 5: (1591, 1), 6: (2290, 2)}
+# The scenes each episode races on, in the order its levels visit them.
+EPISODE_SCENES = [[2, 5], [3, 5], [1, 6], [4, 6], [2, 3], [1, 4, 5, 6]]
+# Average race speed (m/s) a good driver holds in each episode's cars; sets the time limits.
+EPISODE_PACE = [33.0, 35.0, 37.0, 39.0, 41.0, 43.0]
 # Mode of the k-th regular level of an episode.
 MODE_CYCLE = [0, 1, 0, 2, 1, 0]
 
@@ -193,20 +197,21 @@ def map_rows(texts):
             # Opponents in start order: strongest at the back of the grid, weakest at the front.
             strongest = min(len(pool) - 1, int(round(difficulty * (len(pool) - 1))))
             ai = [pool[min(strongest, (i * (strongest + 1)) // ai_count)] for i in range(ai_count)]
-            lap_time = ep["lap"] * (1.0 - 0.04 * difficulty)
+            venues = [(sc, li) for sc in EPISODE_SCENES[e] for li in range(RACE_SCENES[sc][1])]
+            sceneid, levelindex = venues[k % len(venues)]
+            lap_time = RACE_SCENES[sceneid][0] / EPISODE_PACE[e] * (1.0 - 0.04 * difficulty)
             passtimer = round(laps * lap_time * (1.10 if mode == 1 else 1.06), 1) if mode in (1, 3) else 0.0
             # Rewards rise level by level through the whole game, exams included.
             scale = REWARD_GROWTH ** mapid
             price = [int(round(300 * scale, -1)), int(round(500 * scale, -1)), int(round(800 * scale, -1))]
             texts[LEVEL_NAME + mapid] = lname
             texts[LEVEL_DESC_ID + mapid] = LEVEL_DESC[mode]
-            sceneid = 1 + (e + k) % RACE_SCENES
             rows.append(dict(
                 episodeid=e, episode_name=EPISODE_NAME + e, isexam=isexam,
                 exam_cost=list(ep["exam"]) if isexam else [COINS, 0],
                 level_name=LEVEL_NAME + mapid, scene_name=f"{e + 1}-{k + 1}" if not isexam else f"{e + 1}-EX",
                 exam_des=exam_des_ids if isexam else [], desc=LEVEL_DESC_ID + mapid, mode=mode,
-                passtimer=passtimer, sceneid=sceneid, levelindex=(k + e) % LAYOUTS, limitCar="",
+                passtimer=passtimer, sceneid=sceneid, levelindex=levelindex, limitCar="",
                 lap=laps, first_price=int(round(1000 * scale, -1)), price=price,
                 record=int(round(400 * scale, -1)), advice_car=min(7, e + (1 if difficulty > 0.5 else 0)),
                 level_unlock_price=[COINS, int(round(2000 * scale, -2))], aiInfoId=ai))

@@ -1,7 +1,11 @@
 #include "race/content_check.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
+#include "core/game_context.h"
+#include "core/game_data.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene.h"
 #include "platform/resources/assets.h"
@@ -104,12 +108,38 @@ std::vector<std::string> CheckAllContent() {
             }
         }
     };
+    std::map<std::string, int> layouts;  // race scene -> number of layouts
+    std::vector<std::string> opponentTemplates;
     each("prefabs", [&](const std::string& n) { Prefabs::Get(n); });
     each("scenes", [&](const std::string& n) {
         auto scene = SceneLoader::Build(n);
-        if (IsRaceScene(n))
+        if (IsRaceScene(n)) {
             for (auto& p : CheckRaceScene(*scene)) problems.push_back(p);
+            layouts[n] = static_cast<int>(FindAll<Level>(*scene).size());
+        }
+        for (GameContext* c : FindAll<GameContext>(*scene))
+            for (auto& t : c->AICars)
+                if (t) opponentTemplates.push_back(t->name);
     });
+    // The levels of the map sheet race on layouts that exist, against opponents that have cars.
+    try {
+        GameDataGet data;
+        const auto& maps = data.MapInfoConfigs();
+        for (size_t i = 0; i < maps.size(); ++i) {
+            const std::string scene = std::to_string(maps[i].sceneid);
+            auto it = layouts.find(scene);
+            if (it == layouts.end())
+                problems.push_back("map " + std::to_string(i) + ": sceneid " + scene + " has no race scene");
+            else if (maps[i].levelindex < 0 || maps[i].levelindex >= it->second)
+                problems.push_back("map " + std::to_string(i) + ": levelindex " + std::to_string(maps[i].levelindex) +
+                                   " but scene " + scene + " has " + std::to_string(it->second) + " layouts");
+        }
+        for (const auto& ai : data.AiCarInfoConfigs())
+            if (std::find(opponentTemplates.begin(), opponentTemplates.end(), ai.carname) == opponentTemplates.end())
+                problems.push_back("opponent car \"" + ai.carname + "\" has no template in the game context's AICars");
+    } catch (const DataError& e) {
+        problems.push_back(e.what());
+    }
     return problems;
 }
 
