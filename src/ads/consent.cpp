@@ -138,7 +138,10 @@ void ConsentUI::ConsentNo() {
     ShowConsent(false, false);
 }
 
-void ConsentUI::ConsentAbout() { Device::OpenURL(AdsId::privacyPolicyUrl); }
+void ConsentUI::ConsentAbout() {
+    AdsSettings::Get();  // fills AdsId
+    Device::OpenURL(AdsId::privacyPolicyUrl);
+}
 
 void ConsentUI::ConsentClose() { ShowConsent(false, false); }
 
