@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "ads/app_manager.h"
+#include "ads/ads_settings.h"
+#include "../ads/ads_fixture.h"
+#include "platform/app/console.h"
+#include "platform/core/device.h"
+#include "platform/input/input.h"
+#include "platform/render/draw2d.h"
+
+namespace apex::testing {
+namespace {
+
+TEST(SdkSettingsFile, BadValuesNameTheFileAndField) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    for (const Case& c : {Case{R"({"advert": {"fillRate": 2}})", "advert.fillRate"},
+                          Case{R"({"advert": {"fillRate": "all"}})", "advert.fillRate"},
+                          Case{R"({"advert": {"rewardNotices": "sometimes"}})", "advert.rewardNotices"},
+                          Case{R"({"advert": {"loadDelaySeconds": [2, 1]}})", "advert.loadDelaySeconds"},
+                          Case{R"({"analytics": {"logFile": "../x.log"}})", "analytics.logFile"},
+                          Case{R"({"consent": {"inArea": "yes"}})", "consent.inArea"},
+                          Case{R"({"adverts": {}})", "adverts"},
+                          Case{R"({"advert": )", "not valid JSON"}}) {
+        SdkSettings s;
+        try {
+            SdkSettings::Apply(s, c.json, "my_settings.json");
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("my_settings.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SdkSettingsFile, ShippedFileAndOverlay) {
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    SdkSettings s = SdkSettings::Load("");
+    EXPECT_EQ(s.advert.fillRate, 1.f);
+    EXPECT_EQ(s.advert.loadDelayMin, 1.f);
+    EXPECT_EQ(s.advert.loadDelayMax, 2.f);
+    EXPECT_FALSE(s.analytics.deviceIdKey.empty());
+    SdkSettings::Apply(s, R"({"advert": {"fillRate": 0, "rewardNotices": "reward_twice"}})", "overlay");
+    EXPECT_EQ(s.advert.fillRate, 0.f);
+    EXPECT_EQ(s.advert.rewardNotices, RewardNoticeOrder::RewardTwice);
+    EXPECT_EQ(s.advert.loadDelayMax, 2.f);  // untouched
+}
+
+TEST(WebAddresses, OnlyHttpAndHttps) {
+    struct Case {
+        const char* address;
+        bool ok;
+    };
+    for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=a.b", true},
+                          Case{"http://example.org/", true}, Case{"market://details?id=a.b", false},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                          Case{"https://", false}, Case{"https:///x", false}, Case{"https://a.b/x y", false},
+                          Case{"https://a.b/\n--flag", false}, Case{"-https://a.b", false}, Case{"", false}}) {
+        EXPECT_EQ(IsWebAddress(c.address), c.ok) << c.address;
+    }
+}
+
+TEST(MainThreadQueue, RunsPostsFromOtherThreadsInOrderOnTheDrainingThread) {
+    MainThread::Clear();
+    std::vector<int> seen;
+    std::atomic<bool> offMain{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            MainThread::Post([&seen, i, &offMain] {
+                seen.push_back(i);
+                if (!MainThread::IsMainThread()) offMain = true;
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty());  // nothing runs until the frame drains
+    MainThread::AdoptCurrentThread();
+    EXPECT_EQ(MainThread::Drain(), 100);
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    EXPECT_FALSE(offMain);
+    // A failing task is logged and does not stop the ones after it.
+    int after = 0;
+    MainThread::Post([] { throw std::runtime_error("boom"); });
+    MainThread::Post([&] { ++after; });
+    EXPECT_EQ(MainThread::Drain(), 2);
+    EXPECT_EQ(after, 1);
+}
+
+class StandIn : public LocalSdkFixture {
+protected:
+    void SetUp() override {
+        Boot(R"({"advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 0.5, "skipAfterSeconds": 0.2}})");
+        CreateAdsObject();
+        ASSERT_TRUE(WaitForVideo());
+        AppManager::WatchVideo_gameover([this] { ++paid; });
+        ASSERT_TRUE(advert().standIn()->showing());
+    }
+    int paid = 0;
+};
+
+TEST_F(StandIn, CoversTheScreenAndSkipsOnlyAfterTheSkipTime) {
+    Draw2D::BuildFrame();
+    ASSERT_FALSE(Draw2D::vertices().empty());
+    // The first quad is the full-screen dark background.
+    float maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        maxX = std::max(maxX, Draw2D::vertices()[i].position.x);
+        maxY = std::max(maxY, Draw2D::vertices()[i].position.y);
+    }
+    EXPECT_EQ(maxX, static_cast<float>(Screen::width()));
+    EXPECT_EQ(maxY, static_cast<float>(Screen::height()));
+    EXPECT_LT(Draw2D::vertices()[0].color.r, 0.1f);
+    std::ostringstream out;
+    auto step = [] { GameLoop::Step(1.f / 45.f); };
+    EXPECT_THROW(Console::Execute("tap AdVideo/btnClose", step, out), ConsoleError);  // not skippable yet
+    EXPECT_TRUE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return advert().standIn()->canClose(); }));
+    Console::Execute("tap AdVideo/btnClose", step, out);
+    EXPECT_FALSE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return paid == 1; }));  // skipped early: paid on close
+    Draw2D::BuildFrame();
+    EXPECT_TRUE(Draw2D::vertices().empty());
+}
+
+TEST_F(StandIn, ATouchOnTheButtonClosesIt) {
+    ASSERT_TRUE(FramesUntil([&] { return advert().standIn()->ended(); }));
+    const RectPx b = advert().standIn()->buttonRect();
+    Touch miss;
+    miss.position = {b.x - 50, b.y - 50};
+    Input::SetTouches({miss});
+    Frame();
+    Input::SetTouches({});
+    EXPECT_TRUE(advert().standIn()->showing());
+    Touch hit;
+    hit.position = {b.x + b.w / 2, b.y + b.h / 2};
+    Input::SetTouches({hit});
+    Frame();
+    Input::SetTouches({});
+    EXPECT_FALSE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return paid == 1; }));
+    Settle();
+    EXPECT_EQ(paid, 1);
+}
+
+using StoreAndShare = LocalSdkFixture;
+
+TEST_F(StoreAndShare, StoreLinksOpenTheWebStoreAndShareCopiesTheText) {
+    Boot("{}");
+    std::vector<std::string> opened;
+    Device::SetOpenURLHandler([&](const std::string& u) { opened.push_back(u); });
+    AppManager::SetPackage("com.corvane.apexdrift");
+    AppManager::RateGame();
+    AppManager::MoreGame();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=com.corvane.apexdrift");
+    EXPECT_EQ(opened[1], "https://play.google.com/store/search?q=pub:Corvane+Games");
+    std::string toast;
+    Sdk::SetToastHandler([&](const std::string& t) { toast = t; });
+    AppManager::ShareOther();
+    const std::string text = "Apex Drift Great Game. Download Url https://play.google.com/store/apps/details?id=com.corvane.apexdrift";
+    EXPECT_EQ(Sdk::GetClipboard().GetText(), text);
+    EXPECT_EQ(toast, text);
+    // A package name that could smuggle something into the link opens nothing.
+    AppManager::SetPackage("x&id=evil");
+    AppManager::RateGame();
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(StoreAndShare, DesktopOpenerRefusesOtherSchemes) {
+    Boot("{}");
+    // The opener LocalSdks installed (headless: logs instead of starting a browser).
+    Device::OpenURL("file:///etc/passwd");
+    EXPECT_TRUE(Log::Contains("refused to open \"file:///etc/passwd\""));
+    Device::OpenURL("https://example.org/");
+    EXPECT_TRUE(Log::Contains("open in browser: https://example.org/"));
+}
+
+}  // namespace
+}  // namespace apex::testing
