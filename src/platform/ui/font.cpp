@@ -11,39 +11,61 @@
 
 namespace apex {
 
-struct Font::Impl {
+struct Face {
+    std::vector<uint8_t> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     float ScaleFor(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
+};
+struct Font::Impl {
+    std::vector<std::unique_ptr<Face>> faces;
+    // The face that draws `cp` and its glyph index; the first face (index 0) when none has it.
+    std::pair<const Face*, int> Find(uint32_t cp) const {
+        for (auto& f : faces)
+            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) return {f.get(), g};
+        return {faces.front().get(), 0};
+    }
+    const Face& First() const { return *faces.front(); }
 };
 
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> f = [] {
-        const std::string bundled = Assets::Path("fonts/DroidSansFallbackFull.ttf");
-        const std::string system = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-        if (std::ifstream(bundled, std::ios::binary)) return Load(bundled);
-        if (std::ifstream(system, std::ios::binary)) return Load(system);
-        throw DataError(bundled + ": font file not found (nor " + system + ", package fonts-droid-fallback)");
+        std::vector<std::string> paths;
+        const std::pair<const char*, const char*> wanted[] = {
+            {"fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+            {"fonts/DroidSansFallbackFull.ttf", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"}};
+        for (auto [bundled, system] : wanted) {
+            const std::string b = Assets::Path(bundled);
+            if (std::ifstream(b, std::ios::binary)) paths.push_back(b);
+            else if (std::ifstream(system, std::ios::binary)) paths.push_back(system);
+            else throw DataError(b + ": font file not found (nor " + system + ")");
+        }
+        return Load(paths);
     }();
     return f;
 }
 
-std::shared_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": font file not found");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::string bytes = ss.str();
+std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
+    if (paths.empty()) throw DataError("font: no font files given");
     std::shared_ptr<Font> f(new Font());
-    f->path_ = path;
-    f->data_.assign(bytes.begin(), bytes.end());
+    f->paths_ = paths;
     f->impl_ = std::make_unique<Impl>();
-    const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, f->data_.data(), offset))
-        throw DataError(path + ": not a TrueType font");
-    stbtt_GetFontVMetrics(&f->impl_->info, &f->impl_->ascent, &f->impl_->descent, &f->impl_->lineGap);
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw DataError(path + ": font file not found");
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        const std::string bytes = ss.str();
+        auto face = std::make_unique<Face>();
+        face->data.assign(bytes.begin(), bytes.end());
+        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset))
+            throw DataError(path + ": not a TrueType font");
+        stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+        f->impl_->faces.push_back(std::move(face));
+    }
     f->ResetAtlas();
     return f;
 }
@@ -59,13 +81,16 @@ void Font::ResetAtlas() {
     ++generation_;
 }
 
-bool Font::HasCharacter(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
+bool Font::HasCharacter(uint32_t cp) const { return impl_->Find(cp).second != 0; }
 
-float Font::Ascent(int px) const { return impl_->ascent * impl_->ScaleFor(px); }
-float Font::Descent(int px) const { return impl_->descent * impl_->ScaleFor(px); }
-float Font::LineGap(int px) const { return impl_->lineGap * impl_->ScaleFor(px); }
+float Font::Ascent(int px) const { return impl_->First().ascent * impl_->First().ScaleFor(px); }
+float Font::Descent(int px) const { return impl_->First().descent * impl_->First().ScaleFor(px); }
+float Font::LineGap(int px) const { return impl_->First().lineGap * impl_->First().ScaleFor(px); }
 float Font::Kerning(uint32_t a, uint32_t b, int px) const {
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * impl_->ScaleFor(px);
+    auto [fa, ga] = impl_->Find(a);
+    auto [fb, gb] = impl_->Find(b);
+    if (fa != fb) return 0;
+    return stbtt_GetGlyphKernAdvance(&fa->info, ga, gb) * fa->ScaleFor(px);
 }
 
 const Glyph& Font::GetGlyph(uint32_t cp, int px) {
@@ -73,15 +98,16 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
     const uint64_t key = (static_cast<uint64_t>(px) << 32) | cp;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     Glyph g;
-    const int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
-    const float scale = impl_->ScaleFor(px);
+    auto [face, index] = impl_->Find(cp);
+    const stbtt_fontinfo* info = &face->info;
+    const float scale = face->ScaleFor(px);
     int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&impl_->info, index, &adv, &lsb);
+    stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
     g.advance = adv * scale;
     g.present = index != 0;
     if (g.present) {
         int x0, y0, x1, y1;
-        stbtt_GetGlyphBitmapBox(&impl_->info, index, scale, scale, &x0, &y0, &x1, &y1);
+        stbtt_GetGlyphBitmapBox(info, index, scale, scale, &x0, &y0, &x1, &y1);
         const int w = x1 - x0, h = y1 - y0;
         if (w > 0 && h > 0) {
             if (shelfX_ + w + 1 > kAtlasSize) {
@@ -94,7 +120,7 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
                 ResetAtlas();
             }
             std::vector<uint8_t> cov(static_cast<size_t>(w) * h);
-            stbtt_MakeGlyphBitmap(&impl_->info, cov.data(), w, h, w, scale, scale, index);
+            stbtt_MakeGlyphBitmap(info, cov.data(), w, h, w, scale, scale, index);
             std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
             for (int y = 0; y < h; ++y)  // stb rows run top down, the texture's bottom up
                 for (int x = 0; x < w; ++x) rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = cov[y * w + x];

@@ -1,6 +1,7 @@
 #pragma once
-// A TrueType font rasterised on demand into one RGBA atlas (white, coverage in alpha). Glyphs
-// are cached per pixel size; Latin and CJK come from the same file.
+// TrueType faces rasterised on demand into one RGBA atlas (white, coverage in alpha), cached
+// per pixel size. A character comes from the first face that has it: Droid Sans Fallback has
+// the CJK set but no Latin letters, so the game's font puts DejaVu Sans in front of it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,12 +22,14 @@ struct Glyph {
 
 class Font {
 public:
-    // The game's font: assets/fonts/DroidSansFallbackFull.ttf. Throws DataError when missing.
+    // The game's font: assets/fonts/DejaVuSans.ttf then DroidSansFallbackFull.ttf (or the
+    // system copies of both). Throws DataError when missing.
     static std::shared_ptr<Font> Default();
-    static std::shared_ptr<Font> Load(const std::string& path);  // throws DataError
+    // Faces in fallback order; vertical metrics come from the first. Throws DataError.
+    static std::shared_ptr<Font> Load(const std::vector<std::string>& paths);
     ~Font();
 
-    const std::string& path() const { return path_; }
+    const std::vector<std::string>& paths() const { return paths_; }
     bool HasCharacter(uint32_t codepoint) const;
     const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
     float Ascent(int pixelSize) const;
@@ -43,8 +46,7 @@ private:
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::string path_;
-    std::vector<uint8_t> data_;
+    std::vector<std::string> paths_;
     std::shared_ptr<Texture> atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
