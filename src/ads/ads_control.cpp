@@ -8,6 +8,8 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/sdk/sdk_services.h"
+#include "ui/message_window.h"
 
 namespace apex {
 
@@ -33,6 +35,11 @@ void AdsControl::Awake() {
     storePackageName = s.adsControlStorePackageName;
     appKey = s.adsControlAppKey;
     AppManager::SetPackage(s.packageName);
+    // The desktop's share action shows what it copied as a toast.
+    Sdk::SetToastHandler([](const std::string& text) {
+        if (MessageWindow::Instance) MessageWindow::Instance->ShowMessageTusi(text);
+        else Log::Info("toast: ", text);
+    });
 }
 
 void AdsControl::Start() {

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/sdk/sdk_services.h"
+#include "platform/ui/button.h"
 
 namespace apex {
 namespace {
@@ -107,9 +108,27 @@ void ConsentAdmob::setIsShowNonPersonalizedAdRequests(bool b) {
 void ConsentUI::Fields(FieldVisitor& v) {
     v("consentObj", consentObj);
     v("closeObj", closeObj);
+    v("btnYes", btnYes);
+    v("btnNo", btnNo);
+    v("btnAbout", btnAbout);
+    v("btnClose", btnClose);
 }
 
 void ConsentUI::Awake() { consentUI = this; }
+
+void ConsentUI::Start() {
+    Ref<ConsentUI> self(this);
+    auto bind = [&self](const Ref<Button>& b, void (ConsentUI::*fn)()) {
+        if (Button* btn = b.get())
+            btn->onClick.AddListener([self, fn] {
+                if (ConsentUI* ui = self.get()) (ui->*fn)();
+            });
+    };
+    bind(btnYes, &ConsentUI::ConsentYes);
+    bind(btnNo, &ConsentUI::ConsentNo);
+    bind(btnAbout, &ConsentUI::ConsentAbout);
+    bind(btnClose, &ConsentUI::ConsentClose);
+}
 void ConsentUI::OnDestroy() {
     if (consentUI == this) consentUI = nullptr;
 }

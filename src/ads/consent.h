@@ -12,6 +12,7 @@
 namespace apex {
 
 class AndroidObject;
+class Button;
 class GameObject;
 
 class ConsentAdmob : public Component {
@@ -43,9 +44,11 @@ public:
     static inline ConsentUI* consentUI = nullptr;
     Ref<GameObject> consentObj;
     Ref<GameObject> closeObj;
+    Ref<Button> btnYes, btnNo, btnAbout, btnClose;  // bound once when the dialog starts
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     void ShowConsent(bool bShow, bool bShowClose);

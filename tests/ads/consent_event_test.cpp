@@ -48,13 +48,16 @@ TEST_P(ConsentFlows, FromStoredState) {
     BuildDialog();
     GameObject::Create("Consent Admob")->AddComponent<ConsentAdmob>();
     auto& consent = dynamic_cast<LocalConsentSdk&>(Sdk::Consent());
-    if (c.pluginAsked)
+    if (c.pluginAsked) {
         ASSERT_TRUE(FramesUntil([&] { return Log::Contains("isLocationInEea:"); }, 400));
+    }
     Settle(5);
     EXPECT_EQ(consent.checks(), c.pluginAsked ? 1 : 0);
     EXPECT_EQ(ConsentAdmob::adMobEUConsent != nullptr, c.pluginAsked);
     EXPECT_EQ(dialog->activeSelf(), c.dialogShown);
-    if (c.dialogShown) EXPECT_FALSE(closeButton->activeSelf());
+    if (c.dialogShown) {
+        EXPECT_FALSE(closeButton->activeSelf());
+    }
     if (c.locationAfter) EXPECT_EQ(prefs.GetString(ConsentAdmob::isLocationInEeaStr), *c.locationAfter);
     else EXPECT_FALSE(prefs.HasKey(ConsentAdmob::isLocationInEeaStr));
 }
