@@ -2,6 +2,8 @@
 
 #include "ads/app_manager.h"
 #include "ads_fixture.h"
+#include "core/game_data.h"
+#include "core/player_manager.h"
 
 namespace apex::testing {
 namespace {
@@ -44,6 +46,9 @@ using RewardedVideo = LocalSdkFixture;
 
 TEST_F(RewardedVideo, WorkerNoticesChangeTheProfileOnlyOnTheMainThread) {
     Boot(FastAdverts("reward_close"));
+    auto data = std::make_unique<GameDataGet>();
+    auto players = std::make_unique<PlayerManager>();
+    const int nos = PlayerManager::Instance->Nos();
     CreateAdsObject();
     ASSERT_TRUE(WaitForVideo());
     const auto mainId = std::this_thread::get_id();
@@ -51,17 +56,19 @@ TEST_F(RewardedVideo, WorkerNoticesChangeTheProfileOnlyOnTheMainThread) {
     AppManager::WatchVideo_freenos(
         [&] {
             paidOn = std::this_thread::get_id();
-            PlatformPrefs::Instance().SetInt("INT_NOS", 3);
+            PlayerManager::Instance->AddNos(3);
         },
         1);
     ASSERT_TRUE(FramesUntil([&] { return !advert().standIn()->showing(); }));
     // The worker has sent verify and close, but no frame has run since: nothing is paid yet.
     for (int i = 0; i < 2000 && MainThread::Pending() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GE(MainThread::Pending(), 2u);
-    EXPECT_FALSE(PlatformPrefs::Instance().HasKey("INT_NOS"));
+    EXPECT_EQ(PlayerManager::Instance->Nos(), nos);
     Frame();
-    EXPECT_EQ(PlatformPrefs::Instance().GetInt("INT_NOS"), 3);
+    EXPECT_EQ(PlayerManager::Instance->Nos(), nos + 3);
     EXPECT_EQ(paidOn, mainId);
+    Settle();
+    EXPECT_EQ(PlayerManager::Instance->Nos(), nos + 3);
 }
 
 TEST_F(RewardedVideo, HasVideoStartsALoad) {
