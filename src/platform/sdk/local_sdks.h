@@ -94,6 +94,16 @@ private:
     std::string text_;
 };
 
+// The desktop's own clipboard once SDL's video is running (the window layer starts it).
+class SdlClipboard : public Clipboard {
+public:
+    void SetText(const std::string& text) override;
+    std::string GetText() const override;
+
+private:
+    MemoryClipboard fallback_;
+};
+
 // On the desktop: configuration objects come from asset files, the consent class answers through
 // the local consent plugin, store links open the store's web address, share copies the text.
 class DesktopAndroidBridge : public AndroidBridge {
@@ -115,8 +125,9 @@ private:
 class LocalSdks {
 public:
     // Installs every local SDK, the main-thread hand-off and the URL opener.
-    // `openBrowser`: hand web addresses to the desktop's browser (off headless: logged only).
-    static void Install(const SdkSettings& settings, const std::string& profileDir, bool openBrowser);
+    // `windowed`: web addresses go to the desktop's browser and share to its clipboard;
+    // headless they are logged and kept in memory.
+    static void Install(const SdkSettings& settings, const std::string& profileDir, bool windowed);
     static LocalAdvertSdk* advert();  // null unless the local advert SDK is the installed one
 };
 

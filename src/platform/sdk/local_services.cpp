@@ -232,7 +232,7 @@ void DesktopAndroidBridge::StartShareChooser(const std::string& subject, const s
 
 // ---- installation
 
-void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, bool openBrowser) {
+void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, bool windowed) {
     MainThread::AdoptCurrentThread();
     MainThread::Install();
     auto advert = std::make_shared<LocalAdvertSdk>(s.advert);
@@ -241,14 +241,15 @@ void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, boo
     Sdk::SetAnalytics(std::make_shared<LocalAnalyticsSdk>(s.analytics, profileDir));
     Sdk::SetConsent(consent);
     Sdk::SetAndroid(std::make_shared<DesktopAndroidBridge>(s.android, consent));
-    Sdk::SetClipboard(std::make_shared<MemoryClipboard>());
+    if (windowed) Sdk::SetClipboard(std::make_shared<SdlClipboard>());
+    else Sdk::SetClipboard(std::make_shared<MemoryClipboard>());
     I().advert = advert;
-    Device::SetOpenURLHandler([openBrowser](const std::string& url) {
+    Device::SetOpenURLHandler([windowed](const std::string& url) {
         if (!IsWebAddress(url)) {
             Log::Warn("refused to open \"", url, "\": only http and https addresses are opened");
             return;
         }
-        if (!openBrowser) {
+        if (!windowed) {
             Log::Info("open in browser: ", url);
             return;
         }
