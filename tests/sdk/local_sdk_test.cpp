@@ -11,6 +11,10 @@
 #include "platform/core/device.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 
 namespace apex::testing {
 namespace {
@@ -128,24 +132,41 @@ TEST_F(StandIn, CoversTheScreenAndSkipsOnlyAfterTheSkipTime) {
     EXPECT_TRUE(Draw2D::vertices().empty());
 }
 
-TEST_F(StandIn, ATouchOnTheButtonClosesIt) {
+TEST_F(StandIn, ATouchOnTheButtonClosesItAndNeverReachesTheScreenBelow) {
+    // A full-screen button of the game's own UI under the video.
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* under = GameObject::Create("Under", canvas);
+    auto* rt = under->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    under->AddComponent<Image>();
+    int underClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++underClicks; });
+    auto press = [&](Vector2 p) {  // a finger down in one frame and up in the next
+        Input::SetTouches({{0, p, {0, 0}, TouchPhase::Began}});
+        Frame();
+        Input::SetTouches({{0, p, {0, 0}, TouchPhase::Ended}});
+        Frame();
+        Input::SetTouches({});
+        Frame();
+    };
     ASSERT_TRUE(FramesUntil([&] { return advert().standIn()->ended(); }));
     const RectPx b = advert().standIn()->buttonRect();
-    Touch miss;
-    miss.position = {b.x - 50, b.y - 50};
-    Input::SetTouches({miss});
-    Frame();
-    Input::SetTouches({});
+    press({b.x - 50, b.y - 50});
     EXPECT_TRUE(advert().standIn()->showing());
-    Touch hit;
-    hit.position = {b.x + b.w / 2, b.y + b.h / 2};
-    Input::SetTouches({hit});
-    Frame();
-    Input::SetTouches({});
+    const Vector2 onButton{b.x + b.w / 2, b.y + b.h / 2};
+    press(onButton);
     EXPECT_FALSE(advert().standIn()->showing());
     ASSERT_TRUE(FramesUntil([&] { return paid == 1; }));
     Settle();
     EXPECT_EQ(paid, 1);
+    EXPECT_EQ(underClicks, 0);
+    // With the video gone the same press reaches the screen again.
+    press(onButton);
+    EXPECT_EQ(underClicks, 1);
 }
 
 using StoreAndShare = LocalSdkFixture;

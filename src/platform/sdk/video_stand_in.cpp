@@ -12,6 +12,9 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 
 namespace apex {
 namespace {
@@ -26,6 +29,12 @@ public:
     }
     bool AcceptsPointer() const override { return owner && owner->canClose(); }
 };
+
+// Takes every touch the stand-in covers, so the screens under the video never see them.
+class StandInTouchBlocker : public Component, public IPointerHandler {
+    APEX_COMPONENT(StandInTouchBlocker)
+};
+constexpr int kBlockerSortingOrder = 30000;  // above every screen's canvas
 
 // Seven-segment digits: segments a..g as bits 0..6.
 constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -86,6 +95,15 @@ bool VideoStandIn::Play(Events events) {
     if (SceneManager::GetActiveScene()) {
         GameObject* root = GameObject::Create(kObjectName);
         SceneManager::DontDestroyOnLoad(root);
+        root->AddComponent<RectTransform>();
+        root->AddComponent<Canvas>()->sortingOrder = kBlockerSortingOrder;
+        GameObject* blocker = GameObject::Create("Blocker", root);
+        auto* rt = blocker->AddComponent<RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        blocker->AddComponent<Image>()->color = Color::clear();
+        blocker->AddComponent<StandInTouchBlocker>();
         GameObject* btn = GameObject::Create("btnClose", root);
         btn->AddComponent<StandInCloseButton>()->owner = this;
         object_ = root;
