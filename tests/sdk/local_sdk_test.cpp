@@ -56,6 +56,31 @@ TEST(SdkSettingsFile, ShippedFileAndOverlay) {
     EXPECT_EQ(s.advert.loadDelayMax, 2.f);  // untouched
 }
 
+TEST(SdkSettingsFile, EnvironmentFileThenProfileFileOverlayTheShippedOne) {
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    const auto dir = std::filesystem::temp_directory_path() / ("apex_sdk_settings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string envFile = (dir / "env.json").string();
+    std::ofstream(envFile) << R"({"advert": {"fillRate": 0.5, "videoSeconds": 3}})";
+    std::ofstream(dir / "sdk_settings.json") << R"({"advert": {"fillRate": 0}})";
+    ::setenv("APEX_SDK_SETTINGS", envFile.c_str(), 1);
+    SdkSettings s = SdkSettings::Load(dir.string());
+    EXPECT_EQ(s.advert.videoSeconds, 3.f);  // from the environment's file
+    EXPECT_EQ(s.advert.fillRate, 0.f);      // the profile's file comes last
+    std::ofstream(dir / "sdk_settings.json") << R"({"consent": {"answerDelaySeconds": -1}})";
+    try {
+        SdkSettings::Load(dir.string());
+        ADD_FAILURE() << "a negative delay was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "sdk_settings.json").string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("consent.answerDelaySeconds"), std::string::npos) << e.what();
+    }
+    ::setenv("APEX_SDK_SETTINGS", (dir / "missing.json").c_str(), 1);
+    EXPECT_THROW(SdkSettings::Load(""), DataError);
+    ::unsetenv("APEX_SDK_SETTINGS");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WebAddresses, OnlyHttpAndHttps) {
     struct Case {
         const char* address;
@@ -167,6 +192,24 @@ TEST_F(StandIn, ATouchOnTheButtonClosesItAndNeverReachesTheScreenBelow) {
     // With the video gone the same press reaches the screen again.
     press(onButton);
     EXPECT_EQ(underClicks, 1);
+}
+
+using AndroidOnDesktop = LocalSdkFixture;
+
+TEST_F(AndroidOnDesktop, ConfigObjectsComeFromTheirAssetFile) {
+    Boot("{}");
+    auto holder = Sdk::Android().New("com.corvane.apexdrift.AdConfigHolder", {});
+    EXPECT_EQ(AndroidString(holder->Get("RewardAdID"), "RewardAdID"), "945830001");
+    EXPECT_FALSE(AndroidBool(holder->Get("DebugMode"), "DebugMode"));
+    try {
+        holder->Get("NoSuchField");
+        ADD_FAILURE() << "a missing field was read";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("data/ad_config.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("NoSuchField"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Sdk::Android().New("com.example.Missing", {}), AndroidError);
+    EXPECT_THROW(AndroidString(holder->Get("DebugMode"), "DebugMode"), AndroidError);
 }
 
 using StoreAndShare = LocalSdkFixture;
