@@ -57,7 +57,7 @@ public:
     // "CorvaneSdk:" then each part followed by a blank, as one engine log line.
     template <class... A>
     static void SdkLog(const A&... parts) {
-        WriteSdkLine(((Log_Part(parts)) + ...));
+        WriteSdkLine(((LogPart(parts)) + ...));
     }
 
     // Notice reactions; the listeners call these on the main thread.
@@ -71,7 +71,7 @@ public:
 
 private:
     template <class T>
-    static std::string Log_Part(const T& v);
+    static std::string LogPart(const T& v);
     static void WriteSdkLine(const std::string& parts);
     AdNative& Native();
     void AttachExpressListeners(const std::shared_ptr<ExpressAd>& ad, int type);
@@ -85,7 +85,7 @@ private:
 std::string SdkFlag(bool b);  // "True" / "False"
 
 template <class T>
-std::string AdNetworkBridge::Log_Part(const T& v) {
+std::string AdNetworkBridge::LogPart(const T& v) {
     std::ostringstream os;
     os << v << ' ';
     return os.str();
