@@ -1,0 +1,75 @@
+#include "ads/ads_settings.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/core/reflection.h"
+#include "platform/resources/assets.h"
+
+namespace apex {
+namespace {
+constexpr const char* kFile = "data/ads_settings.json";
+std::optional<AdsSettings>& Slot() {
+    static std::optional<AdsSettings> s;
+    return s;
+}
+
+AdsSettings LoadFile() {
+    using nlohmann::json;
+    const std::string path = Assets::Path(kFile);
+    auto text = Assets::ReadText(kFile);
+    if (!text) throw DataError(path + ": missing (advert settings)");
+    json root;
+    try {
+        root = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        throw DataError(path + ": not valid JSON: " + e.what());
+    }
+    if (!root.is_object()) throw DataError(path + ": expected an object at the top");
+    auto text_of = [&](const json& obj, const std::string& where, const char* key) {
+        auto it = obj.find(key);
+        if (it == obj.end()) throw DataError(path + ": field \"" + where + key + "\": missing");
+        if (!it->is_string()) throw DataError(path + ": field \"" + where + key + "\": expected a string");
+        return it->get<std::string>();
+    };
+    AdsSettings s;
+    const std::pair<const char*, std::string*> fields[] = {
+        {"adConfigHolderClass", &s.adConfigHolderClass}, {"analyticsKeyField", &s.analyticsKeyField},
+        {"analyticsChannel", &s.analyticsChannel},       {"consentClass", &s.consentClass},
+        {"publisherId", &s.publisherId},                 {"packageName", &s.packageName},
+        {"productName", &s.productName},                 {"storeAppPackage", &s.storeAppPackage},
+        {"storeAppDetails", &s.storeAppDetails},         {"storeAppPublisher", &s.storeAppPublisher},
+        {"storeWebDetails", &s.storeWebDetails},         {"storeWebPublisher", &s.storeWebPublisher},
+        {"publisherName", &s.publisherName},             {"adsControlStorePackageName", &s.adsControlStorePackageName},
+        {"adsControlAppKey", &s.adsControlAppKey},
+    };
+    for (auto& [key, dst] : fields) *dst = text_of(root, "", key);
+    auto ids = root.find("adsId");
+    if (ids == root.end() || !ids->is_object()) throw DataError(path + ": field \"adsId\": expected an object");
+    const std::pair<const char*, std::string*> idFields[] = {
+        {"enter_fullid", &AdsId::enter_fullid},
+        {"pause_fullid", &AdsId::pause_fullid},
+        {"over_fullid", &AdsId::over_fullid},
+        {"freecoins_rewardid", &AdsId::freecoins_rewardid},
+        {"gameover_rewardid", &AdsId::gameover_rewardid},
+        {"freenos_rewardid", &AdsId::freenos_rewardid},
+        {"gamestartfree_rewardid", &AdsId::gamestartfree_rewardid},
+        {"sign_rewardid", &AdsId::sign_rewardid},
+        {"publicId", &AdsId::publicId},
+        {"appId", &AdsId::appId},
+        {"privacyPolicyUrl", &AdsId::privacyPolicyUrl},
+    };
+    for (auto& [key, dst] : idFields) *dst = text_of(*ids, "adsId.", key);
+    if (s.adsControlAppKey.size() != 8 || s.adsControlAppKey.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw DataError(path + ": field \"adsControlAppKey\": expected 8 hexadecimal characters");
+    return s;
+}
+}  // namespace
+
+const AdsSettings& AdsSettings::Get() {
+    if (!Slot()) Slot() = LoadFile();
+    return *Slot();
+}
+void AdsSettings::Reload() { Slot().reset(); }
+
+}  // namespace apex

@@ -1,0 +1,78 @@
+// The real binary, headless, on the garage scene with the local SDKs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct GameRun {
+    int code;
+    std::string out;
+};
+
+GameRun RunGame(const std::string& profile, const std::string& script) {
+    const std::string scriptPath = profile + "/script.txt";
+    std::ofstream(scriptPath) << script;
+    const std::string cmd = std::string(APEX_BINARY) + " --headless --seed 7 --profile " + profile + " --script " +
+                            scriptPath + " 2>&1";
+    GameRun r{0, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, "popen failed"};
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class AdsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile = (std::filesystem::temp_directory_path() / ("apex_ads_e2e_" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(profile);
+        std::filesystem::create_directories(profile);
+        std::ofstream(profile + "/sdk_settings.json") << R"({
+          "advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 0.2, "skipAfterSeconds": 0.1},
+          "consent": {"inArea": true, "answerDelaySeconds": 0}})";
+    }
+    void TearDown() override { std::filesystem::remove_all(profile); }
+    std::string profile;
+};
+
+TEST_F(AdsE2E, VideoStandInConsentAndAnalyticsInTheGarage) {
+    // Loads land on the SDK worker in wall-clock time; the stand-in counts frame time.
+    GameRun r = RunGame(profile, R"(frames 5
+ads has
+ads settle
+wait 3.5
+print ConsentUI/Consent
+prefs isLocationInEeaStr
+ads watch gameover
+print AdVideo/btnClose
+frames 20
+tap AdVideo/btnClose
+ads settle
+get AdsControl:AdsControl.watchVideoTime
+quit
+)");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("CorvaneSdk:945830001 945830002"), std::string::npos) << r.out;
+    // First launch: the plugin answers "in the area", the dialog opens without its close button.
+    EXPECT_NE(r.out.find("isLocationInEea:True"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ShowConsent"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CorvaneSdk:rewardVideoAd close "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ads: reward paid for gameover"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n1\n"), std::string::npos) << r.out;  // watchVideoTime
+    std::ifstream log(profile + "/analytics.log");
+    std::stringstream lines;
+    lines << log.rdbuf();
+    EXPECT_NE(lines.str().find("广告_gameover"), std::string::npos) << lines.str();
+}
+
+}  // namespace

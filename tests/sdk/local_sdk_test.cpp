@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "ads/app_manager.h"
+#include "ads/ads_settings.h"
+#include "../ads/ads_fixture.h"
+#include "platform/app/console.h"
+#include "platform/core/device.h"
+#include "platform/input/input.h"
+#include "platform/render/draw2d.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+
+namespace apex::testing {
+namespace {
+
+TEST(SdkSettingsFile, BadValuesNameTheFileAndField) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    for (const Case& c : {Case{R"({"advert": {"fillRate": 2}})", "advert.fillRate"},
+                          Case{R"({"advert": {"fillRate": "all"}})", "advert.fillRate"},
+                          Case{R"({"advert": {"rewardNotices": "sometimes"}})", "advert.rewardNotices"},
+                          Case{R"({"advert": {"loadDelaySeconds": [2, 1]}})", "advert.loadDelaySeconds"},
+                          Case{R"({"analytics": {"logFile": "../x.log"}})", "analytics.logFile"},
+                          Case{R"({"consent": {"inArea": "yes"}})", "consent.inArea"},
+                          Case{R"({"adverts": {}})", "adverts"},
+                          Case{R"({"advert": )", "not valid JSON"}}) {
+        SdkSettings s;
+        try {
+            SdkSettings::Apply(s, c.json, "my_settings.json");
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("my_settings.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SdkSettingsFile, ShippedFileAndOverlay) {
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    SdkSettings s = SdkSettings::Load("");
+    EXPECT_EQ(s.advert.fillRate, 1.f);
+    EXPECT_EQ(s.advert.loadDelayMin, 1.f);
+    EXPECT_EQ(s.advert.loadDelayMax, 2.f);
+    EXPECT_FALSE(s.analytics.deviceIdKey.empty());
+    SdkSettings::Apply(s, R"({"advert": {"fillRate": 0, "rewardNotices": "reward_twice"}})", "overlay");
+    EXPECT_EQ(s.advert.fillRate, 0.f);
+    EXPECT_EQ(s.advert.rewardNotices, RewardNoticeOrder::RewardTwice);
+    EXPECT_EQ(s.advert.loadDelayMax, 2.f);  // untouched
+}
+
+TEST(SdkSettingsFile, EnvironmentFileThenProfileFileOverlayTheShippedOne) {
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    const auto dir = std::filesystem::temp_directory_path() / ("apex_sdk_settings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string envFile = (dir / "env.json").string();
+    std::ofstream(envFile) << R"({"advert": {"fillRate": 0.5, "videoSeconds": 3}})";
+    std::ofstream(dir / "sdk_settings.json") << R"({"advert": {"fillRate": 0}})";
+    ::setenv("APEX_SDK_SETTINGS", envFile.c_str(), 1);
+    SdkSettings s = SdkSettings::Load(dir.string());
+    EXPECT_EQ(s.advert.videoSeconds, 3.f);  // from the environment's file
+    EXPECT_EQ(s.advert.fillRate, 0.f);      // the profile's file comes last
+    std::ofstream(dir / "sdk_settings.json") << R"({"consent": {"answerDelaySeconds": -1}})";
+    try {
+        SdkSettings::Load(dir.string());
+        ADD_FAILURE() << "a negative delay was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "sdk_settings.json").string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("consent.answerDelaySeconds"), std::string::npos) << e.what();
+    }
+    ::setenv("APEX_SDK_SETTINGS", (dir / "missing.json").c_str(), 1);
+    EXPECT_THROW(SdkSettings::Load(""), DataError);
+    ::unsetenv("APEX_SDK_SETTINGS");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WebAddresses, OnlyHttpAndHttps) {
+    struct Case {
+        const char* address;
+        bool ok;
+    };
+    for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=a.b", true},
+                          Case{"http://example.org/", true}, Case{"market://details?id=a.b", false},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                          Case{"https://", false}, Case{"https:///x", false}, Case{"https://a.b/x y", false},
+                          Case{"https://a.b/\n--flag", false}, Case{"-https://a.b", false}, Case{"", false}}) {
+        EXPECT_EQ(IsWebAddress(c.address), c.ok) << c.address;
+    }
+}
+
+TEST(MainThreadQueue, RunsPostsFromOtherThreadsInOrderOnTheDrainingThread) {
+    MainThread::Clear();
+    std::vector<int> seen;
+    std::atomic<bool> offMain{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            MainThread::Post([&seen, i, &offMain] {
+                seen.push_back(i);
+                if (!MainThread::IsMainThread()) offMain = true;
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty());  // nothing runs until the frame drains
+    MainThread::AdoptCurrentThread();
+    EXPECT_EQ(MainThread::Drain(), 100);
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    EXPECT_FALSE(offMain);
+    // A failing task is logged and does not stop the ones after it.
+    int after = 0;
+    MainThread::Post([] { throw std::runtime_error("boom"); });
+    MainThread::Post([&] { ++after; });
+    EXPECT_EQ(MainThread::Drain(), 2);
+    EXPECT_EQ(after, 1);
+}
+
+class StandIn : public LocalSdkFixture {
+protected:
+    void SetUp() override {
+        Boot(R"({"advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 0.5, "skipAfterSeconds": 0.2}})");
+        CreateAdsObject();
+        ASSERT_TRUE(WaitForVideo());
+        AppManager::WatchVideo_gameover([this] { ++paid; });
+        ASSERT_TRUE(advert().standIn()->showing());
+    }
+    int paid = 0;
+};
+
+TEST_F(StandIn, CoversTheScreenAndSkipsOnlyAfterTheSkipTime) {
+    Draw2D::BuildFrame();
+    ASSERT_FALSE(Draw2D::vertices().empty());
+    // The first quad is the full-screen dark background.
+    float maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        maxX = std::max(maxX, Draw2D::vertices()[i].position.x);
+        maxY = std::max(maxY, Draw2D::vertices()[i].position.y);
+    }
+    EXPECT_EQ(maxX, static_cast<float>(Screen::width()));
+    EXPECT_EQ(maxY, static_cast<float>(Screen::height()));
+    EXPECT_LT(Draw2D::vertices()[0].color.r, 0.1f);
+    std::ostringstream out;
+    auto step = [] { GameLoop::Step(1.f / 45.f); };
+    EXPECT_THROW(Console::Execute("tap AdVideo/btnClose", step, out), ConsoleError);  // not skippable yet
+    EXPECT_TRUE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return advert().standIn()->canClose(); }));
+    Console::Execute("tap AdVideo/btnClose", step, out);
+    EXPECT_FALSE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return paid == 1; }));  // skipped early: paid on close
+    Draw2D::BuildFrame();
+    EXPECT_TRUE(Draw2D::vertices().empty());
+}
+
+TEST_F(StandIn, ATouchOnTheButtonClosesItAndNeverReachesTheScreenBelow) {
+    // A full-screen button of the game's own UI under the video.
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* under = GameObject::Create("Under", canvas);
+    auto* rt = under->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    under->AddComponent<Image>();
+    int underClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++underClicks; });
+    auto press = [&](Vector2 p) {  // a finger down in one frame and up in the next
+        Input::SetTouches({{0, p, {0, 0}, TouchPhase::Began}});
+        Frame();
+        Input::SetTouches({{0, p, {0, 0}, TouchPhase::Ended}});
+        Frame();
+        Input::SetTouches({});
+        Frame();
+    };
+    ASSERT_TRUE(FramesUntil([&] { return advert().standIn()->ended(); }));
+    const RectPx b = advert().standIn()->buttonRect();
+    press({b.x - 50, b.y - 50});
+    EXPECT_TRUE(advert().standIn()->showing());
+    const Vector2 onButton{b.x + b.w / 2, b.y + b.h / 2};
+    press(onButton);
+    EXPECT_FALSE(advert().standIn()->showing());
+    ASSERT_TRUE(FramesUntil([&] { return paid == 1; }));
+    Settle();
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(underClicks, 0);
+    // With the video gone the same press reaches the screen again.
+    press(onButton);
+    EXPECT_EQ(underClicks, 1);
+}
+
+using AndroidOnDesktop = LocalSdkFixture;
+
+TEST_F(AndroidOnDesktop, ConfigObjectsComeFromTheirAssetFile) {
+    Boot("{}");
+    auto holder = Sdk::Android().New("com.corvane.apexdrift.AdConfigHolder", {});
+    EXPECT_EQ(AndroidString(holder->Get("RewardAdID"), "RewardAdID"), "945830001");
+    EXPECT_FALSE(AndroidBool(holder->Get("DebugMode"), "DebugMode"));
+    try {
+        holder->Get("NoSuchField");
+        ADD_FAILURE() << "a missing field was read";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("data/ad_config.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("NoSuchField"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Sdk::Android().New("com.example.Missing", {}), AndroidError);
+    EXPECT_THROW(AndroidString(holder->Get("DebugMode"), "DebugMode"), AndroidError);
+}
+
+using StoreAndShare = LocalSdkFixture;
+
+TEST_F(StoreAndShare, StoreLinksOpenTheWebStoreAndShareCopiesTheText) {
+    Boot("{}");
+    std::vector<std::string> opened;
+    Device::SetOpenURLHandler([&](const std::string& u) { opened.push_back(u); });
+    AppManager::SetPackage("com.corvane.apexdrift");
+    AppManager::RateGame();
+    AppManager::MoreGame();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=com.corvane.apexdrift");
+    EXPECT_EQ(opened[1], "https://play.google.com/store/search?q=pub:Corvane+Games");
+    std::string toast;
+    Sdk::SetToastHandler([&](const std::string& t) { toast = t; });
+    AppManager::ShareOther();
+    const std::string text = "Apex Drift Great Game. Download Url https://play.google.com/store/apps/details?id=com.corvane.apexdrift";
+    EXPECT_EQ(Sdk::GetClipboard().GetText(), text);
+    EXPECT_EQ(toast, text);
+    // A package name that could smuggle something into the link opens nothing.
+    AppManager::SetPackage("x&id=evil");
+    AppManager::RateGame();
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(StoreAndShare, DesktopOpenerRefusesOtherSchemes) {
+    Boot("{}");
+    // The opener LocalSdks installed (headless: logs instead of starting a browser).
+    Device::OpenURL("file:///etc/passwd");
+    EXPECT_TRUE(Log::Contains("refused to open \"file:///etc/passwd\""));
+    Device::OpenURL("https://example.org/");
+    EXPECT_TRUE(Log::Contains("open in browser: https://example.org/"));
+}
+
+}  // namespace
+}  // namespace apex::testing
