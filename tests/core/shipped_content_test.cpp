@@ -7,6 +7,7 @@
 #include "core/game_env.h"
 #include "progression/car_manager.h"
 #include "progression/map_manager.h"
+#include "support/desktop_services.h"
 
 namespace apex {
 namespace {
@@ -15,12 +16,18 @@ using testenv::json;
 class ShippedContent : public ::testing::Test {
 protected:
     std::string oldRoot = Assets::Root();
+    std::string profile;
     void SetUp() override {
         Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
         PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
         SceneLoader::Install();
+        profile = testenv::MakeTempDir("shipped");
+        test::InstallDesktopServices(profile);
     }
     void TearDown() override {
+        GameLoop::Reset();
+        test::RemoveDesktopServices();
+        std::filesystem::remove_all(profile);
         GameContext::ShutdownManagers();
         GameLoop::Reset();
         Prefabs::Clear();
