@@ -50,8 +50,10 @@ const std::map<std::string, std::vector<std::string>> kTextIdFields{
 std::vector<std::string> MissingTextIds(const fs::path& data, int& checked) {
     std::set<int> ids;
     const fs::path dyn = data / "DynamicLanguageSheetSerializableSet.json";
-    if (fs::exists(dyn))
-        for (auto& r : ReadJson(dyn)["DynamicLanguages"]) ids.insert(r["languageKey"].get<int>());
+    if (fs::exists(dyn)) {
+        const auto j = ReadJson(dyn);
+        for (auto& r : j.at("DynamicLanguages")) ids.insert(r.at("languageKey").get<int>());
+    }
     std::vector<std::string> missing;
     checked = 0;
     for (auto& [sheet, fields] : kTextIdFields) {
