@@ -13,6 +13,8 @@
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/render/dev_overlay.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/mesh_renderer.h"
@@ -190,6 +192,32 @@ TEST_F(RenderWindow, ResizedScreenRendersAtTheNewSize) {
     EXPECT_EQ(img.h, 100);
     ExpectColor(img.At(100, 50), 204, 0, 0, "centre after resize");
     Screen::SetSize(320, 180);
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, DevOverlayDrawsTextOverTheScene) {
+    Image plain = Frame();
+    DevOverlay::Install();
+    DevOverlay::SetVisible(true);
+    Log::Info("overlay line for the test");
+    Image over = Frame();
+    // The panel darkens the clear colour at the top-left; glyph pixels are bright.
+    const uint8_t* panel = over.At(12, 12);
+    EXPECT_LT(panel[2], plain.At(12, 12)[2]);
+    int bright = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) bright += over.At(x, y)[0] > 200 && over.At(x, y)[2] > 200;
+    EXPECT_GT(bright, 20) << "no text pixels in the overlay";
+    std::string err;
+    Renderer::SaveScreenshot(::testing::TempDir() + "/apex_overlay.png", err);
+    DevOverlay::SetVisible(false);
+    EXPECT_EQ(Frame().px, plain.px);
+    DevOverlay::Uninstall();
 }
 
 }  // namespace
