@@ -1,5 +1,6 @@
 // Real window under Xvfb with Mesa: renders the shared scene and checks its pixels.
 #include <gtest/gtest.h>
+#include <epoxy/gl.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ protected:
         test::StepFrames(1);
         Image img;
         EXPECT_TRUE(Renderer::device()->ReadPixels(img.px, img.w, img.h));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return img;
     }
     static Material* BoxMaterial() {

@@ -34,8 +34,18 @@ int FreeId() {
     while (S().touches.count(id)) ++id;
     return id;
 }
-Vector2 MousePos(int x, int y) {
-    return {static_cast<float>(x), static_cast<float>(Screen::height() - 1 - y)};
+// Mouse events come in window points; the screen is in drawable pixels (more on high-DPI).
+Vector2 MousePos(Uint32 windowId, int x, int y) {
+    float sx = 1, sy = 1;
+    if (SDL_Window* w = windowId ? SDL_GetWindowFromID(windowId) : nullptr) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            sx = static_cast<float>(Screen::width()) / static_cast<float>(ww);
+            sy = static_cast<float>(Screen::height()) / static_cast<float>(wh);
+        }
+    }
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - 1 - static_cast<float>(y) * sy};
 }
 void Down(int id, Vector2 p) {
     Live& t = S().touches[id];
@@ -119,13 +129,13 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Down(0, MousePos(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Down(0, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(0, MousePos(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(0, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(0, MousePos(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(0, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN: {
             int id = FreeId();

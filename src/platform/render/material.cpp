@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -242,10 +243,13 @@ bool Textures::IsProcedural(const std::string& n) {
 
 std::shared_ptr<Texture> Textures::LoadFile(const std::string& path, TextureOptions options) {
     int w = 0, h = 0, comp = 0;
-    stbi_set_flip_vertically_on_load(1);  // bottom row first, like GL and Texture
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
     if (!data) throw FieldError("cannot read image \"" + path + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
-    std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
+    // Files store the top row first; textures keep the bottom row first, like GL. Flipped here
+    // rather than through stb's global flag, which other loaders share.
+    const size_t stride = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> px(stride * h);
+    for (int y = 0; y < h; ++y) std::memcpy(&px[(h - 1 - y) * stride], data + y * stride, stride);
     stbi_image_free(data);
     return Texture::Create(w, h, std::move(px), options);
 }

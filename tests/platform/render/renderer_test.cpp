@@ -320,3 +320,31 @@ TEST(DevOverlayText, GlyphsScaleAndAdvance) {
 
 }  // namespace
 }  // namespace apex
+
+#include <stb_image_write.h>
+
+namespace apex {
+namespace {
+
+TEST(PngTextures, LoadBottomRowFirstAndFailClearly) {
+    const std::string path = ::testing::TempDir() + "/apex_tex.png";
+    // 1x2 image: top pixel red, bottom pixel green (file order is top row first).
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 1, 2, 4, px, 4));
+    auto t = Textures::LoadFile(path);
+    ASSERT_EQ(t->width(), 1);
+    ASSERT_EQ(t->height(), 2);
+    EXPECT_EQ(t->pixels()[1], 255);  // row 0 is the bottom: green
+    EXPECT_EQ(t->pixels()[4], 255);  // row 1 is the top: red
+
+    std::ofstream(::testing::TempDir() + "/apex_bad.png") << "not a png";
+    try {
+        Textures::LoadFile(::testing::TempDir() + "/apex_bad.png");
+        ADD_FAILURE() << "accepted a broken file";
+    } catch (const FieldError& e) {
+        EXPECT_NE(std::string(e.what()).find("apex_bad.png"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace apex
