@@ -101,8 +101,8 @@ TEST(MeshShapes, ConvexShapesHaveOutwardNormals) {
         for (size_t i = 0; i < m->positions.size(); ++i)
             EXPECT_GT(Vector3::Dot(m->normals[i], m->positions[i] - c), 0.f) << m->description << " vertex " << i;
     }
-    for (const Vector3& n : MeshBuilder::RoadRibbon(Spline({{0, 0, 0}, {50, 0, 50}, {0, 0, 100}}, false), 10)->normals)
-        EXPECT_GT(n.y, 0.99f);
+    auto road = MeshBuilder::RoadRibbon(Spline({{0, 0, 0}, {50, 0, 50}, {0, 0, 100}}, false), 10);
+    for (const Vector3& n : road->normals) EXPECT_GT(n.y, 0.99f);
 }
 
 TEST(Splines, ArcLengthOfAStraightLineAndWrapOfALoop) {
