@@ -224,3 +224,36 @@ TEST_F(RenderWindow, DevOverlayDrawsTextOverTheScene) {
 
 }  // namespace
 }  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
+    GameObject* cam = Camera::main()->gameObject();
+    cam->transform()->SetPosition({0, 6, -10});
+    cam->transform()->LookAt({0, 0, 0});
+    GameObject* sun = SceneManager::FindPath("Sun");
+    sun->transform()->SetEulerAngles({90, 0, 0});  // straight down
+    GameObject* box = SceneManager::FindPath("Box");
+    box->transform()->SetPosition({0, 2, 0});
+    GameObject* ground = GameObject::Create("Ground");
+    auto* r = ground->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Plane({40, 40});
+    r->material()->SetColor("_DiffuseColor", Color::white());
+
+    Camera* c = Camera::main();
+    auto pixel = [&](const Image& img, Vector3 world) {
+        Vector3 s = c->WorldToScreenPoint(world);
+        return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+    };
+    Image img = Frame();
+    EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 51, 4) << "under the box: ambient only";
+    EXPECT_NEAR(pixel(img, {4, 0, 0})[0], 204, 4) << "open ground: ambient and sun";
+
+    sun->GetComponent<Light>()->shadows = false;
+    img = Frame();
+    EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
+}
+
+}  // namespace
+}  // namespace apex

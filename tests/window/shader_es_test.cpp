@@ -13,7 +13,7 @@ void CompileAll(bool es) {
     std::map<std::string, std::string> src;
     for (auto& [name, text] : GLRenderDevice::ShaderSources()) src[name] = text;
     const std::pair<const char*, const char*> programs[] = {
-        {"lit.vert", "lit.frag"},          {"post.vert", "copy.frag"},    {"post.vert", "radial.frag"},
+        {"lit.vert", "lit.frag"},          {"shadow.vert", "shadow.frag"}, {"post.vert", "copy.frag"},    {"post.vert", "radial.frag"},
         {"post.vert", "radial_combine.frag"}, {"post.vert", "radial2.frag"}, {"post.vert", "radial2_combine.frag"},
         {"post.vert", "focus.frag"},       {"ui.vert", "ui.frag"}};
     for (auto& [vs, fs] : programs) {

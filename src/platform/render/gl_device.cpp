@@ -27,13 +27,16 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uTexST;
+uniform mat4 uLightVP;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec3 vWorld;
+out vec4 vShadow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    vShadow = uLightVP * w;
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uTexST.xy + uTexST.zw;
     vColor = aColor;
@@ -46,6 +49,7 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 in vec3 vWorld;
+in vec4 vShadow;
 uniform vec4 uDiffuse;
 uniform sampler2D uMainTex;
 uniform samplerCube uReflect;
@@ -55,13 +59,28 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
 out vec4 fragColor;
+float Lightness(float ndl) {
+    if (uShadows == 0 || ndl <= 0.0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+    return s / 9.0;
+}
 void main() {
     vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
     vec3 c = base.rgb;
     if (uLit == 1) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
+        d *= Lightness(d);
         c = base.rgb * (uAmbient + uLightColor * d);
         if (uReflectStrength > 0.0) {
             vec3 r = reflect(normalize(vWorld - uCameraPos), n);
@@ -70,6 +89,18 @@ void main() {
     }
     fragColor = vec4(c, base.a);
 }
+)";
+
+// Depth only, into the sun's shadow map.
+const char* kShadowVert = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFrag = R"(
+void main() {}
 )";
 
 // Full-screen triangle from the vertex id; uv 0..1 bottom-left origin.
@@ -275,6 +306,9 @@ uint32_t MakeHandle(uint32_t slot) { return (gSerial << kSlotBits) | (slot + 1);
 struct GLRenderDevice::Impl {
     std::function<void()> swap;
     bool es = false;
+    Program shadowProg;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    static constexpr int kShadowSize = 2048;
     Program lit, copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
@@ -459,7 +493,56 @@ struct GLRenderDevice::Impl {
     }
 
     // ---- passes ----
+    bool ShadowPass(const CameraView& cam) {
+        if (!cam.hasShadow || !shadowProg.id) return false;
+        if (!shadowFbo) {
+            glGenTextures(1, &shadowTex);
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glGenFramebuffers(1, &shadowFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("shadow map target incomplete; shadows are off");
+                glDeleteProgram(shadowProg.id);
+                shadowProg.id = 0;
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // roads and planes are one-sided
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(shadowProg.id);
+        glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        for (const DrawItem& it : cam.shadow.casters) {
+            const MeshSlot* ms = MeshFor(*it.mesh);
+            glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
+            glBindVertexArray(ms->vao);
+            glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return true;
+    }
+
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
+        const bool shadowed = ShadowPass(cam);
         glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
         glViewport(0, 0, width, height);
         glDisable(GL_SCISSOR_TEST);
@@ -487,6 +570,13 @@ struct GLRenderDevice::Impl {
         glUniform3f(lit.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
         glUniform1i(lit.Loc("uMainTex"), 0);
         glUniform1i(lit.Loc("uReflect"), 1);
+        glUniform1i(lit.Loc("uShadowMap"), 2);
+        glUniform1i(lit.Loc("uShadows"), shadowed ? 1 : 0);
+        glUniform2f(lit.Loc("uShadowTexel"), 1.f / kShadowSize, 1.f / kShadowSize);
+        glUniformMatrix4fv(lit.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
+        glActiveTexture(GL_TEXTURE0);
         // Opaque first, then blended ones in submission order.
         for (int blendedPass = 0; blendedPass < 2; ++blendedPass) {
             if (blendedPass) {
@@ -632,11 +722,12 @@ struct GLRenderDevice::Impl {
 GLRenderDevice::GLRenderDevice() : impl_(std::make_unique<Impl>()) {}
 
 std::string GLRenderDevice::ShaderHeader(bool es) {
-    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
 }
 
 std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources() {
-    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},         {"post.vert", kPostVert},
+    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},  {"shadow.vert", kShadowVert}, {"shadow.frag", kShadowFrag},         {"post.vert", kPostVert},
             {"copy.frag", kCopyFrag},     {"radial.frag", kRadialFrag},   {"radial_combine.frag", kRadialCombineFrag},
             {"radial2.frag", kRadial2Frag}, {"radial2_combine.frag", kRadial2CombineFrag}, {"focus.frag", kFocusFrag},
             {"ui.vert", k2DVert},         {"ui.frag", k2DFrag}};
@@ -658,6 +749,7 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
         const char *vs, *fs, *name;
         bool required;
     } progs[] = {{&g.lit, kLitVert, kLitFrag, "lit", true},
+                 {&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
                  {&g.copy, kPostVert, kCopyFrag, "copy", true},
                  {&g.ui, k2DVert, k2DFrag, "ui", true},
                  {&g.radial, kPostVert, kRadialFrag, "RadialBlur", false},
@@ -726,6 +818,9 @@ GLRenderDevice::~GLRenderDevice() {
             glDeleteTextures(1, &t->color);
         }
     if (g.depth) glDeleteRenderbuffers(1, &g.depth);
+    if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
     for (Program* p : {&g.lit, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
         if (p->id) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &g.emptyVao);

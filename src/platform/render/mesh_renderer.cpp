@@ -58,6 +58,7 @@ void Light::Fields(FieldVisitor& v) {
     v("color", color);
     v("intensity", intensity);
     v("ambientColor", ambientColor);
+    v("shadows", shadows);
 }
 void Light::OnEnable() { Add(this); }
 void Light::OnDisable() { Drop(this); }

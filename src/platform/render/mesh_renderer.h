@@ -1,7 +1,7 @@
 #pragma once
 // Draws a mesh with a material at the object's transform.
 // Scene fields: "mesh" (a procedural mesh object, see mesh.h), "material" (see material.h),
-// "castShadows" (reserved for the shadow pass; authored scenes may set it).
+// "castShadows" (drawn into the sun's shadow map).
 #include <memory>
 #include <vector>
 
@@ -32,13 +32,14 @@ public:
 };
 
 // The scene's sun: a directional light along the object's forward, plus the ambient term.
-// Scene fields: "color", "intensity", "ambientColor".
+// Scene fields: "color", "intensity", "ambientColor", "shadows" (a shadow map around the view).
 class Light : public Component {
     APEX_COMPONENT(Light)
 public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1;
     Color ambientColor{0.35f, 0.37f, 0.42f, 1};
+    bool shadows = true;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;

@@ -72,6 +72,7 @@ RenderFrame Renderer::CollectFrame() {
         f.sun.color = sun->color;
         f.sun.intensity = sun->intensity;
         f.sun.ambient = sun->ambientColor;
+        f.sun.shadows = sun->shadows;
     }
     std::vector<bool> seen(MeshRenderer::enabledRenderers().size(), false);
     for (Camera* cam : Camera::allCameras()) {
@@ -89,6 +90,23 @@ RenderFrame Renderer::CollectFrame() {
             if (!Visible(*cam, v.view, r->worldBounds())) continue;
             seen[i] = true;
             v.items.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+        }
+        if (f.sun.shadows) {
+            // An ortho box along the sun, centred half the shadow distance ahead of the camera.
+            const float range = std::min(kShadowDistance, cam->farClipPlane);
+            const Vector3 centre = v.position + cam->transform()->forward() * (range * 0.5f);
+            const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
+            const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+            const float half = range * 0.75f, depth = range * 4;
+            Matrix4x4 lv = Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
+            v.hasShadow = true;
+            v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
+            for (MeshRenderer* r : rs) {
+                if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
+                Bounds b = r->worldBounds();
+                if (Vector3::Distance(b.center(), centre) - b.size().magnitude() * 0.5f > half * 1.5f) continue;
+                v.shadow.casters.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+            }
         }
         for (auto& c : cam->gameObject()->components())
             if (auto* pe = dynamic_cast<PostEffect*>(c.get()))

@@ -23,6 +23,12 @@ struct DrawItem {
     Matrix4x4 model;
 };
 
+// The sun's shadow map covers a box of `shadowDistance` metres ahead of the camera.
+struct ShadowView {
+    Matrix4x4 lightViewProjection;
+    std::vector<DrawItem> casters;
+};
+
 struct CameraView {
     Matrix4x4 view, projection;
     Vector3 position;
@@ -30,6 +36,8 @@ struct CameraView {
     int clearFlags = 0;  // CameraClearFlags
     std::vector<DrawItem> items;
     std::vector<PostEffectPass> post;
+    bool hasShadow = false;
+    ShadowView shadow;
 };
 
 struct SunLight {
@@ -37,6 +45,7 @@ struct SunLight {
     Color color{1, 1, 1, 1};
     float intensity = 1;
     Color ambient{0.35f, 0.37f, 0.42f, 1};
+    bool shadows = false;
 };
 
 struct RenderFrame {
@@ -77,6 +86,7 @@ public:
 
     // Collects what the enabled cameras see this frame.
     static RenderFrame CollectFrame();
+    static constexpr float kShadowDistance = 120;  // metres of shadowed view ahead of each camera
 
     // Writes the last frame as PNG. False with a reason when the path is bad or no frame exists.
     static bool SaveScreenshot(const std::string& path, std::string& error);

@@ -348,3 +348,25 @@ TEST(PngTextures, LoadBottomRowFirstAndFailClearly) {
 
 }  // namespace
 }  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_TRUE(f.cameras[0].hasShadow);
+    EXPECT_EQ(f.cameras[0].shadow.casters.size(), 1u);
+    // The box centre lands inside the light's clip box.
+    Vector3 p = f.cameras[0].shadow.lightViewProjection.MultiplyPoint(Vector3::zero());
+    EXPECT_LT(std::fabs(p.x), 1.f);
+    EXPECT_LT(std::fabs(p.y), 1.f);
+    EXPECT_LT(std::fabs(p.z), 1.f);
+
+    box()->castShadows = false;
+    EXPECT_TRUE(Renderer::CollectFrame().cameras[0].shadow.casters.empty());
+    SceneManager::FindPath("Sun")->GetComponent<Light>()->shadows = false;
+    EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
+}
+
+}  // namespace
+}  // namespace apex
