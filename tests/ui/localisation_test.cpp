@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/resources/assets.h"
 #include "support/ui_fixture.h"
@@ -159,5 +160,23 @@ TEST(TextFormatTest, FillsNumberedPlaceholdersAndLiteralBraces) {
         EXPECT_EQ(TextFormat::Format(c.fmt, {"Vortex", 3}), c.expected) << c.fmt;
 }
 
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+TEST(TextTagField, ReadsNamesAndNumbersAndRejectsOthers) {
+    struct Ctx : ReadContext {
+        void DeferPath(const std::string&, std::function<void(GameObject*)>) override {}
+        GameObject* PrefabTemplate(const std::string&) override { return nullptr; }
+    } ctx;
+    TextTag t{};
+    FieldTraits<TextTag>::Read(t, Json::parse(R"("_7Days_gifts")"), ctx);
+    EXPECT_EQ(t, TextTag::_7Days_gifts);
+    FieldTraits<TextTag>::Read(t, Json::parse("97"), ctx);
+    EXPECT_EQ(FieldTraits<TextTag>::Show(t), "PLAY");
+    for (const char* bad : {R"("Play")", "106", "-1", "true"})
+        EXPECT_THROW(FieldTraits<TextTag>::Read(t, Json::parse(bad), ctx), FieldError) << bad;
+}
 }  // namespace
 }  // namespace apex
