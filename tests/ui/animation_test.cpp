@@ -182,5 +182,22 @@ TEST_F(Animations, PulsesStayInRangeAndHandBreathesTowardsDoubleFirst) {
     EXPECT_TRUE(h->max);
 }
 
+TEST_F(Animations, RealTimePulsesKeepGoingWhilePausedAndScaledOnesStop) {
+    auto* gift = Rect("Gift", nullptr, {10, 10})->AddComponent<GiftAni>();
+    gift->min = {1, 1, 1};
+    gift->tomax = {1.5f, 1.5f, 1.5f};
+    auto* grow = Rect("Grow", nullptr, {10, 10})->AddComponent<FontAni>();
+    Frame();
+    Time::SetTimeScale(0);
+    const Vector3 g0 = gift->transform()->localScale(), f0 = grow->transform()->localScale();
+    EXPECT_LT(f0.x, 0.1f);
+    Frames(5);
+    EXPECT_NE(gift->transform()->localScale(), g0);
+    EXPECT_EQ(grow->transform()->localScale(), f0);
+    Time::SetTimeScale(1);
+    Frames(25);
+    EXPECT_EQ(grow->transform()->localScale(), Vector3::one());  // grown in over one second
+}
+
 }  // namespace
 }  // namespace apex
