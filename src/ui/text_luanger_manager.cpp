@@ -128,6 +128,23 @@ std::optional<std::string> TextLuangerManager::FindById(int lid) {
 std::string TextLuangerManager::GetStringByTag(TextTag tt) { return FindByTag(tt).value_or(std::string()); }
 std::string TextLuangerManager::GetStringById(int lid) { return FindById(lid).value_or(std::string()); }
 
+void FieldTraits<TextTag>::Read(TextTag& v, const Json& j, ReadContext& ctx) {
+    if (const std::string* name = jsonv::String(j)) {
+        auto it = std::find(kTextTagNames.begin(), kTextTagNames.end(), *name);
+        if (it == kTextTagNames.end()) throw FieldError("unknown text tag \"" + *name + "\"");
+        v = static_cast<TextTag>(it - kTextTagNames.begin());
+        return;
+    }
+    int i = 0;
+    FieldTraits<int>::Read(i, j, ctx);
+    if (i < 0 || i >= kTextTagCount) throw FieldError("text tag " + std::to_string(i) + " is outside 0.." + std::to_string(kTextTagCount - 1));
+    v = static_cast<TextTag>(i);
+}
+std::string FieldTraits<TextTag>::Show(const TextTag& v) {
+    const int i = static_cast<int>(v);
+    return i >= 0 && i < kTextTagCount ? std::string(kTextTagNames[static_cast<size_t>(i)]) : std::to_string(i);
+}
+
 void UIWjTextTag::UpdateText(const std::string& str) {
     if (Text* t = GetComponent<Text>()) t->text = str;
 }

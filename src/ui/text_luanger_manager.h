@@ -72,6 +72,15 @@ public:
     static std::string Format(const std::string& fmt, std::initializer_list<Arg> args);
 };
 
+// Authored as the tag's name ("PLAY") or its number (97).
+template <>
+struct FieldTraits<TextTag> {
+    static void Read(TextTag& v, const Json& j, ReadContext& ctx);
+    static std::string Show(const TextTag& v);
+    static void Copy(TextTag& d, const TextTag& s, const RemapContext&) { d = s; }
+    static const char* Name() { return "text tag"; }
+};
+
 class UIWjTextTag : public Component {
     APEX_COMPONENT(UIWjTextTag)
 public:

@@ -211,10 +211,18 @@ void PauseAni::Update() {
     }
 }
 
+void UVAni::Awake() { renderer_.Reset(GetComponent<MeshRenderer>()); }
+
 void UVAni::LateUpdate() {
     uvOffset += uvAnimationRate * Time::deltaTime();
-    if (writer_ && writer_(*gameObject(), materialIndex, textureName, uvOffset)) return;
-    if (!warned_) Log::Warn(gameObject()->Path(), ": UVAni: no renderer material to scroll");
+    MeshRenderer* r = renderer_.get();
+    if (r && materialIndex == 0) {
+        r->material()->SetTextureOffset(textureName, uvOffset);
+        return;
+    }
+    if (!warned_)
+        Log::Error(gameObject()->Path(), ": UVAni: ", r ? "the renderer has no material " + std::to_string(materialIndex)
+                                                          : std::string("no MeshRenderer on the object"));
     warned_ = true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/animation_curve.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -241,12 +242,10 @@ private:
     void SetPicture(int index);
 };
 
-// Scrolls a renderer's texture. The renderer side is reached through `SetOffsetWriter`, which the
-// rendering layer installs (material index, property name, offset).
+// Scrolls a texture of the object's renderer (its one material is index 0).
 class UVAni : public Component {
     APEX_COMPONENT(UVAni)
 public:
-    using OffsetWriter = std::function<bool(GameObject& obj, int materialIndex, const std::string& property, Vector2 offset)>;
     int materialIndex = 0;
     Vector2 uvAnimationRate{1, 0};
     std::string textureName = "_MainTex";
@@ -257,11 +256,11 @@ public:
         v("textureName", textureName);
         v("uvOffset", uvOffset);
     }
+    void Awake() override;
     void LateUpdate() override;
-    static void SetOffsetWriter(OffsetWriter w) { writer_ = std::move(w); }
 
 private:
-    static inline OffsetWriter writer_;
+    Ref<MeshRenderer> renderer_;
     bool warned_ = false;
 };
 

@@ -9,7 +9,9 @@ Texture::Texture(int w, int h, std::vector<uint8_t> rgba, TextureOptions o)
     : width_(std::max(1, w)), height_(std::max(1, h)), pixels_(std::move(rgba)), options_(o) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 0);
 }
-Texture::~Texture() = default;
+Texture::~Texture() {
+    if (gpuHandle && gpuRelease) gpuRelease(gpuHandle);
+}
 
 std::shared_ptr<Texture> Texture::Create(int w, int h, std::vector<uint8_t> rgba, TextureOptions o) {
     return std::make_shared<Texture>(w, h, std::move(rgba), o);

@@ -33,6 +33,8 @@ public:
     // Backend bookkeeping; game code never touches these.
     mutable uint32_t gpuHandle = 0;
     mutable uint64_t gpuVersion = 0;
+    // Set by the GPU backend so a texture freed on the CPU also frees its GPU copy.
+    static inline void (*gpuRelease)(uint32_t handle) = nullptr;
 
 private:
     int width_, height_;

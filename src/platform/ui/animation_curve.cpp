@@ -48,7 +48,9 @@ void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const Json& j, ReadCon
     std::vector<Keyframe> keys;
     for (size_t i = 0; i < j.size(); ++i) {
         const Json& e = j[i];
-        const std::string where = "key [" + std::to_string(i) + "]: ";
+        std::string where = "key [";
+        where += std::to_string(i);
+        where += "]: ";
         Keyframe k;
         if (e.is_array()) {
             if (e.size() != 2 && e.size() != 4) throw FieldError(where + "expected [time, value] or [time, value, in, out]");
@@ -84,8 +86,12 @@ std::string FieldTraits<AnimationCurve>::Show(const AnimationCurve& v) {
     for (size_t i = 0; i < v.keys().size(); ++i) {
         const Keyframe& k = v.keys()[i];
         if (i) s += ", ";
-        s += "[" + ShowFloat(k.time) + ", " + ShowFloat(k.value) + ", " + ShowFloat(k.inTangent) + ", " +
-             ShowFloat(k.outTangent) + "]";
+        s += '[';
+        for (float x : {k.time, k.value, k.inTangent, k.outTangent}) {
+            if (s.back() != '[') s += ", ";
+            s += ShowFloat(x);
+        }
+        s += ']';
     }
     return s + "]";
 }

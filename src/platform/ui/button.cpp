@@ -11,6 +11,7 @@ void Button::Awake() {
 }
 
 void Button::ApplyTint() {
+    if (!targetGraphic) targetGraphic.Reset(GetComponent<Graphic>());  // a graphic added after the button
     if (Graphic* g = targetGraphic.get()) g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 

@@ -28,7 +28,7 @@ public:
     void Fields(FieldVisitor& v) override {
         Graphic::Fields(v);
         v("sprite", sprite);
-        v("type", type);
+        v("imageType", type);  // "type" names the component in scene files
         v("fillMethod", fillMethod);
         v("fillOrigin", fillOrigin);
         v("fillAmount", fillAmount);

@@ -1,0 +1,190 @@
+#include "platform/input/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+
+namespace apex {
+namespace {
+struct Live {
+    Vector2 pos, delta;
+    TouchPhase phase = TouchPhase::Began;
+    bool endAfterBegan = false;  // went down and up within one frame
+};
+struct State {
+    std::map<int, Live> touches;          // by touch id
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
+    SDL_Sensor* accel = nullptr;
+    float tilt = 0;
+    bool left = false, right = false;  // live, not the frame's latch
+};
+State& S() {
+    static State s;
+    return s;
+}
+int FreeId() {
+    int id = 0;
+    while (S().touches.count(id)) ++id;
+    return id;
+}
+// Mouse events come in window points; the screen is in drawable pixels (more on high-DPI).
+Vector2 MousePos(Uint32 windowId, int x, int y) {
+    float sx = 1, sy = 1;
+    if (SDL_Window* w = windowId ? SDL_GetWindowFromID(windowId) : nullptr) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            sx = static_cast<float>(Screen::width()) / static_cast<float>(ww);
+            sy = static_cast<float>(Screen::height()) / static_cast<float>(wh);
+        }
+    }
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - 1 - static_cast<float>(y) * sy};
+}
+void Down(int id, Vector2 p) {
+    Live& t = S().touches[id];
+    t = Live{};
+    t.pos = p;
+}
+void Move(int id, Vector2 p) {
+    auto it = S().touches.find(id);
+    if (it == S().touches.end()) return;
+    it->second.delta += p - it->second.pos;
+    it->second.pos = p;
+    if (it->second.phase == TouchPhase::Stationary) it->second.phase = TouchPhase::Moved;
+}
+void Up(int id, Vector2 p) {
+    auto it = S().touches.find(id);
+    if (it == S().touches.end()) return;
+    it->second.delta += p - it->second.pos;
+    it->second.pos = p;
+    if (it->second.phase == TouchPhase::Began) it->second.endAfterBegan = true;
+    else it->second.phase = TouchPhase::Ended;
+}
+}  // namespace
+
+bool SdlInput::IsBrowsableUrl(const std::string& url) {
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t schemeLen = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
+    if (!schemeLen || url.size() <= schemeLen) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
+    return true;
+}
+
+float SdlInput::EaseTilt(float current, int direction, float dt) {
+    // About 0.25 s to lean fully, a little faster back to level.
+    const float target = static_cast<float>(std::clamp(direction, -1, 1));
+    const float rate = (target == 0 ? 6.f : 4.f) * std::max(0.f, dt);
+    return current + (target - current) * std::min(1.f, rate);
+}
+
+void SdlInput::Open() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int i = 0; i < SDL_NumSensors(); ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+                S().accel = SDL_SensorOpen(i);
+                if (S().accel) Log::Info("accelerometer: ", SDL_SensorGetDeviceName(i));
+                break;
+            }
+    }
+    Device::SetOpenURLHandler([](const std::string& url) {
+        if (!IsBrowsableUrl(url)) {
+            Log::Warn("not opening \"", url, "\": only http and https addresses go to the browser");
+            return;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) Log::Warn("cannot open \"", url, "\": ", SDL_GetError());
+    });
+}
+
+void SdlInput::Close() {
+    if (S().accel) SDL_SensorClose(S().accel);
+    S().accel = nullptr;
+    S().touches.clear();
+    S().fingers.clear();
+    Device::SetOpenURLHandler(nullptr);
+}
+
+void SdlInput::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const char* name = SDL_GetKeyName(e.key.keysym.sym);
+            if (!name || !*name) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            Input::SetKey(name, down);
+            const std::string n = name;
+            if (n == "Left" || n == "A") S().left = down;
+            if (n == "Right" || n == "D") S().right = down;
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Down(0, MousePos(e.button.windowID, e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(0, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(0, MousePos(e.button.windowID, e.button.x, e.button.y));
+            break;
+        case SDL_FINGERDOWN: {
+            int id = FreeId();
+            S().fingers[e.tfinger.fingerId] = id;
+            Down(id, {e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()});
+            break;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto it = S().fingers.find(e.tfinger.fingerId);
+            if (it == S().fingers.end()) break;
+            Vector2 p{e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()};
+            if (e.type == SDL_FINGERMOTION) {
+                Move(it->second, p);
+            } else {
+                Up(it->second, p);
+                S().fingers.erase(it);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlInput::EndOfEvents(float dt) {
+    std::vector<Touch> out;
+    for (auto& [id, t] : S().touches) out.push_back({id, t.pos, t.delta, t.phase});
+    Input::SetTouches(std::move(out));
+    for (auto it = S().touches.begin(); it != S().touches.end();) {
+        Live& t = it->second;
+        if (t.phase == TouchPhase::Ended) {
+            it = S().touches.erase(it);
+            continue;
+        }
+        t.phase = t.endAfterBegan ? TouchPhase::Ended : TouchPhase::Stationary;
+        t.delta = {};
+        ++it;
+    }
+    Vector3 a = Input::acceleration();
+    if (S().accel) {
+        float d[3] = {0, 0, 0};
+        if (SDL_SensorGetData(S().accel, d, 3) == 0)
+            Input::SetAcceleration({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
+        return;
+    }
+    int dir = (S().right ? 1 : 0) - (S().left ? 1 : 0);
+    S().tilt = EaseTilt(S().tilt, dir, dt);
+    Input::SetAcceleration({S().tilt, a.y, a.z});
+}
+
+}  // namespace apex

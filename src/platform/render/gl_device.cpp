@@ -1,0 +1,876 @@
+#include "platform/render/gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/core/log.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/texture.h"
+
+namespace apex {
+namespace {
+
+// ---- Shaders (one source for GLSL 3.30 core and GLSL ES 3.00) ----
+
+const char* kLitVert = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uTexST;
+uniform mat4 uLightVP;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vShadow = uLightVP * w;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uTexST.xy + uTexST.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFrag = R"(
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vShadow;
+uniform vec4 uDiffuse;
+uniform sampler2D uMainTex;
+uniform samplerCube uReflect;
+uniform float uReflectStrength;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+float Lightness(float ndl) {
+    if (uShadows == 0 || ndl <= 0.0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+    return s / 9.0;
+}
+void main() {
+    vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
+    vec3 c = base.rgb;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        float d = max(dot(n, -uLightDir), 0.0);
+        d *= Lightness(d);
+        c = base.rgb * (uAmbient + uLightColor * d);
+        if (uReflectStrength > 0.0) {
+            vec3 r = reflect(normalize(vWorld - uCameraPos), n);
+            c = mix(c, texture(uReflect, r).rgb, uReflectStrength);
+        }
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+// Depth only, into the sun's shadow map.
+const char* kShadowVert = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFrag = R"(
+void main() {}
+)";
+
+// Full-screen triangle from the vertex id; uv 0..1 bottom-left origin.
+const char* kPostVert = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFrag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUV); }
+)";
+
+// Radial blur towards the centre; strength grows with the distance from it.
+const char* kRadialFrag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform float _SampleDist;
+out vec4 fragColor;
+void main() {
+    vec2 dir = vec2(0.5) - vUV;
+    float dist = length(dir);
+    dir = dist > 0.0 ? dir / dist : vec2(0.0);
+    vec4 sum = texture(_MainTex, vUV);
+    float offs[10] = float[](-0.08, -0.05, -0.03, -0.02, -0.01, 0.01, 0.02, 0.03, 0.05, 0.08);
+    for (int i = 0; i < 10; ++i) sum += texture(_MainTex, vUV + dir * offs[i] * _SampleDist);
+    fragColor = sum / 11.0;
+}
+)";
+
+const char* kRadialCombineFrag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform sampler2D _BlurTex;
+uniform float _SampleStrength;
+out vec4 fragColor;
+void main() {
+    float t = clamp(length(vec2(0.5) - vUV) * _SampleStrength, 0.0, 1.0);
+    fragColor = mix(texture(_MainTex, vUV), texture(_BlurTex, vUV), t);
+}
+)";
+
+const char* kRadial2Frag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform float _BlurFactor;
+uniform vec2 _BlurCenter;
+out vec4 fragColor;
+void main() {
+    vec2 dir = (_BlurCenter - vUV) * _BlurFactor * 0.02;
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < 6; ++i) sum += texture(_MainTex, vUV + dir * float(i));
+    fragColor = sum / 6.0;
+}
+)";
+
+const char* kRadial2CombineFrag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform sampler2D _BlurTex;
+uniform float _LerpFactor;
+out vec4 fragColor;
+void main() { fragColor = mix(texture(_MainTex, vUV), texture(_BlurTex, vUV), _LerpFactor); }
+)";
+
+// Sharp inside _Radius of the focus point, an increasingly wide ring of taps outside it.
+const char* kFocusFrag = R"(
+in vec2 vUV;
+uniform sampler2D _MainTex;
+uniform vec3 _Focus;
+uniform float _Step;
+uniform float _Radius;
+uniform int _NeighbourPixels;
+uniform vec2 uTexel;
+uniform float uAspect;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(_MainTex, vUV);
+    vec2 d = (vUV - _Focus.xy) * vec2(uAspect, 1.0);
+    float amount = clamp((length(d) - _Radius) / max(_Radius, 0.001), 0.0, 1.0) * _Focus.z;
+    if (amount <= 0.0 || _NeighbourPixels <= 0) { fragColor = c; return; }
+    vec4 sum = c;
+    for (int i = 0; i < _NeighbourPixels; ++i) {
+        float a = float(i) * 2.39996;
+        float r = _Step * amount * sqrt((float(i) + 0.5) / float(_NeighbourPixels));
+        sum += texture(_MainTex, vUV + vec2(cos(a), sin(a)) * r * uTexel);
+    }
+    fragColor = sum / float(_NeighbourPixels + 1);
+}
+)";
+
+const char* k2DVert = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* k2DFrag = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+GLuint CompileShader(GLenum type, const std::string& src, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, bool es, std::string& log) {
+    const std::string h = GLRenderDevice::ShaderHeader(es);
+    GLuint v = CompileShader(GL_VERTEX_SHADER, h + vs, log);
+    if (!v) {
+        log = "vertex shader: " + log;
+        return 0;
+    }
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER, h + fs, log);
+    if (!f) {
+        glDeleteShader(v);
+        log = "fragment shader: " + log;
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        log = std::string("link: ") + buf;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint> locs;
+    GLint Loc(const char* name) {
+        auto it = locs.find(name);
+        if (it != locs.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locs[name] = l;
+        return l;
+    }
+};
+
+struct Target {
+    GLuint fbo = 0, color = 0;
+    int w = 0, h = 0;
+};
+
+struct MeshSlot {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    bool live = false;
+};
+
+// Handles carry the device serial so a handle from an earlier device is never reused.
+constexpr uint32_t kSlotBits = 24;
+uint32_t gSerial = 0;
+std::vector<uint32_t> gReleasedTextures, gReleasedMeshes;
+void ReleaseTexture(uint32_t h) { gReleasedTextures.push_back(h); }
+void ReleaseMesh(uint32_t h) { gReleasedMeshes.push_back(h); }
+bool Ours(uint32_t h) { return h != 0 && (h >> kSlotBits) == gSerial; }
+uint32_t SlotOf(uint32_t h) { return (h & ((1u << kSlotBits) - 1)) - 1; }
+uint32_t MakeHandle(uint32_t slot) { return (gSerial << kSlotBits) | (slot + 1); }
+
+}  // namespace
+
+struct GLRenderDevice::Impl {
+    std::function<void()> swap;
+    bool es = false;
+    Program shadowProg;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    static constexpr int kShadowSize = 2048;
+    Program lit, copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
+    GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLuint depth = 0;  // shared by both frame targets
+    Target frame[2];
+    int cur = 0;
+    Target small[2];
+    int width = 0, height = 0;
+    bool haveFrame = false;
+    std::vector<GLuint> textures;  // by slot
+    std::vector<uint32_t> freeTextures;
+    std::vector<MeshSlot> meshes;
+    std::vector<uint32_t> freeMeshes;
+    std::map<const CubeMap*, std::pair<GLuint, uint64_t>> cubes;
+    GLuint blackCube = 0;
+
+    // ---- resources ----
+    void ProcessReleases() {
+        for (uint32_t h : gReleasedTextures)
+            if (Ours(h) && SlotOf(h) < textures.size() && textures[SlotOf(h)]) {
+                glDeleteTextures(1, &textures[SlotOf(h)]);
+                textures[SlotOf(h)] = 0;
+                freeTextures.push_back(SlotOf(h));
+            }
+        gReleasedTextures.clear();
+        for (uint32_t h : gReleasedMeshes)
+            if (Ours(h) && SlotOf(h) < meshes.size() && meshes[SlotOf(h)].live) {
+                MeshSlot& m = meshes[SlotOf(h)];
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ibo);
+                m = {};
+                freeMeshes.push_back(SlotOf(h));
+            }
+        gReleasedMeshes.clear();
+    }
+
+    GLuint TextureFor(const Texture& t) {
+        GLuint id = 0;
+        if (Ours(t.gpuHandle) && SlotOf(t.gpuHandle) < textures.size()) id = textures[SlotOf(t.gpuHandle)];
+        const bool fresh = id == 0;
+        if (fresh) {
+            glGenTextures(1, &id);
+            uint32_t slot;
+            if (!freeTextures.empty()) {
+                slot = freeTextures.back();
+                freeTextures.pop_back();
+                textures[slot] = id;
+            } else {
+                slot = static_cast<uint32_t>(textures.size());
+                textures.push_back(id);
+            }
+            t.gpuHandle = MakeHandle(slot);
+            t.gpuVersion = 0;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (t.gpuVersion != t.version()) {
+            const TextureOptions& o = t.options();
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+            if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+            GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
+            GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+            GLint wrap = o.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            t.gpuVersion = t.version();
+        }
+        return id;
+    }
+
+    GLuint CubeFor(const CubeMap& c) {
+        auto& e = cubes[&c];
+        if (e.first && e.second == c.version()) return e.first;
+        if (!e.first) glGenTextures(1, &e.first);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, e.first);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int f = 0; f < 6; ++f) {
+            const Texture* t = c.faces[f].get();
+            static const uint8_t black[4] = {0, 0, 0, 255};
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, t ? t->width() : 1, t ? t->height() : 1, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, t ? t->pixels().data() : black);
+        }
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        e.second = c.version();
+        return e.first;
+    }
+
+    const MeshSlot* MeshFor(const Mesh& m) {
+        MeshSlot* s = nullptr;
+        if (Ours(m.gpuHandle) && SlotOf(m.gpuHandle) < meshes.size() && meshes[SlotOf(m.gpuHandle)].live)
+            s = &meshes[SlotOf(m.gpuHandle)];
+        if (!s) {
+            uint32_t slot;
+            if (!freeMeshes.empty()) {
+                slot = freeMeshes.back();
+                freeMeshes.pop_back();
+            } else {
+                slot = static_cast<uint32_t>(meshes.size());
+                meshes.emplace_back();
+            }
+            s = &meshes[slot];
+            s->live = true;
+            glGenVertexArrays(1, &s->vao);
+            glGenBuffers(1, &s->vbo);
+            glGenBuffers(1, &s->ibo);
+            m.gpuHandle = MakeHandle(slot);
+            m.gpuVersion = 0;
+        }
+        if (m.gpuVersion != m.version()) {
+            // Interleaved: position 3, normal 3, uv 2, colour 4.
+            const size_t n = m.positions.size();
+            const bool hasColor = m.colors.size() == n;
+            std::vector<float> data(n * 12);
+            for (size_t i = 0; i < n; ++i) {
+                float* d = &data[i * 12];
+                Vector3 p = m.positions[i], nr = i < m.normals.size() ? m.normals[i] : Vector3::up();
+                Vector2 uv = i < m.uvs.size() ? m.uvs[i] : Vector2{};
+                Color c = hasColor ? m.colors[i] : Color::white();
+                float v[12] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+                std::memcpy(d, v, sizeof v);
+            }
+            glBindVertexArray(s->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                         m.indices.data(), GL_STATIC_DRAW);
+            const GLsizei stride = 12 * sizeof(float);
+            const int sizes[4] = {3, 3, 2, 4}, offs[4] = {0, 3, 6, 8};
+            for (int a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(offs[a] * sizeof(float))));
+            }
+            glBindVertexArray(0);
+            s->count = static_cast<GLsizei>(m.indices.size());
+            m.gpuVersion = m.version();
+        }
+        return s;
+    }
+
+    void MakeTarget(Target& t, int w, int h, bool withDepth) {
+        if (!t.fbo) {
+            glGenFramebuffers(1, &t.fbo);
+            glGenTextures(1, &t.color);
+        }
+        t.w = w, t.h = h;
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        if (withDepth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("render target incomplete");
+    }
+
+    void Resize(int w, int h) {
+        if (w == width && h == height) return;
+        width = w, height = h;
+        if (!depth) glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        MakeTarget(frame[0], w, h, true);
+        MakeTarget(frame[1], w, h, true);
+        haveFrame = false;
+    }
+
+    void SmallTargets(int w, int h) {
+        w = std::max(1, w), h = std::max(1, h);
+        if (small[0].w == w && small[0].h == h) return;
+        MakeTarget(small[0], w, h, false);
+        MakeTarget(small[1], w, h, false);
+    }
+
+    // ---- passes ----
+    bool ShadowPass(const CameraView& cam) {
+        if (!cam.hasShadow || !shadowProg.id) return false;
+        if (!shadowFbo) {
+            glGenTextures(1, &shadowTex);
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glGenFramebuffers(1, &shadowFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("shadow map target incomplete; shadows are off");
+                glDeleteProgram(shadowProg.id);
+                shadowProg.id = 0;
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // roads and planes are one-sided
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(shadowProg.id);
+        glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        for (const DrawItem& it : cam.shadow.casters) {
+            const MeshSlot* ms = MeshFor(*it.mesh);
+            glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
+            glBindVertexArray(ms->vao);
+            glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return true;
+    }
+
+    void DrawCamera(const CameraView& cam, const SunLight& sun) {
+        const bool shadowed = ShadowPass(cam);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        GLbitfield clear = 0;
+        if (cam.clearFlags == 0) {
+            glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
+            clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (cam.clearFlags == 1) {
+            clear |= GL_DEPTH_BUFFER_BIT;
+        }
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(clear);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // left-handed meshes are clockwise seen from the front
+        glUseProgram(lit.id);
+        const Matrix4x4 vp = cam.projection * cam.view;
+        glUniformMatrix4fv(lit.Loc("uViewProj"), 1, GL_FALSE, vp.m);
+        Vector3 ld = sun.direction.normalized();
+        glUniform3f(lit.Loc("uLightDir"), ld.x, ld.y, ld.z);
+        glUniform3f(lit.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity);
+        glUniform3f(lit.Loc("uAmbient"), sun.ambient.r, sun.ambient.g, sun.ambient.b);
+        glUniform3f(lit.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
+        glUniform1i(lit.Loc("uMainTex"), 0);
+        glUniform1i(lit.Loc("uReflect"), 1);
+        glUniform1i(lit.Loc("uShadowMap"), 2);
+        glUniform1i(lit.Loc("uShadows"), shadowed ? 1 : 0);
+        glUniform2f(lit.Loc("uShadowTexel"), 1.f / kShadowSize, 1.f / kShadowSize);
+        glUniformMatrix4fv(lit.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
+        glActiveTexture(GL_TEXTURE0);
+        // Opaque first, then blended ones in submission order.
+        for (int blendedPass = 0; blendedPass < 2; ++blendedPass) {
+            if (blendedPass) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            for (const DrawItem& it : cam.items) {
+                const Material& mat = *it.material;
+                Color diffuse = mat.HasColor("_DiffuseColor") ? mat.GetColor("_DiffuseColor") : mat.GetColor("_Color");
+                if ((diffuse.a < 0.999f) != (blendedPass == 1)) continue;
+                const MeshSlot* ms = MeshFor(*it.mesh);
+                glUniformMatrix4fv(lit.Loc("uModel"), 1, GL_FALSE, it.model.m);
+                Matrix4x4 nm = it.model.inverse().transpose();
+                float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
+                glUniformMatrix3fv(lit.Loc("uNormalMat"), 1, GL_FALSE, n3);
+                glUniform4f(lit.Loc("uDiffuse"), diffuse.r, diffuse.g, diffuse.b, diffuse.a);
+                glUniform1i(lit.Loc("uLit"), mat.shader() == "Unlit" ? 0 : 1);
+                const TextureSlot* ts = mat.textureSlot("_MainTex");
+                glActiveTexture(GL_TEXTURE0);
+                TextureFor(ts && ts->texture ? *ts->texture : *Texture::White());
+                if (ts) glUniform4f(lit.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
+                else glUniform4f(lit.Loc("uTexST"), 1, 1, 0, 0);
+                glActiveTexture(GL_TEXTURE1);
+                auto cube = mat.GetCubeMap("_ReflectionMap");
+                glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? CubeFor(*cube) : blackCube);
+                glUniform1f(lit.Loc("uReflectStrength"), cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
+                glActiveTexture(GL_TEXTURE0);
+                glBindVertexArray(ms->vao);
+                glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+            }
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void FullScreen(Program& p, const Target& dst, GLuint src) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
+        glViewport(0, 0, dst.w, dst.h);
+        glUseProgram(p.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, src);
+        glUniform1i(p.Loc("_MainTex"), 0);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // Runs one effect from frame[cur] into frame[1 - cur], then flips.
+    void Post(const PostEffectPass& pe) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        Target& src = frame[cur];
+        Target& dst = frame[1 - cur];
+        auto combine = [&](Program& p) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, small[1].color);
+            glUseProgram(p.id);
+            glUniform1i(p.Loc("_BlurTex"), 1);
+            FullScreen(p, dst, src.color);
+        };
+        switch (pe.kind) {
+            case PostEffectKind::RadialBlur:
+                if (!radial.id || !radialCombine.id) return;
+                SmallTargets(width / 4, height / 4);
+                FullScreen(copy, small[0], src.color);
+                glUseProgram(radial.id);
+                glUniform1f(radial.Loc("_SampleDist"), pe.sampleDist);
+                FullScreen(radial, small[1], small[0].color);
+                glUseProgram(radialCombine.id);
+                glUniform1f(radialCombine.Loc("_SampleStrength"), pe.sampleStrength);
+                combine(radialCombine);
+                break;
+            case PostEffectKind::RadialBlur2:
+                if (!radial2.id || !radial2Combine.id) return;
+                SmallTargets(width / pe.downSampleFactor, height / pe.downSampleFactor);
+                FullScreen(copy, small[0], src.color);
+                glUseProgram(radial2.id);
+                glUniform1f(radial2.Loc("_BlurFactor"), pe.blurFactor);
+                glUniform2f(radial2.Loc("_BlurCenter"), pe.blurCenter.x, pe.blurCenter.y);
+                FullScreen(radial2, small[1], small[0].color);
+                glUseProgram(radial2Combine.id);
+                glUniform1f(radial2Combine.Loc("_LerpFactor"), pe.lerpFactor);
+                combine(radial2Combine);
+                break;
+            case PostEffectKind::FocusBlur:
+                if (!focus.id) return;
+                glUseProgram(focus.id);
+                glUniform3f(focus.Loc("_Focus"), pe.focus.x, pe.focus.y, pe.focus.z);
+                glUniform1f(focus.Loc("_Step"), pe.step);
+                glUniform1f(focus.Loc("_Radius"), pe.radius);
+                glUniform1i(focus.Loc("_NeighbourPixels"), pe.neighbourPixels);
+                glUniform2f(focus.Loc("uTexel"), 1.f / static_cast<float>(width), 1.f / static_cast<float>(height));
+                glUniform1f(focus.Loc("uAspect"), static_cast<float>(width) / static_cast<float>(std::max(1, height)));
+                FullScreen(focus, dst, src.color);
+                break;
+        }
+        cur = 1 - cur;
+    }
+
+    void Draw2DList() {
+        const auto& cmds = Draw2D::commands();
+        if (cmds.empty()) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui.id);
+        glUniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(ui.Loc("uTex"), 0);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        const auto& v = Draw2D::vertices();
+        const auto& idx = Draw2D::indices();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        for (const DrawCmd2D& c : cmds) {
+            if (!c.indexCount) continue;
+            if (c.clip) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(c.clipRect.x)), static_cast<GLint>(std::floor(c.clipRect.y)),
+                          static_cast<GLsizei>(std::ceil(c.clipRect.w)), static_cast<GLsizei>(std::ceil(c.clipRect.h)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            TextureFor(c.texture ? *c.texture : *Texture::White());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(c.firstIndex * sizeof(uint32_t))));
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+};
+
+GLRenderDevice::GLRenderDevice() : impl_(std::make_unique<Impl>()) {}
+
+std::string GLRenderDevice::ShaderHeader(bool es) {
+    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
+}
+
+std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources() {
+    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},  {"shadow.vert", kShadowVert}, {"shadow.frag", kShadowFrag},         {"post.vert", kPostVert},
+            {"copy.frag", kCopyFrag},     {"radial.frag", kRadialFrag},   {"radial_combine.frag", kRadialCombineFrag},
+            {"radial2.frag", kRadial2Frag}, {"radial2_combine.frag", kRadial2CombineFrag}, {"focus.frag", kFocusFrag},
+            {"ui.vert", k2DVert},         {"ui.frag", k2DFrag}};
+}
+
+bool GLRenderDevice::CompileProgram(const std::string& vs, const std::string& fs, bool es, std::string& log) {
+    GLuint p = Link(vs, fs, es, log);
+    if (p) glDeleteProgram(p);
+    return p != 0;
+}
+
+std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swap, bool es, std::string& error) {
+    std::unique_ptr<GLRenderDevice> d(new GLRenderDevice());
+    Impl& g = *d->impl_;
+    g.swap = std::move(swap);
+    g.es = es;
+    struct P {
+        Program* p;
+        const char *vs, *fs, *name;
+        bool required;
+    } progs[] = {{&g.lit, kLitVert, kLitFrag, "lit", true},
+                 {&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
+                 {&g.copy, kPostVert, kCopyFrag, "copy", true},
+                 {&g.ui, k2DVert, k2DFrag, "ui", true},
+                 {&g.radial, kPostVert, kRadialFrag, "RadialBlur", false},
+                 {&g.radialCombine, kPostVert, kRadialCombineFrag, "RadialBlur combine", false},
+                 {&g.radial2, kPostVert, kRadial2Frag, "RadialBlur2", false},
+                 {&g.radial2Combine, kPostVert, kRadial2CombineFrag, "RadialBlur2 combine", false},
+                 {&g.focus, kPostVert, kFocusFrag, "FocusBlur", false}};
+    for (auto& p : progs) {
+        std::string log;
+        p.p->id = Link(p.vs, p.fs, es, log);
+        if (!p.p->id) {
+            if (p.required) {
+                error = std::string("shader \"") + p.name + "\" failed: " + log;
+                return nullptr;
+            }
+            // The effect then leaves the frame unchanged.
+            Log::Error("shader \"", p.name, "\" failed, its effect is off: ", log);
+        }
+    }
+    ++gSerial;
+    Texture::gpuRelease = &ReleaseTexture;
+    Mesh::gpuRelease = &ReleaseMesh;
+    glGenVertexArrays(1, &g.emptyVao);
+    glGenVertexArrays(1, &g.uiVao);
+    glGenBuffers(1, &g.uiVbo);
+    glGenBuffers(1, &g.uiIbo);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+    const GLsizei stride = sizeof(Vertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, color)));
+    glBindVertexArray(0);
+    glGenTextures(1, &g.blackCube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g.blackCube);
+    static const uint8_t black[4] = {0, 0, 0, 255};
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return d;
+}
+
+GLRenderDevice::~GLRenderDevice() {
+    Impl& g = *impl_;
+    Texture::gpuRelease = nullptr;
+    Mesh::gpuRelease = nullptr;
+    gReleasedTextures.clear();
+    gReleasedMeshes.clear();
+    for (GLuint t : g.textures)
+        if (t) glDeleteTextures(1, &t);
+    for (auto& m : g.meshes)
+        if (m.live) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+    for (auto& [c, e] : g.cubes) glDeleteTextures(1, &e.first);
+    for (Target* t : {&g.frame[0], &g.frame[1], &g.small[0], &g.small[1]})
+        if (t->fbo) {
+            glDeleteFramebuffers(1, &t->fbo);
+            glDeleteTextures(1, &t->color);
+        }
+    if (g.depth) glDeleteRenderbuffers(1, &g.depth);
+    if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
+    for (Program* p : {&g.lit, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
+        if (p->id) glDeleteProgram(p->id);
+    glDeleteVertexArrays(1, &g.emptyVao);
+    glDeleteVertexArrays(1, &g.uiVao);
+    glDeleteBuffers(1, &g.uiVbo);
+    glDeleteBuffers(1, &g.uiIbo);
+    glDeleteTextures(1, &g.blackCube);
+    // Handles left in CPU objects now belong to no device; the serial marks them stale.
+    ++gSerial;
+}
+
+void GLRenderDevice::DrawFrame(const RenderFrame& f) {
+    if (paused_) return;
+    Impl& g = *impl_;
+    g.ProcessReleases();
+    g.Resize(std::max(1, f.width), std::max(1, f.height));
+    g.cur = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.frame[0].fbo);
+    glViewport(0, 0, g.width, g.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const CameraView& cam : f.cameras) {
+        g.DrawCamera(cam, f.sun);
+        for (const PostEffectPass& p : cam.post) g.Post(p);
+    }
+    g.Draw2DList();
+    // Present: copy the finished frame to the window.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.haveFrame = true;
+    if (g.swap) g.swap();
+}
+
+bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+    Impl& g = *impl_;
+    if (!g.haveFrame) return false;
+    w = g.width, h = g.height;
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(rows.size());
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&rgba[y * stride], &rows[(h - 1 - y) * stride], stride);
+    // A frame cleared with transparent alpha still saves as an opaque picture.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace apex

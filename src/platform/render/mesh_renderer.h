@@ -1,0 +1,52 @@
+#pragma once
+// Draws a mesh with a material at the object's transform.
+// Scene fields: "mesh" (a procedural mesh object, see mesh.h), "material" (see material.h),
+// "castShadows" (drawn into the sun's shadow map).
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace apex {
+
+class MeshRenderer : public Component {
+    APEX_COMPONENT(MeshRenderer)
+public:
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> sharedMaterial;
+    bool castShadows = true;
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // This renderer's material, created (Standard, white) on first use.
+    Material* material();
+    Bounds worldBounds() const;  // axis-aligned, from the mesh bounds and the transform
+
+    static const std::vector<MeshRenderer*>& enabledRenderers();
+};
+
+// The scene's sun: a directional light along the object's forward, plus the ambient term.
+// Scene fields: "color", "intensity", "ambientColor", "shadows" (a shadow map around the view).
+class Light : public Component {
+    APEX_COMPONENT(Light)
+public:
+    Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1;
+    Color ambientColor{0.35f, 0.37f, 0.42f, 1};
+    bool shadows = true;
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // The enabled light drawn this frame (the first one enabled); null when none.
+    static Light* sun();
+};
+
+}  // namespace apex

@@ -1,0 +1,184 @@
+#include "platform/render/renderer.h"
+
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/app/console.h"
+#include "platform/core/device.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace apex {
+namespace {
+struct State {
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<Renderer> system;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+// Sphere against the view frustum, in view space (left-handed, looking down +Z).
+bool Visible(const Camera& cam, const Matrix4x4& view, const Bounds& b) {
+    Vector3 c = view.MultiplyPoint3x4(b.center());
+    float r = b.size().magnitude() * 0.5f;
+    if (c.z + r < cam.nearClipPlane || c.z - r > cam.farClipPlane) return false;
+    float ty = std::tan(std::clamp(cam.fieldOfView, 1e-3f, 179.f) * Mathf::Deg2Rad * 0.5f), tx = ty * cam.aspect();
+    // Distance from the side planes through the eye: |x| - z * t, scaled by the plane normal length.
+    auto outside = [&](float coord, float t) { return (std::fabs(coord) - c.z * t) / std::sqrt(1 + t * t) > r; };
+    return !outside(c.x, tx) && !outside(c.y, ty);
+}
+}  // namespace
+
+void NullRenderDevice::DrawFrame(const RenderFrame& f) {
+    ++framesDrawn;
+    lastCameras = f.cameras.size();
+    lastItems = lastPostPasses = 0;
+    for (auto& c : f.cameras) {
+        lastItems += c.items.size();
+        lastPostPasses += c.post.size();
+    }
+    last2DCommands = Draw2D::commands().size();
+}
+
+void Renderer::Install(std::unique_ptr<RenderDevice> device) {
+    S().device = std::move(device);
+    if (!S().system) {
+        S().system = std::make_unique<Renderer>();
+        Systems::Add(S().system.get());
+    }
+}
+void Renderer::Uninstall() {
+    if (S().system) Systems::Remove(S().system.get());
+    S().system.reset();
+    S().device.reset();
+}
+RenderDevice* Renderer::device() { return S().device.get(); }
+bool Renderer::installed() { return S().system != nullptr; }
+
+RenderFrame Renderer::CollectFrame() {
+    RenderFrame f;
+    f.width = Screen::width();
+    f.height = Screen::height();
+    if (Light* sun = Light::sun()) {
+        f.sun.direction = sun->transform()->forward();
+        f.sun.color = sun->color;
+        f.sun.intensity = sun->intensity;
+        f.sun.ambient = sun->ambientColor;
+        f.sun.shadows = sun->shadows;
+    }
+    std::vector<bool> seen(MeshRenderer::enabledRenderers().size(), false);
+    for (Camera* cam : Camera::allCameras()) {
+        if (!cam->renderToScreen) continue;
+        CameraView v;
+        v.view = cam->worldToCameraMatrix();
+        v.projection = cam->projectionMatrix();
+        v.position = cam->transform()->position();
+        v.clearColor = cam->backgroundColor;
+        v.clearFlags = static_cast<int>(cam->clearFlags);
+        const auto& rs = MeshRenderer::enabledRenderers();
+        for (size_t i = 0; i < rs.size(); ++i) {
+            MeshRenderer* r = rs[i];
+            if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->indices.empty()) continue;
+            if (!Visible(*cam, v.view, r->worldBounds())) continue;
+            seen[i] = true;
+            v.items.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+        }
+        if (f.sun.shadows) {
+            // An ortho box along the sun, centred half the shadow distance ahead of the camera.
+            const float range = std::min(kShadowDistance, cam->farClipPlane);
+            const Vector3 centre = v.position + cam->transform()->forward() * (range * 0.5f);
+            const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
+            const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+            const float half = range * 0.75f, depth = range * 4;
+            Matrix4x4 lv = Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
+            v.hasShadow = true;
+            v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
+            for (MeshRenderer* r : rs) {
+                if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
+                Bounds b = r->worldBounds();
+                if (Vector3::Distance(b.center(), centre) - b.size().magnitude() * 0.5f > half * 1.5f) continue;
+                v.shadow.casters.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+            }
+        }
+        for (auto& c : cam->gameObject()->components())
+            if (auto* pe = dynamic_cast<PostEffect*>(c.get()))
+                if (auto p = pe->Pass()) v.post.push_back(*p);
+        f.cameras.push_back(std::move(v));
+    }
+    f.culled = static_cast<size_t>(std::count(seen.begin(), seen.end(), false));
+    return f;
+}
+
+void Renderer::Render() {
+    if (!S().device) return;
+    RenderFrame f = CollectFrame();
+    Draw2D::BuildFrame();
+    S().device->DrawFrame(f);
+}
+
+bool Renderer::ValidateScreenshotPath(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        error = "usage: screenshot FILE.png";
+        return false;
+    }
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) {
+            error = "the file name contains a control character";
+            return false;
+        }
+    if (path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0) {
+        error = "screenshot file must end in .png, got \"" + path + "\"";
+        return false;
+    }
+    std::error_code ec;
+    fs::path p(path);
+    if (fs::is_directory(p, ec)) {
+        error = "\"" + path + "\" is a folder";
+        return false;
+    }
+    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(dir, ec)) {
+        error = "no folder \"" + dir.string() + "\" for the screenshot";
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK) != 0 || (fs::exists(p, ec) && ::access(p.c_str(), W_OK) != 0)) {
+        error = "cannot write \"" + path + "\" (permission denied)";
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
+    if (!ValidateScreenshotPath(path, error)) return false;
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!S().device || !S().device->ReadPixels(px, w, h)) {
+        error = "no frame has been drawn yet";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
+        error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    Log::Info("screenshot ", w, "x", h, " written to ", path);
+    return true;
+}
+
+void Renderer::RegisterConsoleCommands() {
+    Console::Register("screenshot", [](const std::string& rest, std::ostream& out) {
+        std::string error;
+        if (!SaveScreenshot(rest, error)) throw ConsoleError(error);
+        out << "screenshot " << rest << "\n";
+    });
+}
+
+}  // namespace apex

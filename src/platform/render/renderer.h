@@ -1,0 +1,101 @@
+#pragma once
+// The frame's render pass as an engine system: each frame it collects the enabled cameras,
+// renderers, the sun and post effects into a RenderFrame, fills the 2D list (Draw2D::BuildFrame)
+// and hands both to the device. The GL device draws them; the null device (headless) only
+// records what it was given, so a headless run goes through the same scene walk with no GL.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine_system.h"
+#include "platform/core/math.h"
+#include "platform/render/post_effects.h"
+
+namespace apex {
+
+class Mesh;
+class Material;
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    Matrix4x4 model;
+};
+
+// The sun's shadow map covers a box of `shadowDistance` metres ahead of the camera.
+struct ShadowView {
+    Matrix4x4 lightViewProjection;
+    std::vector<DrawItem> casters;
+};
+
+struct CameraView {
+    Matrix4x4 view, projection;
+    Vector3 position;
+    Color clearColor;
+    int clearFlags = 0;  // CameraClearFlags
+    std::vector<DrawItem> items;
+    std::vector<PostEffectPass> post;
+    bool hasShadow = false;
+    ShadowView shadow;
+};
+
+struct SunLight {
+    Vector3 direction{0.3f, -0.8f, 0.5f};  // travel direction of the light
+    Color color{1, 1, 1, 1};
+    float intensity = 1;
+    Color ambient{0.35f, 0.37f, 0.42f, 1};
+    bool shadows = false;
+};
+
+struct RenderFrame {
+    int width = 0, height = 0;
+    SunLight sun;
+    std::vector<CameraView> cameras;
+    size_t culled = 0;  // renderers outside every camera's view
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual const char* Name() const = 0;
+    // Draws the frame and then the current Draw2D list on top.
+    virtual void DrawFrame(const RenderFrame& frame) = 0;
+    // The last finished frame as RGBA rows, top row first; false when there is none.
+    virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+// Headless: keeps the last frame's figures for tests and never touches a GPU.
+class NullRenderDevice : public RenderDevice {
+public:
+    const char* Name() const override { return "null"; }
+    void DrawFrame(const RenderFrame& frame) override;
+    bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+
+    long framesDrawn = 0;
+    size_t lastCameras = 0, lastItems = 0, lastPostPasses = 0, last2DCommands = 0;
+};
+
+class Renderer : public EngineSystem {
+public:
+    // Replaces the device (and adds the system on first use).
+    static void Install(std::unique_ptr<RenderDevice> device);
+    static void Uninstall();
+    static RenderDevice* device();
+    static bool installed();
+
+    // Collects what the enabled cameras see this frame.
+    static RenderFrame CollectFrame();
+    static constexpr float kShadowDistance = 120;  // metres of shadowed view ahead of each camera
+
+    // Writes the last frame as PNG. False with a reason when the path is bad or no frame exists.
+    static bool SaveScreenshot(const std::string& path, std::string& error);
+    // A writable path ending in ".png" whose folder exists; explains the fault otherwise.
+    static bool ValidateScreenshotPath(const std::string& path, std::string& error);
+    // Adds the `screenshot FILE` console command (only while a real device draws).
+    static void RegisterConsoleCommands();
+
+    void Render() override;
+};
+
+}  // namespace apex

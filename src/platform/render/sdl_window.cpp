@@ -1,0 +1,150 @@
+#include "platform/render/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl_device.h"
+#include "platform/render/renderer.h"
+
+namespace apex {
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLRenderDevice* device = nullptr;  // owned by the Renderer
+    bool minimized = false;
+    bool screenSaverOff = false;
+    uint64_t lastTicks = 0;
+};
+
+SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
+SdlWindow::~SdlWindow() { Close(); }
+bool SdlWindow::minimized() const { return impl_->minimized; }
+
+namespace {
+void UpdateScreenSize(SDL_Window* w) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (dw > 0 && dh > 0) Screen::SetSize(dw, dh);
+}
+}  // namespace
+
+bool SdlWindow::Open(const Options& o, std::string& error) {
+    Impl& s = *impl_;
+    if (s.window) return true;
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // we decide below, from Device::neverSleep
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded drivers).
+    bool es = false;
+    for (int attempt = 0; attempt < 2 && !s.context; ++attempt) {
+        es = attempt == 1;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        s.window = SDL_CreateWindow("Apex Drift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.windowWidth),
+                                    std::max(1, o.windowHeight), flags);
+        if (!s.window) {
+            error = std::string("cannot create the window: ") + SDL_GetError();
+            continue;
+        }
+        s.context = SDL_GL_CreateContext(s.window);
+        if (!s.context) {
+            error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+            SDL_DestroyWindow(s.window);
+            s.window = nullptr;
+        }
+    }
+    if (!s.context) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    SDL_GL_SetSwapInterval(0);  // the loop paces itself to the frame-rate target
+    SDL_Window* win = s.window;
+    auto dev = GLRenderDevice::Create([win] { SDL_GL_SwapWindow(win); }, es, error);
+    if (!dev) {
+        Close();
+        return false;
+    }
+    s.device = dev.get();
+    Renderer::Install(std::move(dev));
+    Renderer::RegisterConsoleCommands();
+    UpdateScreenSize(s.window);
+    SdlInput::Open();
+    s.lastTicks = SDL_GetPerformanceCounter();
+    Log::Info("window ", Screen::width(), "x", Screen::height(), es ? " (OpenGL ES 3.0)" : " (OpenGL 3.3 core)");
+    return true;
+}
+
+bool SdlWindow::PumpEvents() {
+    Impl& s = *impl_;
+    if (!s.window) return false;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            open = false;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateScreenSize(s.window);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    s.minimized = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    s.minimized = false;
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) s.minimized = true;
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) s.minimized = false;
+        SdlInput::HandleEvent(e);
+    }
+    if (s.device) s.device->SetPaused(s.minimized);
+    if (Device::neverSleep() != s.screenSaverOff) {
+        s.screenSaverOff = Device::neverSleep();
+        if (s.screenSaverOff) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+    uint64_t now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(now - s.lastTicks) / static_cast<float>(SDL_GetPerformanceFrequency());
+    s.lastTicks = now;
+    SdlInput::EndOfEvents(dt);
+    return open;
+}
+
+void SdlWindow::Close() {
+    Impl& s = *impl_;
+    if (!s.window && !s.context) return;
+    SdlInput::Close();
+    if (s.device) Renderer::Uninstall();  // frees GL objects while the context is current
+    s.device = nullptr;
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.context = nullptr;
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace apex

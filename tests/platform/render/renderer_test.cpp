@@ -1,0 +1,372 @@
+// Headless rendering: the scene walk, cameras, materials from scene files and the null device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <fstream>
+
+#include "platform/app/console.h"
+#include "platform/core/device.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/dev_overlay.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/post_effects.h"
+#include "platform/render/renderer.h"
+#include "platform/render/render_test_scene.h"
+#include "platform/input/input.h"
+
+namespace apex {
+namespace {
+
+class HeadlessRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Screen::SetSize(1280, 720);
+        Renderer::Install(std::make_unique<NullRenderDevice>());
+        test::LoadRenderScene();
+    }
+    void TearDown() override {
+        GameLoop::Reset();
+        SceneManager::UnloadAll();
+        Renderer::Uninstall();
+    }
+    NullRenderDevice& device() { return *static_cast<NullRenderDevice*>(Renderer::device()); }
+    MeshRenderer* box() { return SceneManager::FindPath("Box")->GetComponent<MeshRenderer>(); }
+};
+
+TEST_F(HeadlessRender, SameSceneGoesThroughTheNullDeviceWithoutTouchingAGpu) {
+    test::StepFrames(3);
+    EXPECT_EQ(device().framesDrawn, 3);
+    EXPECT_EQ(device().lastCameras, 1u);
+    EXPECT_EQ(device().lastItems, 1u);
+    // Nothing was uploaded: GPU handles stay unset when no GL device runs.
+    EXPECT_EQ(box()->mesh->gpuHandle, 0u);
+    EXPECT_EQ(Texture::White()->gpuHandle, 0u);
+    std::vector<uint8_t> px;
+    int w, h;
+    EXPECT_FALSE(device().ReadPixels(px, w, h));
+}
+
+TEST_F(HeadlessRender, SceneFileFieldsReachTheComponents) {
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->backgroundColor, (Color{0, 0, 1, 1}));
+    MeshRenderer* r = box();
+    ASSERT_TRUE(r->mesh);
+    EXPECT_EQ(r->mesh->bounds().size(), (Vector3{2, 2, 2}));
+    EXPECT_EQ(r->material()->shader(), "Standard");
+    EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), (Color{1, 0, 0, 1}));
+    std::ostringstream out;
+    Console::Execute("get Box:MeshRenderer.material", [] {}, out);
+    EXPECT_NE(out.str().find("_DiffuseColor"), std::string::npos) << out.str();
+}
+
+TEST_F(HeadlessRender, ObjectsOutsideTheViewAreCulledAndHiddenCamerasSkipped) {
+    GameObject* behind = GameObject::Create("Behind");
+    behind->transform()->SetPosition({0, 0, -50});
+    behind->AddComponent<MeshRenderer>()->mesh = MeshBuilder::Box({1, 1, 1});
+    GameObject* far = GameObject::Create("FarSide");
+    far->transform()->SetPosition({500, 0, 5});
+    far->AddComponent<MeshRenderer>()->mesh = MeshBuilder::Box({1, 1, 1});
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras.size(), 1u);
+    EXPECT_EQ(f.cameras[0].items.size(), 1u);
+    EXPECT_EQ(f.culled, 2u);
+
+    box()->gameObject()->SetActive(false);
+    EXPECT_EQ(Renderer::CollectFrame().cameras[0].items.size(), 0u);
+
+    Camera::main()->renderToScreen = false;
+    EXPECT_TRUE(Renderer::CollectFrame().cameras.empty());
+}
+
+TEST_F(HeadlessRender, CamerasDrawInDepthOrderAndCarryTheirEffects) {
+    GameObject* g = GameObject::Create("Overlay Camera");
+    auto* c2 = g->AddComponent<Camera>();
+    c2->depth = -1;
+    c2->backgroundColor = Color::green();
+    Camera::main()->gameObject()->AddComponent<RadialBlur>();
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras.size(), 2u);
+    EXPECT_EQ(f.cameras[0].clearColor, Color::green());
+    EXPECT_TRUE(f.cameras[0].post.empty());
+    ASSERT_EQ(f.cameras[1].post.size(), 1u);
+    EXPECT_EQ(f.cameras[1].post[0].kind, PostEffectKind::RadialBlur);
+    EXPECT_FLOAT_EQ(f.cameras[1].post[0].sampleDist, 0.6f);
+}
+
+TEST_F(HeadlessRender, InstantiatedRenderersGetTheirOwnMaterial) {
+    GameObject* copy = Instantiate(box()->gameObject());
+    copy->GetComponent<MeshRenderer>()->material()->SetColor("_DiffuseColor", Color::green());
+    EXPECT_EQ(box()->material()->GetColor("_DiffuseColor"), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(copy->GetComponent<MeshRenderer>()->mesh, box()->mesh);  // geometry is shared
+}
+
+TEST(CameraProjection, ScreenPointsAndRaysAgree) {
+    Screen::SetSize(1280, 720);
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    SceneManager::Activate(std::make_unique<Scene>("Cam"));
+    GameObject* g = GameObject::Create("Cam");
+    auto* cam = g->AddComponent<Camera>();
+    g->transform()->SetPosition({10, 2, -3});
+    g->transform()->SetEulerAngles({10, 30, 0});
+    test::StepFrames(1);
+
+    Vector3 ahead = g->transform()->position() + g->transform()->forward() * 20;
+    Vector3 s = cam->WorldToScreenPoint(ahead);
+    EXPECT_NEAR(s.x, 640, 0.01f);
+    EXPECT_NEAR(s.y, 360, 0.01f);
+    EXPECT_NEAR(s.z, 20, 1e-3f);
+    EXPECT_GT(cam->WorldToScreenPoint(ahead + g->transform()->right() * 2).x, 640);  // right is right
+    EXPECT_GT(cam->WorldToScreenPoint(ahead + g->transform()->up() * 2).y, 360);     // up is up
+    EXPECT_LT(cam->WorldToScreenPoint(g->transform()->position() - g->transform()->forward()).z, 0);
+
+    for (Vector3 p : {Vector3{12, 3, 10}, Vector3{5, -1, 20}, Vector3{18, 6, 4}}) {
+        Vector3 sp = cam->WorldToScreenPoint(p);
+        Ray r = cam->ScreenPointToRay(sp);
+        Vector3 toP = p - r.origin;
+        Vector3 off = toP - r.direction * Vector3::Dot(toP, r.direction);
+        EXPECT_LT(off.magnitude(), 1e-3f) << "ray misses " << ToString(p);
+        EXPECT_NEAR(r.direction.magnitude(), 1.f, 1e-5f);
+    }
+    // The vertical field of view spans the screen height.
+    cam->fieldOfView = 90;
+    Vector3 top = g->transform()->position() + g->transform()->rotation() * Vector3{0, 10, 10};
+    EXPECT_NEAR(cam->WorldToScreenPoint(top).y, 720, 0.05f);
+    SceneManager::UnloadAll();
+}
+
+TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
+    struct Case {
+        const char* component;
+        const char* mentions;
+    } cases[] = {
+        {R"({"type":"MeshRenderer","material":{"shader":"Glass"}})", "Glass"},
+        {R"({"type":"MeshRenderer","material":{"colors":{"_DiffuseColor":[1,0]}}})", "_DiffuseColor"},
+        {R"({"type":"MeshRenderer","material":{"textures":{"_MainTex":"nowhere.png"}}})", "_MainTex"},
+        {R"({"type":"MeshRenderer","material":{"textures":{"_MainTex":"../etc/passwd"}}})", "_MainTex"},
+        {R"({"type":"MeshRenderer","material":{"colour":{}}})", "colour"},
+        {R"({"type":"MeshRenderer","material":"materials/none"})", "materials/none"},
+        {R"({"type":"MeshRenderer","mesh":{"kind":"cone"}})", "cone"},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"({"name":"T","objects":[{"name":"Car","children":[{"name":"Body","components":[)") +
+                           c.component + "]}]}]}";
+        try {
+            SceneLoader::BuildFromText("bad.json", text, "T");
+            ADD_FAILURE() << "accepted " << c.component;
+        } catch (const DataError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find("bad.json"), std::string::npos) << m;
+            EXPECT_NE(m.find("Car/Body"), std::string::npos) << m;
+            EXPECT_NE(m.find("MeshRenderer."), std::string::npos) << m;
+            EXPECT_NE(m.find(c.mentions), std::string::npos) << m;
+        }
+    }
+}
+
+TEST(SceneMaterials, TexturesCubeMapsAndOffsetsFromJson) {
+    auto m = Material::FromJson(nlohmann::json::parse(R"({
+        "shader": "Unlit",
+        "textures": { "_MainTex": { "texture": "asphalt", "offset": [0.5, 0], "scale": [4, 40] } },
+        "floats": { "_ReflectionStrength": 0.4 },
+        "cubemap": { "_ReflectionMap": "sky" } })"));
+    EXPECT_EQ(m->shader(), "Unlit");
+    const TextureSlot* t = m->textureSlot("_MainTex");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->offset, (Vector2{0.5f, 0}));
+    EXPECT_EQ(t->scale, (Vector2{4, 40}));
+    ASSERT_TRUE(t->texture);
+    EXPECT_EQ(t->texture, Textures::Get("asphalt"));  // procedural textures are made once
+    EXPECT_FLOAT_EQ(m->GetFloat("_ReflectionStrength"), 0.4f);
+    ASSERT_TRUE(m->GetCubeMap("_ReflectionMap"));
+    EXPECT_TRUE(m->HasProperty("_ReflectionMap"));
+    EXPECT_FALSE(m->HasProperty("_DiffuseColor"));
+}
+
+TEST(ProceduralTextures, AreDeterministicAndLookTheirPart) {
+    auto a = Textures::Asphalt(64), b = Textures::Asphalt(64);
+    EXPECT_EQ(a->pixels(), b->pixels());
+    auto avg = [](const Texture& t, int ch) {
+        double s = 0;
+        for (size_t i = ch; i < t.pixels().size(); i += 4) s += t.pixels()[i];
+        return s / (t.pixels().size() / 4) / 255.0;
+    };
+    EXPECT_LT(avg(*a, 0), 0.5);                               // dark grey
+    EXPECT_GT(avg(*Textures::Grass(64), 1), avg(*Textures::Grass(64), 0));  // green dominates
+    auto kerb = Textures::Kerb(64);
+    const uint8_t* bottom = &kerb->pixels()[0];
+    const uint8_t* top = &kerb->pixels()[(63 * 8) * 4];
+    EXPECT_GT(bottom[0], bottom[1] + 100);  // red band
+    EXPECT_GT(top[1], 200);                 // white band
+}
+
+TEST(PostEffects, PassTheFrameUnchangedWhenOffOrNeutral) {
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    SceneManager::Activate(std::make_unique<Scene>("PE"));
+    GameObject* g = GameObject::Create("Cam");
+    auto* rb = g->AddComponent<RadialBlur>();
+    auto* rb2 = g->AddComponent<RadialBlurEffect2>();
+    auto* fb = g->AddComponent<FocusedBlursPE>();
+    ASSERT_TRUE(rb->Pass());
+    EXPECT_FLOAT_EQ(rb->Pass()->sampleStrength, 2);
+    ASSERT_TRUE(rb2->Pass());
+    EXPECT_EQ(rb2->Pass()->downSampleFactor, 2);
+    EXPECT_EQ(rb2->Pass()->blurCenter, (Vector2{0.5f, 0.5f}));
+    ASSERT_TRUE(fb->Pass());
+    EXPECT_EQ(fb->Pass()->neighbourPixels, 10);
+
+    rb->SampleDist = 0;
+    EXPECT_FALSE(rb->Pass());
+    rb->SampleDist = 0.6f;
+    rb->SampleStrength = 0;
+    EXPECT_FALSE(rb->Pass());
+    rb->SampleStrength = 2;
+    rb->SetEnabled(false);
+    EXPECT_FALSE(rb->Pass());
+    rb2->shader = "";
+    EXPECT_FALSE(rb2->Pass());
+    rb2->shader = "RadialBlur2";
+    rb2->downSampleFactor = 0;  // never a division by zero downstream
+    EXPECT_EQ(rb2->Pass()->downSampleFactor, 1);
+    g->SetActive(false);
+    EXPECT_FALSE(fb->Pass());
+    SceneManager::UnloadAll();
+}
+
+TEST(Screenshots, PathsAreCheckedBeforeAnythingIsWritten) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        std::string path;
+        bool ok;
+        const char* mentions;
+    } cases[] = {
+        {dir + "/shot.png", true, ""},
+        {"shot.png", true, ""},
+        {dir + "/shot.jpg", false, ".png"},
+        {dir + "/shot.PNG.txt", false, ".png"},
+        {"", false, "usage"},
+        {"/no/such/folder/shot.png", false, "no folder"},
+        {dir, false, ".png"},
+        {std::string("bad\nname.png"), false, "control"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Renderer::ValidateScreenshotPath(c.path, error), c.ok) << c.path << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        }
+    }
+    std::filesystem::create_directories(dir + "/folder.png");
+    std::string error;
+    EXPECT_FALSE(Renderer::ValidateScreenshotPath(dir + "/folder.png", error));
+    EXPECT_NE(error.find("folder"), std::string::npos);
+}
+
+TEST(Screenshots, WithoutADrawnFrameTheCommandFailsClearly) {
+    Renderer::Install(std::make_unique<NullRenderDevice>());
+    std::string error;
+    EXPECT_FALSE(Renderer::SaveScreenshot(::testing::TempDir() + "/none.png", error));
+    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "/none.png"));
+    Renderer::Uninstall();
+}
+
+TEST(DevOverlayText, F3TogglesTheOverlayLayer) {
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    SceneManager::Activate(std::make_unique<Scene>("Overlay"));
+    Renderer::Install(std::make_unique<NullRenderDevice>());
+    DevOverlay::Install();
+    DevOverlay::SetVisible(false);
+    test::StepFrames(2);
+    auto& dev = *static_cast<NullRenderDevice*>(Renderer::device());
+    EXPECT_EQ(dev.last2DCommands, 0u);
+    Input::SetKey("F3", true);
+    test::StepFrames(1);
+    Input::SetKey("F3", false);
+    EXPECT_TRUE(DevOverlay::visible());
+    EXPECT_GT(Draw2D::indices().size(), 100u);  // panel plus text glyphs
+    test::StepFrames(60);
+    EXPECT_NEAR(DevOverlay::fps(), 45.f, 1.f);
+    Input::SetKey("F3", true);
+    test::StepFrames(1);
+    EXPECT_FALSE(DevOverlay::visible());
+    EXPECT_TRUE(Draw2D::commands().empty());
+    Input::SetKey("F3", false);
+    DevOverlay::Uninstall();
+    Renderer::Uninstall();
+    SceneManager::UnloadAll();
+}
+
+TEST(DevOverlayText, GlyphsScaleAndAdvance) {
+    Draw2D::Clear();
+    DevOverlay::DrawText("A", {0, 100}, 1, Color::white());
+    size_t oneGlyph = Draw2D::indices().size();
+    EXPECT_GT(oneGlyph, 0u);
+    Draw2D::Clear();
+    DevOverlay::DrawText("AA", {0, 100}, 1, Color::white());
+    EXPECT_EQ(Draw2D::indices().size(), 2 * oneGlyph);
+    EXPECT_GT(DevOverlay::TextWidth("AAAA", 2), DevOverlay::TextWidth("AA", 2));
+    EXPECT_FLOAT_EQ(DevOverlay::TextWidth("AB", 2), 2 * DevOverlay::TextWidth("AB", 1));
+    for (const Vertex2D& v : Draw2D::vertices()) EXPECT_LE(v.position.y, 100.f);  // drawn below the top line
+    Draw2D::Clear();
+}
+
+}  // namespace
+}  // namespace apex
+
+#include <stb_image_write.h>
+
+namespace apex {
+namespace {
+
+TEST(PngTextures, LoadBottomRowFirstAndFailClearly) {
+    const std::string path = ::testing::TempDir() + "/apex_tex.png";
+    // 1x2 image: top pixel red, bottom pixel green (file order is top row first).
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 1, 2, 4, px, 4));
+    auto t = Textures::LoadFile(path);
+    ASSERT_EQ(t->width(), 1);
+    ASSERT_EQ(t->height(), 2);
+    EXPECT_EQ(t->pixels()[1], 255);  // row 0 is the bottom: green
+    EXPECT_EQ(t->pixels()[4], 255);  // row 1 is the top: red
+
+    std::ofstream(::testing::TempDir() + "/apex_bad.png") << "not a png";
+    try {
+        Textures::LoadFile(::testing::TempDir() + "/apex_bad.png");
+        ADD_FAILURE() << "accepted a broken file";
+    } catch (const FieldError& e) {
+        EXPECT_NE(std::string(e.what()).find("apex_bad.png"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_TRUE(f.cameras[0].hasShadow);
+    EXPECT_EQ(f.cameras[0].shadow.casters.size(), 1u);
+    // The box centre lands inside the light's clip box.
+    Vector3 p = f.cameras[0].shadow.lightViewProjection.MultiplyPoint(Vector3::zero());
+    EXPECT_LT(std::fabs(p.x), 1.f);
+    EXPECT_LT(std::fabs(p.y), 1.f);
+    EXPECT_LT(std::fabs(p.z), 1.f);
+
+    box()->castShadows = false;
+    EXPECT_TRUE(Renderer::CollectFrame().cameras[0].shadow.casters.empty());
+    SceneManager::FindPath("Sun")->GetComponent<Light>()->shadows = false;
+    EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
+}
+
+}  // namespace
+}  // namespace apex

@@ -1,0 +1,259 @@
+// Real window under Xvfb with Mesa: renders the shared scene and checks its pixels.
+#include <gtest/gtest.h>
+#include <epoxy/gl.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/app/console.h"
+#include "platform/app/options.h"
+#include "platform/core/device.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/render/dev_overlay.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/gl_device.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/post_effects.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sdl_window.h"
+#include "platform/render/render_test_scene.h"
+
+namespace apex {
+namespace {
+
+struct Image {
+    std::vector<uint8_t> px;  // top row first
+    int w = 0, h = 0;
+    const uint8_t* At(int x, int yFromTop) const { return &px[(static_cast<size_t>(yFromTop) * w + x) * 4]; }
+};
+
+class RenderWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Options o;
+        o.windowWidth = 320;
+        o.windowHeight = 180;
+        window = std::make_unique<SdlWindow>();
+        std::string error;
+        opened = window->Open(o, error);
+        if (!opened) openError = error;
+    }
+    static void TearDownTestSuite() {
+        if (window) window->Close();
+        window.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(opened) << openError;
+        test::LoadRenderScene();
+    }
+    void TearDown() override {
+        GameLoop::Reset();
+        SceneManager::UnloadAll();
+    }
+    static Image Frame() {
+        window->PumpEvents();
+        test::StepFrames(1);
+        Image img;
+        EXPECT_TRUE(Renderer::device()->ReadPixels(img.px, img.w, img.h));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return img;
+    }
+    static Material* BoxMaterial() {
+        return SceneManager::FindPath("Box")->GetComponent<MeshRenderer>()->material();
+    }
+    static inline std::unique_ptr<SdlWindow> window;
+    static inline bool opened = false;
+    static inline std::string openError;
+};
+
+void ExpectColor(const uint8_t* p, int r, int g, int b, const char* what) {
+    EXPECT_NEAR(p[0], r, 3) << what;
+    EXPECT_NEAR(p[1], g, 3) << what;
+    EXPECT_NEAR(p[2], b, 3) << what;
+}
+
+TEST_F(RenderWindow, LitBoxAtCentreClearColourAtCorner) {
+    Image img = Frame();
+    ASSERT_EQ(img.w, 320);
+    ASSERT_EQ(img.h, 180);
+    // Ambient 0.2 plus a head-on sun of 0.6 on a red surface.
+    ExpectColor(img.At(160, 90), 204, 0, 0, "centre");
+    ExpectColor(img.At(2, 2), 0, 0, 255, "top-left corner");
+    ExpectColor(img.At(317, 177), 0, 0, 255, "bottom-right corner");
+}
+
+TEST_F(RenderWindow, MaterialColourChangeShowsNextFrame) {
+    BoxMaterial()->SetColor("_DiffuseColor", Color{0, 1, 0, 1});
+    ExpectColor(Frame().At(160, 90), 0, 204, 0, "after painting green");
+}
+
+TEST_F(RenderWindow, SunFromBehindLeavesOnlyAmbient) {
+    SceneManager::FindPath("Sun")->transform()->SetEulerAngles({0, 180, 0});
+    ExpectColor(Frame().At(160, 90), 51, 0, 0, "ambient only");
+}
+
+TEST_F(RenderWindow, WorldToScreenPointLandsOnTheDrawnBox) {
+    // A small box off-centre, found on screen where the camera says it is.
+    GameObject* g = GameObject::Create("Marker");
+    g->transform()->SetPosition({1.5f, 0.8f, -1.5f});
+    auto* r = g->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Box({0.2f, 0.2f, 0.2f});
+    r->material()->SetShader("Unlit");
+    r->material()->SetColor("_DiffuseColor", Color{1, 1, 0, 1});
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Vector3 s = cam->WorldToScreenPoint(g->transform()->position());
+    Image img = Frame();
+    ExpectColor(img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y)), 255, 255, 0, "marker");
+}
+
+struct EffectCase {
+    const char* name;
+    std::function<PostEffect*(GameObject*)> add;
+};
+
+class PostEffectWindow : public RenderWindow, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(PostEffectWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
+    Image plain = Frame();
+    PostEffect* pe = GetParam().add(Camera::main()->gameObject());
+    Image blurred = Frame();
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.px.size(); ++i) changed += plain.px[i] != blurred.px[i];
+    EXPECT_GT(changed, 100u) << "the effect should alter the box edges";
+    pe->SetEnabled(false);
+    Image off = Frame();
+    EXPECT_EQ(off.px, plain.px);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, PostEffectWindow,
+    ::testing::Values(EffectCase{"RadialBlur", [](GameObject* g) { return g->AddComponent<RadialBlur>(); }},
+                      EffectCase{"RadialBlurEffect2", [](GameObject* g) { return g->AddComponent<RadialBlurEffect2>(); }},
+                      EffectCase{"FocusedBlursPE",
+                                 [](GameObject* g) {
+                                     auto* f = g->AddComponent<FocusedBlursPE>();
+                                     f->Focus = {0.1f, 0.1f, 1};  // box edges fall in the blurred area
+                                     return f;
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderWindow, RadialBlurWithoutShaderOrStrengthPassesFrameUnchanged) {
+    Image plain = Frame();
+    auto* rb = Camera::main()->gameObject()->AddComponent<RadialBlur>();
+    rb->SampleStrength = 0;
+    EXPECT_EQ(Frame().px, plain.px);
+    rb->SampleStrength = 2;
+    rb->shader = "";
+    EXPECT_EQ(Frame().px, plain.px);
+}
+
+TEST_F(RenderWindow, ScreenshotCommandWritesThePng) {
+    Frame();
+    const std::string path = ::testing::TempDir() + "/apex_shot.png";
+    std::filesystem::remove(path);
+    std::ostringstream out;
+    Console::Execute("screenshot " + path, [] { test::StepFrames(1); }, out);
+    int w = 0, h = 0, c = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &c, 4);
+    ASSERT_NE(data, nullptr) << "no PNG at " << path;
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 180);
+    ExpectColor(&data[(90 * w + 160) * 4], 204, 0, 0, "PNG centre");
+    ExpectColor(&data[(2 * w + 2) * 4], 0, 0, 255, "PNG corner");
+    stbi_image_free(data);
+
+    for (const char* bad : {"shot.jpg", "", "/no/such/folder/shot.png"}) {
+        std::ostringstream o;
+        EXPECT_THROW(Console::Execute(std::string("screenshot ") + bad, [] {}, o), ConsoleError) << bad;
+    }
+}
+
+TEST_F(RenderWindow, Draw2DTexturesReuploadWhenTheirVersionChanges) {
+    auto tex = Texture::Create(2, 2, std::vector<uint8_t>(16, 255), {false, false, false});
+    int layer = Draw2D::AddLayer(0, [tex] { Draw2D::Rect(tex, {0, 0, 40, 40}, {0, 0, 1, 1}, Color::white()); });
+    Image a = Frame();
+    ExpectColor(a.At(20, a.h - 20), 255, 255, 255, "white texture");
+    const uint8_t magenta[16] = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255};
+    tex->UpdateRegion(0, 0, 2, 2, magenta);
+    Image b = Frame();
+    ExpectColor(b.At(20, b.h - 20), 255, 0, 255, "updated texture");
+    Draw2D::RemoveLayer(layer);
+}
+
+TEST_F(RenderWindow, ResizedScreenRendersAtTheNewSize) {
+    Screen::SetSize(200, 100);
+    Image img = Frame();
+    EXPECT_EQ(img.w, 200);
+    EXPECT_EQ(img.h, 100);
+    ExpectColor(img.At(100, 50), 204, 0, 0, "centre after resize");
+    Screen::SetSize(320, 180);
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, DevOverlayDrawsTextOverTheScene) {
+    Image plain = Frame();
+    DevOverlay::Install();
+    DevOverlay::SetVisible(true);
+    Log::Info("overlay line for the test");
+    Image over = Frame();
+    // The panel darkens the clear colour at the top-left; glyph pixels are bright.
+    const uint8_t* panel = over.At(12, 12);
+    EXPECT_LT(panel[2], plain.At(12, 12)[2]);
+    int bright = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) bright += over.At(x, y)[0] > 200 && over.At(x, y)[2] > 200;
+    EXPECT_GT(bright, 20) << "no text pixels in the overlay";
+    std::string err;
+    Renderer::SaveScreenshot(::testing::TempDir() + "/apex_overlay.png", err);
+    DevOverlay::SetVisible(false);
+    EXPECT_EQ(Frame().px, plain.px);
+    DevOverlay::Uninstall();
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
+    GameObject* cam = Camera::main()->gameObject();
+    cam->transform()->SetPosition({0, 6, -10});
+    cam->transform()->LookAt({0, 0, 0});
+    GameObject* sun = SceneManager::FindPath("Sun");
+    sun->transform()->SetEulerAngles({90, 0, 0});  // straight down
+    GameObject* box = SceneManager::FindPath("Box");
+    box->transform()->SetPosition({0, 2, 0});
+    GameObject* ground = GameObject::Create("Ground");
+    auto* r = ground->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Plane({40, 40});
+    r->material()->SetColor("_DiffuseColor", Color::white());
+
+    Camera* c = Camera::main();
+    auto pixel = [&](const Image& img, Vector3 world) {
+        Vector3 s = c->WorldToScreenPoint(world);
+        return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+    };
+    Image img = Frame();
+    EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 51, 4) << "under the box: ambient only";
+    EXPECT_NEAR(pixel(img, {4, 0, 0})[0], 204, 4) << "open ground: ambient and sun";
+
+    sun->GetComponent<Light>()->shadows = false;
+    img = Frame();
+    EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
+}
+
+}  // namespace
+}  // namespace apex
