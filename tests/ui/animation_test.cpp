@@ -47,9 +47,7 @@ TEST_F(Animations, TransitionsWaitAFrameThenEndExactlyAtTheTarget) {
     const Vector3 from{0.1f, 0.7f, 0}, to{0.3f, 1.1f, 0.2f};
     rt->SetLocalPosition(from);
     anim->TransfromPosition(rt, {5, 5, 5}, to, 0.3f);  // the start value is not applied
-    Frame();
-    EXPECT_EQ(rt->localPosition(), from);
-    Frame();
+    Frame();  // the zero wait lasts until this frame, then one frame more
     EXPECT_EQ(rt->localPosition(), from);
     Frame();
     EXPECT_NE(rt->localPosition(), from);
