@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/prefs/platform_prefs.h"
+#include "platform/prefs/sqlite_prefs.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 
@@ -135,6 +136,20 @@ int App::Run(int argc, char** argv) {
     }
     const std::string logPath = A().profile + "/apexdrift.log";
     if (!Log::OpenFile(logPath)) std::cerr << "apexdrift: cannot write the log file " << logPath << "\n";
+
+    // The player's profile is open before anything can read or write it.
+    try {
+        auto prefs = SqlitePrefs::Open(A().profile + "/prefs.sqlite");
+        if (!prefs->damagedMovedTo().empty())
+            std::cerr << "apexdrift: the saved profile was damaged and could not be read; it was kept as \""
+                      << prefs->damagedMovedTo() << "\" and a new profile was started\n";
+        PlatformPrefs::SetInstance(std::move(prefs));
+    } catch (const PrefsOpenError& e) {
+        std::cerr << "apexdrift: " << e.what() << "\n";
+        Log::Error(e.what());
+        Log::CloseFile();
+        return 2;
+    }
 
     Assets::SetRoot(o.assetsDir.empty() ? ExeDir(argv[0]) + "/assets" : o.assetsDir);
     if (!std::filesystem::is_directory(Assets::Root())) {

@@ -25,6 +25,8 @@ std::string UsageText() {
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
            "  --autoplay          let the autopilot drive the player's car\n"
+           "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
+           "                      profile), test tools shown\n"
            "  --help              show this text\n"
            "\n"
            "Console commands (one per line, # starts a comment):\n"
@@ -48,6 +50,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--test-build") o.testBuild = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--profile") {
             if (!value(o.profileDir)) return false;

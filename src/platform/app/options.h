@@ -18,6 +18,7 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;
     bool autoplay = false;
+    bool testBuild = false;  // unlock every car and episode, show test tools
     bool help = false;
 };
 

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Writes the configuration sheets of assets/data/, the car templates of assets/prefabs/ and
+the game context of assets/scenes/Garage.json from the design tables below.
+
+The tables are the design: car classes and upgrade curves, the episode plan, opponents, shop
+goods and every text the sheets refer to. Run it again after changing a table and commit the
+output.
+"""
+import json
+import os
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+OUT = os.path.join(ASSETS, "data")
+LANGS = ["English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic", "Japanese", "Korean"]
+
+COINS, DIAMONDS = 0, 1
+
+# ---------------------------------------------------------------- player
+# A new player can afford the first upgrade of the starter car (800) but not the second car (12000).
+PLAYER = dict(defaultcoins=3000, defaultdiamond=20, defaultnos=5, defaultcoinsByAds=500, defaultnosByAds=2)
+
+# ---------------------------------------------------------------- cars
+# name, class, buying price, rows, (speed lo, hi), (engine torque lo, hi), (brake lo, hi),
+# (nitro lo, hi), first step price, price growth, steps from which upgrades cost diamonds
+CARS = [
+    ("Sparrow", "C",   (COINS, 0),        5, (180, 230), (2400, 3600), (1800, 2600), (10, 18), 800,  1.45, None),
+    ("Falcon",  "C",   (COINS, 12000),    6, (195, 250), (2800, 4300), (2000, 3000), (12, 22), 1200, 1.45, None),
+    ("Viper",   "B",   (COINS, 30000),    6, (215, 275), (3400, 5200), (2400, 3600), (15, 26), 2000, 1.45, None),
+    ("Stinger", "A",   (DIAMONDS, 120),   7, (235, 300), (4200, 6400), (2800, 4200), (18, 31), 3000, 1.40, 6),
+    ("Phantom", "S",   (COINS, 90000),    7, (255, 325), (5000, 7600), (3200, 4900), (22, 36), 4500, 1.40, 6),
+    ("Tempest", "SS",  (DIAMONDS, 320),   8, (275, 350), (6000, 8700), (3800, 5600), (26, 42), 6000, 1.35, 6),
+    ("Vortex",  "SS",  (DIAMONDS, 450),   8, (285, 365), (6400, 9200), (4000, 6000), (28, 45), 7000, 1.35, 6),
+    ("Apex",    "SSS", (DIAMONDS, 800),   8, (305, 400), (7200, 10000), (4600, 7000), (32, 50), 9000, 1.35, 5),
+]
+# Diamond prices of the late steps: one diamond per ~250 coins of the coin curve.
+COINS_PER_DIAMOND = 250
+
+# Factory paint of each car (body "_DiffuseColor").
+CAR_COLORS = [
+    (0.93, 0.93, 0.90, 1), (0.85, 0.12, 0.10, 1), (0.10, 0.55, 0.20, 1), (0.98, 0.75, 0.05, 1),
+    (0.12, 0.12, 0.14, 1), (0.10, 0.30, 0.85, 1), (0.55, 0.10, 0.75, 1), (0.95, 0.45, 0.05, 1),
+]
+
+# ---------------------------------------------------------------- opponents
+# name, class, top speed, acceleration, body colour
+AI_CARS = [
+    ("Comet",   "C",   175, 2300, (0.80, 0.80, 0.82, 1)),
+    ("Hornet",  "C",   190, 2700, (0.95, 0.80, 0.10, 1)),
+    ("Jackal",  "B",   210, 3300, (0.60, 0.40, 0.20, 1)),
+    ("Cobra",   "B",   225, 3800, (0.20, 0.65, 0.30, 1)),
+    ("Lynx",    "A",   245, 4600, (0.85, 0.85, 0.95, 1)),
+    ("Mamba",   "A",   260, 5200, (0.15, 0.15, 0.15, 1)),
+    ("Talon",   "S",   280, 6100, (0.70, 0.10, 0.10, 1)),
+    ("Wraith",  "SS",  310, 7300, (0.35, 0.35, 0.45, 1)),
+    ("Cyclone", "SS",  330, 8200, (0.10, 0.70, 0.80, 1)),
+    ("Nemesis", "SSS", 365, 9300, (0.75, 0.05, 0.35, 1)),
+]
+
+# ---------------------------------------------------------------- episodes
+# Each episode: name texts, opponent pool (AI ids, weakest first), a lap time in seconds an average
+# upgraded car of the episode manages, reward scale, exam entry price, exam condition texts.
+EPISODES = [
+    dict(name=("Harbour Sprint", "港湾冲刺"), pool=[0, 1, 2], lap=62, scale=1.0, exam=(COINS, 4000),
+         levels=[("Dockside Warm-up", "码头热身"), ("Crane Alley", "吊车巷"), ("Container Maze", "集装箱迷宫"),
+                 ("Lighthouse Run", "灯塔之路")],
+         exam_name=("Harbour Exam", "港湾考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
+    dict(name=("Desert Heat", "沙漠热浪"), pool=[1, 2, 3, 4], lap=66, scale=1.6, exam=(COINS, 9000),
+         levels=[("Dune Drift", "沙丘漂移"), ("Canyon Echo", "峡谷回声"), ("Mirage Straight", "海市蜃楼直道"),
+                 ("Oasis Loop", "绿洲环道"), ("Sandstorm", "沙暴")],
+         exam_name=("Desert Exam", "沙漠考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
+                   ("Use nitro wisely", "合理使用氮气")]),
+    dict(name=("Neon City", "霓虹都市"), pool=[2, 3, 4, 5, 6], lap=70, scale=2.4, exam=(DIAMONDS, 30),
+         levels=[("Midnight Boulevard", "午夜大道"), ("Tunnel Rush", "隧道疾驰"), ("Skyline Bridge", "天际大桥"),
+                 ("Downtown Chase", "市中心追逐"), ("Neon Hairpins", "霓虹发夹弯")],
+         exam_name=("City Exam", "都市考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
+    dict(name=("Alpine Pass", "高山隘口"), pool=[4, 5, 6, 7], lap=74, scale=3.4, exam=(DIAMONDS, 45),
+         levels=[("Pine Forest", "松林道"), ("Glacier Edge", "冰川边缘"), ("Summit Climb", "登顶之路"),
+                 ("Avalanche Run", "雪崩险道"), ("Frozen Lake", "冰湖"), ("Eagle's Nest", "鹰巢")],
+         exam_name=("Alpine Exam", "高山考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
+                   ("Keep clear of the walls", "尽量避免撞墙")]),
+    dict(name=("Coastal Grand Prix", "海岸大奖赛"), pool=[5, 6, 7, 8], lap=72, scale=4.6, exam=(DIAMONDS, 60),
+         levels=[("Cliff Road", "悬崖公路"), ("Sunset Bay", "日落海湾"), ("Seaside Sweepers", "海滨弯道"),
+                 ("Pier Sprint", "栈桥冲刺"), ("Tidal Rush", "潮汐疾驰"), ("Coral Circuit", "珊瑚赛道")],
+         exam_name=("Grand Prix Exam", "大奖赛考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成")]),
+    dict(name=("Legends Circuit", "传奇赛道"), pool=[6, 7, 8, 9], lap=76, scale=6.0, exam=(DIAMONDS, 80),
+         levels=[("Hall of Fame", "名人堂"), ("Champion's Curve", "冠军弯"), ("Thunder Straight", "雷霆直道"),
+                 ("Night Endurance", "夜间耐力赛"), ("Final Lap", "最后一圈"), ("Crown of Speed", "速度之冠")],
+         exam_name=("Legends Exam", "传奇考核"),
+         exam_des=[("Finish in first place", "以第一名完成比赛"), ("Beat the clock", "在限定时间内完成"),
+                   ("Win without a scratch", "零碰撞获胜")]),
+]
+RACE_SCENES = 5   # race scenes 1..5, three layouts each
+LAYOUTS = 3
+# Mode of the k-th regular level of an episode.
+MODE_CYCLE = [0, 1, 0, 2, 1, 0]
+
+LEVEL_DESC = {
+    0: ("Race the pack and take the top spot.", "与对手同场竞速，夺得第一名。"),
+    1: ("Reach the finish before the clock runs out.", "在倒计时结束前冲过终点。"),
+    2: ("Every 15 seconds the last car is knocked out. Stay ahead!", "每15秒淘汰最后一名，保持领先！"),
+    3: ("Pass the exam to open this episode.", "通过考核即可解锁本章节。"),
+}
+
+# ---------------------------------------------------------------- shop
+# page 0 coins, 1 diamonds, 2 nitro, 3 gifts. good_type 1: exchanged for diamonds in the shop;
+# good_type 0: store purchase shown with its price text.
+GOODS = [
+    # itemName, good_type, page, money, discount, cost, picid, price, coins, diamonds, nos, carids, rebuy, (en, zh)
+    ("coins_small",  1, 0, "10",    "",     "",      0, 10,  3000,   0,   0,  [], True,  ("You got 3000 coins!", "获得3000金币！")),
+    ("coins_medium", 1, 0, "30",    "+10%", "",      1, 30,  9900,   0,   0,  [], True,  ("You got 9900 coins!", "获得9900金币！")),
+    ("coins_large",  1, 0, "90",    "+25%", "",      2, 90,  33750,  0,   0,  [], True,  ("You got 33750 coins!", "获得33750金币！")),
+    ("coins_huge",   1, 0, "250",   "+40%", "",      3, 250, 105000, 0,   0,  [], True,  ("You got 105000 coins!", "获得105000金币！")),
+    ("dia_small",    0, 1, "$0.99", "",     "",      0, 0,   0,      60,  0,  [], True,  ("You got 60 diamonds!", "获得60钻石！")),
+    ("dia_medium",   0, 1, "$4.99", "+10%", "",      1, 0,   0,      330, 0,  [], True,  ("You got 330 diamonds!", "获得330钻石！")),
+    ("dia_large",    0, 1, "$9.99", "+20%", "",      2, 0,   0,      720, 0,  [], True,  ("You got 720 diamonds!", "获得720钻石！")),
+    ("nos_small",    1, 2, "5",     "",     "",      0, 5,   0,      0,   5,  [], True,  ("You got 5 nitro tanks!", "获得5个氮气瓶！")),
+    ("nos_medium",   1, 2, "18",    "+10%", "",      1, 18,  0,      0,   20, [], True,  ("You got 20 nitro tanks!", "获得20个氮气瓶！")),
+    ("nos_large",    1, 2, "40",    "+25%", "",      2, 40,  0,      0,   50, [], True,  ("You got 50 nitro tanks!", "获得50个氮气瓶！")),
+    ("Starter Pack", 1, 3, "30",    "-50%", "60",    0, 30,  10000,  0,   10, [], False, ("Starter Pack: 10000 coins and 10 nitro tanks!", "新手礼包：10000金币和10个氮气瓶！")),
+    ("Racer Pack",   1, 3, "200",   "-40%", "330",   1, 200, 50000,  0,   30, [3], False, ("Racer Pack: Stinger unlocked, 50000 coins and 30 nitro tanks!", "车手礼包：解锁毒刺，获得50000金币和30个氮气瓶！")),
+    ("Legend Pack",  1, 3, "1200",  "-60%", "3000",  2, 1200, 0,     0,   50, [-1], False, ("Legend Pack: every car unlocked and 50 nitro tanks!", "传奇礼包：解锁全部赛车，获得50个氮气瓶！")),
+]
+
+DRIVERS = [
+    ("Max Turner", "马克斯·特纳"), ("Lena Fischer", "莉娜·菲舍尔"), ("Diego Ramos", "迭戈·拉莫斯"),
+    ("Yuki Sato", "佐藤由纪"), ("Chen Hao", "陈浩"), ("Aisha Khan", "艾莎·汗"), ("Ivan Petrov", "伊万·彼得罗夫"),
+    ("Sofia Rossi", "索菲亚·罗西"), ("Lucas Martin", "卢卡斯·马丁"), ("Mina Park", "朴敏娜"),
+    ("Omar Haddad", "奥马尔·哈达德"), ("Emma Clarke", "艾玛·克拉克"), ("Kenji Mori", "森健二"),
+    ("Ana Costa", "安娜·科斯塔"), ("Felix Wagner", "费利克斯·瓦格纳"), ("Nora Lind", "诺拉·林德"),
+    ("Rafael Silva", "拉斐尔·席尔瓦"), ("Zoe Laurent", "佐伊·洛朗"), ("Arjun Mehta", "阿琼·梅塔"),
+    ("Li Na", "李娜"), ("Jack Miller", "杰克·米勒"), ("Elena Popova", "叶莲娜·波波娃"),
+    ("Tom Becker", "汤姆·贝克尔"), ("Sara Nilsson", "萨拉·尼尔森"),
+]
+
+# Text id ranges of the dynamic text sheet.
+EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES = 1000, 2000, 3000, 4000, 5000
+
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+def car_rows():
+    rows = []
+    for carid, (name, rate, price, n, spd, acc, brk, nos, p0, growth, dia_from) in enumerate(CARS):
+        for lv in range(n):
+            t = lv / (n - 1)
+            step_price = 0 if lv == 0 else int(round(p0 * growth ** (lv - 1), -2))
+            kind = COINS
+            if dia_from is not None and lv >= dia_from:
+                kind, step_price = DIAMONDS, max(10, int(round(step_price / COINS_PER_DIAMOND)))
+
+            def step(lo_hi, offset=0):
+                # The four properties are priced a little apart so upgrades feel distinct.
+                p = step_price if lv == 0 or kind == DIAMONDS else int(round(step_price * (1 + offset), -1))
+                return [kind, p, int(round(lerp(lo_hi[0], lo_hi[1], t)))]
+
+            nos_step = step(nos, 0.1)
+            rows.append(dict(
+                objid=len(rows), carid=carid, level=lv, carname=name, carname2=name.upper(), rate=rate,
+                price=list(price), carMaxSpeed=step(spd), carAcc=step(acc, -0.1), carBrake=step(brk, -0.25),
+                carNos=[float(nos_step[0]), float(nos_step[1]), float(round(lerp(nos[0], nos[1], t), 1))]))
+    return rows
+
+
+def map_rows(texts):
+    rows = []
+    for e, ep in enumerate(EPISODES):
+        texts[EPISODE_NAME + e] = ep["name"]
+        exam_des_ids = []
+        for k, d in enumerate(ep["exam_des"]):
+            texts[EXAM_DES + e * 10 + k] = d
+            exam_des_ids.append(EXAM_DES + e * 10 + k)
+        levels = ep["levels"] + [ep["exam_name"]]
+        n = len(levels)
+        for k, lname in enumerate(levels):
+            mapid = len(rows)
+            isexam = k == n - 1
+            mode = 3 if isexam else MODE_CYCLE[k % len(MODE_CYCLE)]
+            difficulty = k / (n - 1)
+            laps = 3 if isexam else (1 + (k + e) % 3)
+            if mode == 2:
+                laps = max(laps, 2)  # room for the eliminations
+            pool = ep["pool"]
+            ai_count = min(7, 3 + k // 2 + (1 if isexam else 0) + e // 3)
+            # Opponents in start order: strongest at the back of the grid, weakest at the front.
+            strongest = min(len(pool) - 1, int(round(difficulty * (len(pool) - 1))))
+            ai = [pool[min(strongest, (i * (strongest + 1)) // ai_count)] for i in range(ai_count)]
+            lap_time = ep["lap"] * (1.0 - 0.04 * difficulty)
+            passtimer = round(laps * lap_time * (1.10 if mode == 1 else 1.06), 1) if mode in (1, 3) else 0.0
+            scale = ep["scale"] * (1 + 0.15 * k)
+            price = [int(round(300 * scale, -1)), int(round(500 * scale, -1)), int(round(800 * scale, -1))]
+            texts[LEVEL_NAME + mapid] = lname
+            texts[LEVEL_DESC_ID + mapid] = LEVEL_DESC[mode]
+            sceneid = 1 + (e + k) % RACE_SCENES
+            rows.append(dict(
+                episodeid=e, episode_name=EPISODE_NAME + e, isexam=isexam,
+                exam_cost=list(ep["exam"]) if isexam else [COINS, 0],
+                level_name=LEVEL_NAME + mapid, scene_name=f"{e + 1}-{k + 1}" if not isexam else f"{e + 1}-EX",
+                exam_des=exam_des_ids if isexam else [], desc=LEVEL_DESC_ID + mapid, mode=mode,
+                passtimer=passtimer, sceneid=sceneid, levelindex=(k + e) % LAYOUTS, limitCar="",
+                lap=laps, first_price=int(round(1000 * scale, -1)), price=price,
+                record=int(round(400 * scale, -1)), advice_car=min(7, e + (1 if difficulty > 0.5 else 0)),
+                level_unlock_price=[COINS, int(round(2000 * scale, -2))], aiInfoId=ai))
+    return rows
+
+
+def goods_rows(texts):
+    rows = []
+    for gid, (item, gtype, page, money, disc, cost, pic, price, c, d, n, cars, rebuy, des) in enumerate(GOODS):
+        texts[GOOD_DES + gid] = des
+        rows.append(dict(id=gid, good_type=gtype, page=page, itemName=item, money=money, discount=disc, cost=cost,
+                         picid=pic, price=price, coinsnum=c, diamondnum=d, nosnum=n, carids=cars, rebuy=rebuy,
+                         des=GOOD_DES + gid, temp=""))
+    return rows
+
+
+def text_row(key, en, zh):
+    row = {"languageKey": key}
+    for lang in LANGS:
+        row[lang] = ""
+    row["English"], row["Chinese"] = en, zh
+    return row
+
+
+def write(name, field, rows):
+    path = os.path.join(OUT, name + ".json")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("{\n  \"" + field + "\": [\n")
+        f.write(",\n".join("    " + json.dumps(r, ensure_ascii=False) for r in rows))
+        f.write("\n  ]\n}\n")
+
+
+def material(name, color):
+    return {"name": name, "colors": {"_DiffuseColor": list(color)}}
+
+
+GLASS = (0.08, 0.10, 0.12, 0.85)
+CARBON = (0.06, 0.06, 0.07, 1)
+
+
+def car_prefab(obj_name, tag, color, spoiler_in_body_colour):
+    return {
+        "name": obj_name, "tag": tag, "layer": "Car",
+        "components": [{
+            "type": "PlayShare",
+            "bodyMaterial": material(obj_name + "_Body", color),
+            "spoilerMaterial": material(obj_name + "_Spoiler", color if spoiler_in_body_colour else CARBON),
+            "chechuangMaterial": material(obj_name + "_Window", GLASS),
+        }],
+    }
+
+
+def write_json(rel, doc):
+    with open(os.path.join(ASSETS, rel), "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, indent=2)
+        f.write("\n")
+
+
+def write_prefabs_and_context():
+    os.makedirs(os.path.join(ASSETS, "prefabs"), exist_ok=True)
+    car_refs, ai_refs = [], []
+    for carid, car in enumerate(CARS):
+        name = car[0]
+        # Sporty classes wear a carbon spoiler; the everyday cars match their body.
+        write_json(f"prefabs/Car_{name}.json", car_prefab(name, "Player", CAR_COLORS[carid], car[1] in ("C", "B")))
+        car_refs.append(f"#Car_{name}")
+    for name, rate, _, _, color in AI_CARS:
+        write_json(f"prefabs/AI_{name}.json", car_prefab(name, "AI", color, rate in ("C", "B")))
+        ai_refs.append(f"#AI_{name}")
+    scene_path = os.path.join(ASSETS, "scenes", "Garage.json")
+    with open(scene_path, encoding="utf-8") as f:
+        scene = json.load(f)
+    context = {"name": "GameContext", "components": [
+        {"type": "GameContext", "isTest": False, "deleteData": False, "carTemplates": car_refs, "AICars": ai_refs}]}
+    # The context boots the managers, so it is the scene's first object.
+    scene["objects"] = [context] + [o for o in scene["objects"] if o.get("name") != "GameContext"]
+    write_json("scenes/Garage.json", scene)
+
+
+def main():
+    texts = {}
+    write("PlayerConfigSheetSerializableSet", "PlayerConfigs", [PLAYER])
+    write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
+    write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
+    write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
+    write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
+          [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
+    write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])
+    write("DynamicLanguageSheetSerializableSet", "DynamicLanguages",
+          [text_row(k, en, zh) for k, (en, zh) in sorted(texts.items())])
+    write_prefabs_and_context()
+
+
+if __name__ == "__main__":
+    main()
