@@ -1,0 +1,141 @@
+#include "platform/ui/font.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stb_truetype.h>
+
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
+#include "platform/resources/assets.h"
+
+namespace apex {
+
+struct Face {
+    std::vector<uint8_t> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+    float ScaleFor(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
+};
+struct Font::Impl {
+    std::vector<std::unique_ptr<Face>> faces;
+    // The face that draws `cp` and its glyph index; the first face (index 0) when none has it.
+    std::pair<const Face*, int> Find(uint32_t cp) const {
+        for (auto& f : faces)
+            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) return {f.get(), g};
+        return {faces.front().get(), 0};
+    }
+    const Face& First() const { return *faces.front(); }
+};
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> f = [] {
+        std::vector<std::string> paths;
+        const std::pair<const char*, const char*> wanted[] = {
+            {"fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+            {"fonts/DroidSansFallbackFull.ttf", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"}};
+        for (auto [bundled, system] : wanted) {
+            const std::string b = Assets::Path(bundled);
+            if (std::ifstream(b, std::ios::binary)) paths.push_back(b);
+            else if (std::ifstream(system, std::ios::binary)) paths.push_back(system);
+            else throw DataError(b + ": font file not found (nor " + system + ")");
+        }
+        return Load(paths);
+    }();
+    return f;
+}
+
+std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
+    if (paths.empty()) throw DataError("font: no font files given");
+    std::shared_ptr<Font> f(new Font());
+    f->paths_ = paths;
+    f->impl_ = std::make_unique<Impl>();
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw DataError(path + ": font file not found");
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        const std::string bytes = ss.str();
+        auto face = std::make_unique<Face>();
+        face->data.assign(bytes.begin(), bytes.end());
+        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset))
+            throw DataError(path + ": not a TrueType font");
+        stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+        f->impl_->faces.push_back(std::move(face));
+    }
+    f->ResetAtlas();
+    return f;
+}
+
+void Font::ResetAtlas() {
+    std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    if (!atlas_) atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px), {true, false, false});
+    else atlas_->UpdateRegion(0, 0, kAtlasSize, kAtlasSize, px.data());
+    glyphs_.clear();
+    shelfX_ = shelfY_ = 1;
+    shelfH_ = 0;
+    ++generation_;
+}
+
+bool Font::HasCharacter(uint32_t cp) const { return impl_->Find(cp).second != 0; }
+
+float Font::Ascent(int px) const { return impl_->First().ascent * impl_->First().ScaleFor(px); }
+float Font::Descent(int px) const { return impl_->First().descent * impl_->First().ScaleFor(px); }
+float Font::LineGap(int px) const { return impl_->First().lineGap * impl_->First().ScaleFor(px); }
+float Font::Kerning(uint32_t a, uint32_t b, int px) const {
+    auto [fa, ga] = impl_->Find(a);
+    auto [fb, gb] = impl_->Find(b);
+    if (fa != fb) return 0;
+    return stbtt_GetGlyphKernAdvance(&fa->info, ga, gb) * fa->ScaleFor(px);
+}
+
+const Glyph& Font::GetGlyph(uint32_t cp, int px) {
+    px = std::clamp(px, 1, 512);
+    const uint64_t key = (static_cast<uint64_t>(px) << 32) | cp;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    Glyph g;
+    auto [face, index] = impl_->Find(cp);
+    const stbtt_fontinfo* info = &face->info;
+    const float scale = face->ScaleFor(px);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
+    g.advance = adv * scale;
+    g.present = index != 0;
+    if (g.present) {
+        int x0, y0, x1, y1;
+        stbtt_GetGlyphBitmapBox(info, index, scale, scale, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w > 0 && h > 0) {
+            if (shelfX_ + w + 1 > kAtlasSize) {
+                shelfX_ = 1;
+                shelfY_ += shelfH_ + 1;
+                shelfH_ = 0;
+            }
+            if (shelfY_ + h + 1 > kAtlasSize) {
+                Log::Warn("font atlas full; clearing it for ", px, " px glyphs");
+                ResetAtlas();
+            }
+            std::vector<uint8_t> cov(static_cast<size_t>(w) * h);
+            stbtt_MakeGlyphBitmap(info, cov.data(), w, h, w, scale, scale, index);
+            std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
+            for (int y = 0; y < h; ++y)  // stb rows run top down, the texture's bottom up
+                for (int x = 0; x < w; ++x) rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = cov[y * w + x];
+            atlas_->UpdateRegion(shelfX_, shelfY_, w, h, rgba.data());
+            g.atlasRect = {static_cast<float>(shelfX_), static_cast<float>(shelfY_), static_cast<float>(w),
+                           static_cast<float>(h)};
+            g.left = static_cast<float>(x0);
+            g.bottom = static_cast<float>(-y1);
+            g.width = static_cast<float>(w);
+            g.height = static_cast<float>(h);
+            shelfX_ += w + 1;
+            shelfH_ = std::max(shelfH_, h);
+        }
+    }
+    return glyphs_[key] = g;
+}
+
+}  // namespace apex

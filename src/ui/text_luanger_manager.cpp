@@ -1,0 +1,170 @@
+#include "ui/text_luanger_manager.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/resources/assets.h"
+
+namespace apex {
+
+std::vector<LanguageSheetRecord> TextSheets::Load(const std::string& sheet, const std::string& arrayField) {
+    const std::string rel = "data/" + sheet + ".json";
+    const std::string file = Assets::Path(rel);
+    auto text = Assets::ReadText(rel);
+    if (!text) throw DataError(file + ": text sheet \"" + sheet + "\" not found");
+    Json j;
+    try {
+        j = Json::parse(*text);
+    } catch (const Json::parse_error& e) {
+        throw DataError(file + ": not valid JSON: " + e.what());
+    }
+    if (!j.is_object() || !j.contains(arrayField) || !j[arrayField].is_array())
+        throw DataError(file + ": expected an object with the array \"" + arrayField + "\"");
+    std::vector<LanguageSheetRecord> out;
+    std::set<int> seen;
+    const Json& rows = j[arrayField];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string where = file + ": " + arrayField + "[" + std::to_string(i) + "]";
+        const Json& r = rows[i];
+        if (!r.is_object()) throw DataError(where + ": expected an object");
+        LanguageSheetRecord rec;
+        if (!r.contains("languageKey") || !r["languageKey"].is_number_integer())
+            throw DataError(where + ".languageKey: expected an integer");
+        const auto key = r["languageKey"].get<int64_t>();
+        if (key < INT32_MIN || key > INT32_MAX) throw DataError(where + ".languageKey: out of 32-bit range");
+        rec.languageKey = static_cast<int32_t>(key);
+        if (!seen.insert(rec.languageKey).second)
+            throw DataError(where + ".languageKey: duplicate key " + std::to_string(rec.languageKey));
+        for (auto& [name, v] : r.items()) {
+            if (name == "languageKey") continue;
+            auto col = std::find(kLanguageColumns.begin(), kLanguageColumns.end(), name);
+            if (col == kLanguageColumns.end()) throw DataError(where + "." + name + ": unknown field");
+            if (!v.is_string()) throw DataError(where + "." + name + ": expected a string");
+            rec.texts[static_cast<size_t>(col - kLanguageColumns.begin())] = v.get<std::string>();
+        }
+        out.push_back(std::move(rec));
+    }
+    return out;
+}
+
+void TextLuangerManager::InitDicByLuange(LanguageType lt) {
+    // Load everything first so a broken sheet leaves the current texts in place.
+    auto tags = TextSheets::Load("LanguageSheetSerializableSet", "Languages");
+    auto dyn = TextSheets::Load("DynamicLanguageSheetSerializableSet", "DynamicLanguages");
+    auto names = TextSheets::Load("AiCarNameSheetSerializableSet", "AiCarNames");
+    aiRacerName = {};
+    LuangeTagDictionary = {};
+    LuangeIntDictionary = {};
+    // The game ships its texts in the Chinese column; the language only decides refreshes.
+    for (auto& r : tags) LuangeTagDictionary.emplace(static_cast<TextTag>(r.languageKey), r.Column(LanguageType::Chinese));
+    for (auto& r : dyn) LuangeIntDictionary.emplace(r.languageKey, r.Column(LanguageType::Chinese));
+    for (auto& r : names) aiRacerName.push_back(r.Column(LanguageType::English));
+    language_ = lt;
+}
+
+void TextLuangerManager::ChangeLuanage(LanguageType lt) {
+    InitDicByLuange(lt);
+    auto tags = _textTag;
+    auto ints = _textInts;
+    for (auto& t : tags)
+        if (UIWjTextTag* w = t.get()) UpdateTextTag(w);
+    for (auto& t : ints)
+        if (UIWjTextInt* w = t.get()) UpdateTextInt(w);
+}
+
+void TextLuangerManager::Clear() {
+    _textTag.clear();
+    _textInts.clear();
+}
+
+void TextLuangerManager::RegisterTextAndUpdate(UIWjTextTag* item) {
+    if (!item) return;
+    if (std::find(_textTag.begin(), _textTag.end(), item) == _textTag.end()) _textTag.emplace_back(item);
+    UpdateTextTag(item);
+}
+void TextLuangerManager::RegisterTextAndUpdate(UIWjTextInt* item) {
+    if (!item) return;
+    if (std::find(_textInts.begin(), _textInts.end(), item) == _textInts.end()) _textInts.emplace_back(item);
+    UpdateTextInt(item);
+}
+
+void TextLuangerManager::UpdateTextTag(UIWjTextTag* item) {
+    auto it = LuangeTagDictionary.find(item->textTag);
+    if (it == LuangeTagDictionary.end()) {
+        Log::Error(item->gameObject()->Path(), ": UIWjTextTag: no text for tag ", static_cast<int>(item->textTag));
+        return;
+    }
+    item->UpdateText(it->second);
+}
+
+void TextLuangerManager::UpdateTextInt(UIWjTextInt* item) {
+    const auto& keys = item->key;
+    std::string s;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto it = LuangeIntDictionary.find(keys[i]);
+        if (it == LuangeIntDictionary.end()) {
+            Log::Error(item->gameObject()->Path(), ": UIWjTextInt: no text for id ", keys[i]);
+            return;
+        }
+        if (i) s += huanhang;
+        s += it->second;
+    }
+    item->UpdateText(s);
+}
+
+std::optional<std::string> TextLuangerManager::FindByTag(TextTag tt) {
+    auto it = LuangeTagDictionary.find(tt);
+    if (it == LuangeTagDictionary.end()) return std::nullopt;
+    return it->second;
+}
+std::optional<std::string> TextLuangerManager::FindById(int lid) {
+    auto it = LuangeIntDictionary.find(lid);
+    if (it == LuangeIntDictionary.end()) return std::nullopt;
+    return it->second;
+}
+std::string TextLuangerManager::GetStringByTag(TextTag tt) { return FindByTag(tt).value_or(std::string()); }
+std::string TextLuangerManager::GetStringById(int lid) { return FindById(lid).value_or(std::string()); }
+
+void UIWjTextTag::UpdateText(const std::string& str) {
+    if (Text* t = GetComponent<Text>()) t->text = str;
+}
+void UIWjTextInt::UpdateText(const std::string& str) {
+    if (Text* t = GetComponent<Text>()) t->text = str;
+}
+
+std::string TextFormat::Format(const std::string& fmt, std::initializer_list<Arg> args) {
+    std::string out;
+    const std::vector<Arg> a(args);
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        const char c = fmt[i];
+        if ((c == '{' || c == '}') && i + 1 < fmt.size() && fmt[i + 1] == c) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            size_t close = fmt.find('}', i);
+            bool ok = close != std::string::npos && close > i + 1;
+            size_t index = 0;
+            for (size_t k = i + 1; ok && k < close; ++k) {
+                if (fmt[k] < '0' || fmt[k] > '9') ok = false;
+                else index = index * 10 + static_cast<size_t>(fmt[k] - '0');
+            }
+            if (ok && index < a.size()) {
+                out += a[index].s;
+                i = close;
+                continue;
+            }
+            Log::Error("text \"", fmt, "\": placeholder at ", i, " has no value");
+        } else if (c == '}') {
+            Log::Error("text \"", fmt, "\": stray '}' at ", i);
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace apex
