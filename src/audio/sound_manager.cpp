@@ -35,15 +35,20 @@ void SoundManager::Init() {
     musicAudioCSource = CreateChannel(true, musicVolume);
     btnAudioSource = CreateChannel(false, soundVolume);
     soundAudioSource = CreateChannel(false, soundVolume);
+    UISound::SetPlayer(
+        [](const std::string& clip) {
+            if (Instance) Instance->PlayAudio(clip);
+        },
+        [] {
+            if (Instance)
+                if (AudioSource* b = Instance->btnAudioSource.get()) b->SetEnabled(true);
+        });
     mute = settings ? settings->SoundMute() : false;
-    if (mute) StopBGM();
-    UISound::SetPlayer([](const std::string& clip) {
-        if (Instance) Instance->PlayAudio(clip);
-    },
-                       [] {
-                           if (Instance)
-                               if (AudioSource* b = Instance->btnAudioSource.get()) b->SetEnabled(true);
-                       });
+    if (mute) {
+        // A muted start leaves the music channel empty, not holding a track it will not play.
+        StopBGM();
+        return;
+    }
     PlayBGM(MusicName::BGMName0);
 }
 
