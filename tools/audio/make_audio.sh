@@ -8,7 +8,7 @@ OUT=$ROOT/assets/audio
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 RATE=22050
-SOX=(sox -q -V1)
+SOX=(sox -q -V1 -R)
 mkdir -p "$OUT/voice" "$OUT/crash"
 
 # Encodes a working WAV to the asset; effects at a lower quality than music.
