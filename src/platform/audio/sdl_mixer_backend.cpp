@@ -12,6 +12,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/resample.h"
 #include "platform/core/reflection.h"
 
 namespace apex {
@@ -36,41 +37,49 @@ struct SdlVoice {
 
 void Render(int /*chan*/, void* stream, int len, void* udata) {
     auto* v = static_cast<SdlVoice*>(udata);
-    auto* out = static_cast<int16_t*>(stream);
     const int ch = v->deviceChannels;
     const int frames = len / static_cast<int>(sizeof(int16_t) * ch);
     const auto* src = reinterpret_cast<const int16_t*>(v->chunk->abuf);
     const int64_t srcFrames = static_cast<int64_t>(v->chunk->alen) / (sizeof(int16_t) * ch);
-    if (v->ended.load(std::memory_order_relaxed) || srcFrames <= 0) {
+    if (v->ended.load(std::memory_order_relaxed)) {
         std::memset(stream, 0, static_cast<size_t>(len));
         return;
     }
-    const double step = v->pitch.load(std::memory_order_relaxed);
-    const bool loop = v->loop.load(std::memory_order_relaxed);
-    double pos = v->cursor;
-    int f = 0;
-    for (; f < frames; ++f) {
-        if (pos >= static_cast<double>(srcFrames)) {
-            if (!loop) break;
-            pos = std::fmod(pos, static_cast<double>(srcFrames));
-        }
-        const int64_t i0 = static_cast<int64_t>(pos);
-        int64_t i1 = i0 + 1;
-        if (i1 >= srcFrames) i1 = loop ? 0 : i0;
-        const float t = static_cast<float>(pos - static_cast<double>(i0));
-        for (int c = 0; c < ch; ++c) {
-            const float a = src[i0 * ch + c], b = src[i1 * ch + c];
-            out[f * ch + c] = static_cast<int16_t>(a + (b - a) * t);
-        }
-        pos += step;
-    }
-    if (f < frames) {
-        std::memset(out + f * ch, 0, static_cast<size_t>(frames - f) * ch * sizeof(int16_t));
-        v->ended.store(true, std::memory_order_relaxed);
-    }
-    v->cursor = pos;
-    v->seconds.store(pos / v->deviceRate, std::memory_order_relaxed);
+    const int made = Resample(src, srcFrames, ch, v->cursor, v->pitch.load(std::memory_order_relaxed),
+                              v->loop.load(std::memory_order_relaxed), static_cast<int16_t*>(stream), frames);
+    if (made < frames) v->ended.store(true, std::memory_order_relaxed);
+    v->seconds.store(v->cursor / v->deviceRate, std::memory_order_relaxed);
 }
+
+}  // namespace
+
+int Resample(const int16_t* src, int64_t srcFrames, int ch, double& cursor, double step, bool loop, int16_t* out,
+             int frames) {
+    int f = 0;
+    double pos = cursor;
+    if (srcFrames > 0) {
+        for (; f < frames; ++f) {
+            if (pos >= static_cast<double>(srcFrames)) {
+                if (!loop) break;
+                pos = std::fmod(pos, static_cast<double>(srcFrames));
+            }
+            const int64_t i0 = static_cast<int64_t>(pos);
+            int64_t i1 = i0 + 1;
+            if (i1 >= srcFrames) i1 = loop ? 0 : i0;
+            const float t = static_cast<float>(pos - static_cast<double>(i0));
+            for (int c = 0; c < ch; ++c) {
+                const float a = src[i0 * ch + c], b = src[i1 * ch + c];
+                out[f * ch + c] = static_cast<int16_t>(a + (b - a) * t);
+            }
+            pos += step;
+        }
+    }
+    if (f < frames) std::memset(out + f * ch, 0, static_cast<size_t>(frames - f) * ch * sizeof(int16_t));
+    cursor = pos;
+    return f;
+}
+
+namespace {
 
 class SdlMixerBackend final : public AudioBackend {
 public:

@@ -154,3 +154,47 @@ TEST(EnginePitch, FollowsTheEngineSpeedWithinItsRange) {
 
 }  // namespace
 }  // namespace apex::testing
+
+#include "platform/audio/resample.h"
+
+namespace apex::testing {
+namespace {
+
+TEST(Resample, RateOneCopiesRateTwoSkipsAndHalfInterpolates) {
+    const int16_t src[] = {0, 100, 200, 300};
+    struct Case {
+        double step;
+        bool loop;
+        std::vector<int16_t> out;
+        int made;
+    } cases[] = {
+        {1.0, false, {0, 100, 200, 300, 0, 0}, 4},
+        {2.0, true, {0, 200, 0, 200, 0, 200}, 6},
+        {0.5, false, {0, 50, 100, 150, 200, 250}, 6},
+        {2.0, false, {0, 200, 0, 0, 0, 0}, 2},
+        {0.5, true, {0, 50, 100, 150, 200, 250}, 6},
+    };
+    for (const auto& c : cases) {
+        std::vector<int16_t> out(6, -1);
+        double cursor = 0;
+        EXPECT_EQ(Resample(src, 4, 1, cursor, c.step, c.loop, out.data(), 6), c.made) << c.step;
+        EXPECT_EQ(out, c.out) << c.step << (c.loop ? " loop" : "");
+    }
+    // The cursor carries over between buffers, wrapping inside a loop.
+    std::vector<int16_t> out(3);
+    double cursor = 3.0;
+    Resample(src, 4, 1, cursor, 1.0, true, out.data(), 3);
+    EXPECT_EQ(out, (std::vector<int16_t>{300, 0, 100}));
+    EXPECT_DOUBLE_EQ(cursor, 2.0);
+}
+
+TEST(Resample, StereoChannelsStayApart) {
+    const int16_t src[] = {10, -10, 20, -20, 30, -30};
+    std::vector<int16_t> out(4);
+    double cursor = 0;
+    Resample(src, 3, 2, cursor, 2.0, false, out.data(), 2);
+    EXPECT_EQ(out, (std::vector<int16_t>{10, -10, 30, -30}));
+}
+
+}  // namespace
+}  // namespace apex::testing
