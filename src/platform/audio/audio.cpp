@@ -16,7 +16,7 @@ namespace {
 class SilentBackend final : public AudioBackend {
 public:
     const char* Name() const override { return "silent"; }
-    void Prepare(AudioClip& clip) override { clip.preparedBy = this; }
+    void Prepare(AudioClip& clip) override { clip.preparedBy = id; }
     int CreateVoice() override {
         for (size_t i = 0; i < voices_.size(); ++i)
             if (!voices_[i].used) {
@@ -129,6 +129,8 @@ int Audio::generation() {
 void Audio::UseSilent() { SetBackend(CreateSilentBackend()); }
 
 bool Audio::UseSdlMixer(std::string& error) {
+    // The device is closed before it is opened again; two backends would share one mixer.
+    Shutdown();
     auto b = CreateSdlMixerBackend(error);
     if (!b) return false;
     SetBackend(std::move(b));

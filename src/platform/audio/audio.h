@@ -2,6 +2,7 @@
 // The audio device behind every AudioSource: SDL2_mixer with a window, silent headless. The silent
 // backend keeps each voice's playback clock from the clip's real length, so "still playing?"
 // answers the same with or without sound.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ class AudioClip;
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
+    // Unique per backend instance, so a clip decoded by a closed device is decoded again.
+    const uint64_t id = NextId();
     virtual const char* Name() const = 0;
     // Decodes the clip for playback; throws DataError when it cannot.
     virtual void Prepare(AudioClip& clip) = 0;
@@ -29,6 +32,12 @@ public:
     virtual void SetLoop(int voice, bool loop) = 0;
     // Once per frame with the real time that passed.
     virtual void Advance(float realDt) = 0;
+
+private:
+    static uint64_t NextId() {
+        static uint64_t next = 0;
+        return ++next;
+    }
 };
 
 class Audio {

@@ -23,7 +23,7 @@ public:
 
     // Decoded samples owned by the backend that plays this clip.
     std::shared_ptr<void> backendData;
-    const void* preparedBy = nullptr;
+    uint64_t preparedBy = 0;  // id of the backend that decoded backendData
 
 private:
     std::string name_, path_;

@@ -115,11 +115,11 @@ public:
     const char* Name() const override { return "SDL2_mixer"; }
 
     void Prepare(AudioClip& clip) override {
-        if (clip.preparedBy == this) return;
+        if (clip.preparedBy == id) return;
         Mix_Chunk* chunk = Mix_LoadWAV(clip.path().c_str());
         if (!chunk) throw DataError("audio clip \"" + clip.name() + "\": " + clip.path() + ": " + Mix_GetError());
         clip.backendData = std::shared_ptr<void>(chunk, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
-        clip.preparedBy = this;
+        clip.preparedBy = id;
     }
 
     int CreateVoice() override {

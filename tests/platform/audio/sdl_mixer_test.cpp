@@ -80,6 +80,26 @@ TEST_F(SdlMixerAudio, FileTheMixerCannotDecodeIsADataError) {
     }
 }
 
+TEST(AudioStartUp, FallsBackToSilentWhenNoDeviceOpens) {
+    struct Case {
+        bool headless;
+        const char* driver;
+        const char* backend;
+        const char* line;
+    } cases[] = {{true, "dummy", "silent", "audio: silent (headless)"},
+                 {false, "dummy", "SDL2_mixer", "audio: SDL2_mixer"},
+                 {false, "no_such_driver", "silent", "audio: cannot open the audio device"}};
+    for (const auto& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        Log::ClearRecent();
+        Audio::Install(c.headless);
+        EXPECT_STREQ(Audio::backend().Name(), c.backend) << c.driver;
+        EXPECT_TRUE(Log::Contains(c.line)) << c.driver;
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::UseSilent();
+}
+
 TEST(SystemLanguage, LocalesMapToLanguageNames) {
     struct Case {
         const char *lang, *country, *name;
