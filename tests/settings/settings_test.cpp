@@ -6,6 +6,7 @@
 #include "platform/core/device.h"
 #include "platform/ui/button.h"
 #include "settings/set_view.h"
+#include "ui/text_luanger_manager.h"
 
 namespace apex::testing {
 namespace {
@@ -109,6 +110,18 @@ TEST_F(SettingsTest, VolumeWritesReachTheChannels) {
     for (auto& r : settings->audioList) EXPECT_TRUE(r->mute());
     settings->SoundMute(false);
     for (auto& r : settings->audioList) EXPECT_FALSE(r->mute());
+}
+
+TEST_F(SettingsTest, LanguageWriteStoresAndSwitchesTheTexts) {
+    Boot();
+    settings->Language(LanguageType::Korean);
+    EXPECT_EQ(Prefs().GetInt("STR_LANGUAGE"), 9);
+    EXPECT_EQ(TextLuangerManager::language(), LanguageType::Korean);
+    EXPECT_EQ(settings->Language(), LanguageType::Korean);
+    settings->CameraType(1);
+    settings->Blur(false);
+    EXPECT_EQ(Prefs().GetInt("STR_CAMERA"), 1);
+    EXPECT_EQ(Prefs().GetString("STR_BLUR"), "false");
 }
 
 // The settings screen with its buttons, sliders and markers.
