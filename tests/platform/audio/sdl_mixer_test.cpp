@@ -63,6 +63,19 @@ TEST_F(SdlMixerAudio, OneShotEndsAndLoopAdvancesWithPitch) {
     EXPECT_FALSE(loop->isPlaying());
 }
 
+TEST_F(SdlMixerAudio, ClipsOutliveTheClosedDevice) {
+    // The clip cache is released after the device at process end.
+    auto clip = AudioClip::FromFile("click", std::string(APEX_SOURCE_DIR) + "/assets/audio/click.ogg");
+    auto* s = Source();
+    s->SetClip(clip);
+    s->Play();
+    Audio::UseSilent();
+    EXPECT_FALSE(s->isPlaying());
+    s->Play();  // decoded again for the new backend
+    EXPECT_TRUE(s->isPlaying());
+    clip.reset();
+}
+
 TEST_F(SdlMixerAudio, FileTheMixerCannotDecodeIsADataError) {
     // The header reads fine, but the sample encoding is one no decoder knows.
     std::string path = dir + "/odd.wav";
