@@ -198,3 +198,30 @@ TEST(Resample, StereoChannelsStayApart) {
 
 }  // namespace
 }  // namespace apex::testing
+
+#include "platform/resources/assets.h"
+
+namespace apex::testing {
+namespace {
+
+TEST_F(SilentAudio, EngineSoundLoopsAndItsClockFollowsTheRpm) {
+    const std::string oldRoot = Assets::Root();
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    auto* car = GameObject::Create("car");
+    auto* engine = car->AddComponent<EngineSound>();
+    Frames(1);  // Start
+    ASSERT_NE(engine->source(), nullptr);
+    EXPECT_TRUE(engine->source()->isPlaying());
+    EXPECT_TRUE(engine->source()->loop());
+    EXPECT_FLOAT_EQ(engine->source()->pitch(), engine->idlePitch);
+    engine->SetRpm(engine->maxRpm);
+    const float before = engine->source()->time();
+    Frames(2);  // 0.2 s of real time at twice the rate
+    EXPECT_NEAR(engine->source()->time() - before, 0.4f, 1e-3);
+    Frames(20);
+    EXPECT_TRUE(engine->source()->isPlaying());
+    Assets::SetRoot(oldRoot);
+}
+
+}  // namespace
+}  // namespace apex::testing
