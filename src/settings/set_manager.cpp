@@ -1,0 +1,55 @@
+#include "settings/set_manager.h"
+
+#include "audio/sound_manager.h"
+#include "core/game_context.h"
+#include "ui/text_luanger_manager.h"
+
+namespace apex {
+
+SetManager::SetManager() : set(std::make_unique<Set>()) { Instance = this; }
+SetManager::~SetManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void SetManager::Language(LanguageType v) {
+    set->Language(v);
+    TextLuangerManager::ChangeLuanage(v);
+}
+
+void SetManager::MusicVolume(float v) {
+    set->MusicVolume(v);
+    if (SoundManager* sm = SoundManager::Instance)
+        if (AudioSource* s = sm->musicAudioCSource.get()) s->SetVolume(v);
+}
+
+void SetManager::SoundVolume(float v) {
+    set->SoundVolume(v);
+    if (SoundManager* sm = SoundManager::Instance) {
+        if (AudioSource* s = sm->btnAudioSource.get()) s->SetVolume(v);
+        if (AudioSource* s = sm->soundAudioSource.get()) s->SetVolume(v);
+    }
+}
+
+void SetManager::SoundMute(bool v) {
+    set->Mute(v);
+    SetMetu(v);
+}
+
+void SetManager::SetMetu(bool on) {
+    for (auto& r : audioList)
+        if (AudioSource* s = r.get()) s->SetMute(on);
+}
+
+namespace {
+std::unique_ptr<SetManager>& Slot() {
+    static std::unique_ptr<SetManager> p;
+    return p;
+}
+const bool kSettingsStep = [] {
+    GameContext::RegisterBootStep(
+        BootStage::SetManager, [](GameContext&) { Slot() = std::make_unique<SetManager>(); }, [] { Slot().reset(); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace apex
