@@ -18,14 +18,14 @@ namespace apex {
 enum class BootStage {
     GameDataGet,         // sheets (core)
     PlayerManager,       // profile; needs the player sheet (core)
-    SetManager,          // settings (settings/, not yet registered)
+    SetManager,          // settings (settings/)
     GameMgr,             // race holder (race/, not yet registered)
-    ResManager,          // cached resource loader (audio/, not yet registered)
+    ResManager,          // cached resource loader (audio/)
     CarManager,          // cars; needs the car sheet and carTemplates (progression)
     MapManager,          // levels and episodes; needs the map and AI sheets (progression)
     TestUnlock,          // test builds only: every car and episode unlocked (progression)
-    SoundManager,        // SoundManager.Init on the context's object; reads the settings (audio/, not yet registered)
-    TextLuangerManager,  // InitDicByLuange with the stored language (ui/, not yet registered)
+    SoundManager,        // SoundManager.Init on the context's object; reads the settings (audio/)
+    TextLuangerManager,  // InitDicByLuange with the stored language (settings/)
     Count
 };
 

@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "core/game_context.h"
+#include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
@@ -48,6 +49,15 @@ std::unique_ptr<SetManager>& Slot() {
 const bool kSettingsStep = [] {
     GameContext::RegisterBootStep(
         BootStage::SetManager, [](GameContext&) { Slot() = std::make_unique<SetManager>(); }, [] { Slot().reset(); });
+    // The texts follow the stored language, so they are built once the settings are read.
+    GameContext::RegisterBootStep(BootStage::TextLuangerManager, [](GameContext&) {
+        TextLuangerManager::InitDicByLuange(SetManager::Instance->Language());
+    });
+    GameContext::showDoubleRewardMessage = [](int32_t amount) {
+        if (!MessageWindow::Instance) return;
+        MessageWindow::Instance->ShowMessageTusi(TextLuangerManager::GetStringByTag(TextTag::Get) + std::to_string(amount) +
+                                                 TextLuangerManager::GetStringByTag(TextTag::Coin));
+    };
     return true;
 }();
 }  // namespace

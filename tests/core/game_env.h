@@ -106,6 +106,11 @@ struct Sheets {
         put("MapInfoConfigSheetSerializableSet", maps);
         put("AiCarInfoConfigSheetSerializableSet", ai);
         put("AiCarNameSheetSerializableSet", names);
+        // The boot builds the text dictionaries; the shipped text sheets serve every fixture.
+        for (const char* text : {"LanguageSheetSerializableSet", "DynamicLanguageSheetSerializableSet"})
+            std::filesystem::copy_file(std::string(APEX_SOURCE_DIR) + "/assets/data/" + text + ".json",
+                                       assetsDir + "/data/" + text + ".json",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 };
 
