@@ -152,6 +152,7 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
         {R"({"type":"MeshRenderer","material":{"colour":{}}})", "colour"},
         {R"({"type":"MeshRenderer","material":"materials/none"})", "materials/none"},
         {R"({"type":"MeshRenderer","mesh":{"kind":"cone"}})", "cone"},
+        {R"({"type":"RadialBlur","shader":"Blurry"})", "Blurry"},
     };
     for (const Case& c : cases) {
         std::string text = std::string(R"({"name":"T","objects":[{"name":"Car","children":[{"name":"Body","components":[)") +
@@ -163,7 +164,7 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
             std::string m = e.what();
             EXPECT_NE(m.find("bad.json"), std::string::npos) << m;
             EXPECT_NE(m.find("Car/Body"), std::string::npos) << m;
-            EXPECT_NE(m.find("MeshRenderer."), std::string::npos) << m;
+            EXPECT_TRUE(m.find("MeshRenderer.") != std::string::npos || m.find("RadialBlur.shader") != std::string::npos) << m;
             EXPECT_NE(m.find(c.mentions), std::string::npos) << m;
         }
     }
