@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -184,7 +185,10 @@ void SdlInput::EndOfEvents(float dt) {
         return;
     }
     int dir = (S().keyRight || S().keyD ? 1 : 0) - (S().keyLeft || S().keyA ? 1 : 0);
+    // Untouched keys leave the value alone, so a script's `tilt` holds in a window too.
+    if (dir == 0 && S().tilt == 0) return;
     S().tilt = EaseTilt(S().tilt, dir, dt);
+    if (dir == 0 && std::fabs(S().tilt) < 0.01f) S().tilt = 0;  // level, not a creeping remainder
     Input::SetAcceleration({S().tilt, a.y, a.z});
 }
 

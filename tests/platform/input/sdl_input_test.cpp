@@ -117,8 +117,12 @@ TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
     EXPECT_LT(Input::acceleration().x, 0.95f);
     for (int i = 0; i < 45; ++i) Frame();
     EXPECT_NEAR(Input::acceleration().x, 0.f, 0.01f);
+    EXPECT_EQ(Input::acceleration().x, 0.f);  // settles exactly level
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetKeyUp("Right"));  // the key itself reached Input by SDL's name
+    Input::SetAcceleration({0.4f, 0, -1});   // a scripted tilt is not overwritten by idle keys
+    Frame();
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.4f);
 }
 
 TEST(SdlInputTilt, EasingNeverOvershoots) {
