@@ -371,3 +371,61 @@ TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
 
 }  // namespace
 }  // namespace apex
+
+#include "platform/resources/assets.h"
+
+namespace apex {
+namespace {
+
+// Material files, PNG textures and cube maps found under a temporary asset root.
+TEST(AssetMaterials, FilesTexturesAndCubeMapsLoadFromTheAssetRoot) {
+    const std::string old = Assets::Root();
+    const auto root = std::filesystem::path(::testing::TempDir()) / "apex_assets";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "materials");
+    std::filesystem::create_directories(root / "sprites");
+    std::filesystem::create_directories(root / "cubes");
+    const uint8_t px[16] = {10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255};
+    ASSERT_TRUE(stbi_write_png((root / "sprites/flag.png").c_str(), 2, 2, 4, px, 8));
+    for (const char* f : {"px", "nx", "py", "ny", "pz", "nz"})
+        ASSERT_TRUE(stbi_write_png((root / (std::string("cubes/town_") + f + ".png")).c_str(), 2, 2, 4, px, 8));
+    std::ofstream(root / "materials/paint.json")
+        << R"({"colors":{"_DiffuseColor":[0,0,1]},"textures":{"_MainTex":"sprites/flag.png"},"cubemap":{"_ReflectionMap":"cubes/town"}})";
+    std::ofstream(root / "materials/broken.json") << R"({"colors":{"_DiffuseColor":"blue"}})";
+    Assets::SetRoot(root.string());
+    Textures::ClearCache();
+
+    auto scene = SceneLoader::BuildFromText(
+        "cars.json", R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":"materials/paint"}]}]})", "C");
+    Material* m = scene->Find("Car")->GetComponent<MeshRenderer>()->material();
+    EXPECT_EQ(m->GetColor("_DiffuseColor"), (Color{0, 0, 1, 1}));
+    ASSERT_TRUE(m->GetTexture("_MainTex"));
+    EXPECT_EQ(m->GetTexture("_MainTex")->pixels()[0], 10);
+    auto cube = m->GetCubeMap("_ReflectionMap");
+    ASSERT_TRUE(cube);
+    for (auto& f : cube->faces) ASSERT_TRUE(f);
+
+    std::filesystem::remove(root / "cubes/town_nz.png");
+    Textures::ClearCache();
+    struct Bad {
+        const char* material;
+        const char* mentions;
+    } bad[] = {{"\"materials/broken\"", "broken.json"},
+               {R"({"cubemap":{"_ReflectionMap":"cubes/town"}})", "town_nz.png"},
+               {"\"materials/../secrets\"", "materials/../secrets"}};
+    for (const Bad& b : bad) {
+        std::string text = std::string(R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":)") +
+                           b.material + "}]}]}";
+        try {
+            SceneLoader::BuildFromText("cars.json", text, "C");
+            ADD_FAILURE() << "accepted " << b.material;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.mentions), std::string::npos) << e.what();
+        }
+    }
+    Assets::SetRoot(old);
+    Textures::ClearCache();
+}
+
+}  // namespace
+}  // namespace apex
