@@ -151,3 +151,32 @@ TEST(SdlInputUrls, OnlyHttpAndHttpsReachTheBrowser) {
 
 }  // namespace
 }  // namespace apex
+
+namespace apex {
+namespace {
+
+// The names SDL gives keys must be the names game code and the console use.
+TEST(SdlKeys, ReachInputUnderTheNamesTheConsoleKnows) {
+    const std::pair<SDL_Keycode, const char*> keys[] = {
+        {SDLK_F3, "F3"},         {SDLK_a, "A"},         {SDLK_d, "D"},           {SDLK_SPACE, "Space"},
+        {SDLK_ESCAPE, "Escape"}, {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},   {SDLK_RETURN, "Return"},
+        {SDLK_AC_BACK, "AC Back"}, {SDLK_LSHIFT, "Left Shift"}, {SDLK_1, "1"},
+    };
+    Input::Reset();
+    for (auto [code, name] : keys) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        SdlInput::HandleEvent(e);
+        Input::BeginFrame();
+        EXPECT_TRUE(Input::GetKeyDown(name)) << name << " arrived as \"" << SDL_GetKeyName(code) << "\"";
+        EXPECT_TRUE(Input::IsKnownKey(name)) << name;
+        e.type = SDL_KEYUP;
+        SdlInput::HandleEvent(e);
+    }
+    SdlInput::Close();
+    Input::Reset();
+}
+
+}  // namespace
+}  // namespace apex
