@@ -257,3 +257,25 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
 
 }  // namespace
 }  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, StackedBlursOfDifferentSizesSurviveAResize) {
+    Image plain = Frame();
+    GameObject* cam = Camera::main()->gameObject();
+    cam->AddComponent<RadialBlur>();
+    cam->AddComponent<RadialBlurEffect2>()->downSampleFactor = 3;
+    Image a = Frame();
+    EXPECT_NE(a.px, plain.px);
+    EXPECT_EQ(Frame().px, a.px);  // steady from frame to frame
+    Screen::SetSize(256, 144);
+    Image b = Frame();
+    EXPECT_EQ(b.w, 256);
+    EXPECT_GT(b.At(128, 72)[0], 150);  // the box still shows through at the centre
+    Screen::SetSize(320, 180);
+    EXPECT_EQ(Frame().px, a.px);
+}
+
+}  // namespace
+}  // namespace apex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
 
 #include "platform/core/log.h"
@@ -316,7 +317,8 @@ struct GLRenderDevice::Impl {
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
     int cur = 0;
-    Target small[2];
+    Target* small = nullptr;  // the pair in use, from `smallBySize`
+    std::map<std::pair<int, int>, std::array<Target, 2>> smallBySize;  // one pair per blur size
     int width = 0, height = 0;
     bool haveFrame = false;
     std::vector<GLuint> textures;  // by slot
@@ -485,11 +487,22 @@ struct GLRenderDevice::Impl {
         MakeTarget(frame[0], w, h, true);
         MakeTarget(frame[1], w, h, true);
         haveFrame = false;
+        // Blur sizes follow the screen: drop the old ones rather than collect one per resize step.
+        for (auto& [size, pair] : smallBySize)
+            for (Target& t : pair) {
+                glDeleteFramebuffers(1, &t.fbo);
+                glDeleteTextures(1, &t.color);
+            }
+        smallBySize.clear();
+        small = nullptr;
     }
 
     void SmallTargets(int w, int h) {
         w = std::max(1, w), h = std::max(1, h);
-        if (small[0].w == w && small[0].h == h) return;
+        // Kept per size, so two blurs of different sizes on one camera do not reallocate each frame.
+        auto [it, fresh] = smallBySize.try_emplace({w, h});
+        small = it->second.data();
+        if (!fresh) return;
         MakeTarget(small[0], w, h, false);
         MakeTarget(small[1], w, h, false);
     }
@@ -814,7 +827,10 @@ GLRenderDevice::~GLRenderDevice() {
             glDeleteBuffers(1, &m.ibo);
         }
     for (auto& [c, e] : g.cubes) glDeleteTextures(1, &e.first);
-    for (Target* t : {&g.frame[0], &g.frame[1], &g.small[0], &g.small[1]})
+    std::vector<Target*> targets = {&g.frame[0], &g.frame[1]};
+    for (auto& [size, pair] : g.smallBySize)
+        for (Target& t : pair) targets.push_back(&t);
+    for (Target* t : targets)
         if (t->fbo) {
             glDeleteFramebuffers(1, &t->fbo);
             glDeleteTextures(1, &t->color);
