@@ -79,8 +79,26 @@ TEST_F(HeadlessRender, ObjectsOutsideTheViewAreCulledAndHiddenCamerasSkipped) {
     box()->gameObject()->SetActive(false);
     EXPECT_EQ(Renderer::CollectFrame().cameras[0].items.size(), 0u);
 
-    Camera::main()->renderToScreen = false;
-    EXPECT_TRUE(Renderer::CollectFrame().cameras.empty());
+}
+
+TEST_F(HeadlessRender, OffScreenCamerasDrawFirstIntoTheirOwnTexture) {
+    GameObject* g = GameObject::Create("Mirror");
+    auto* mirror = g->AddComponent<Camera>();
+    mirror->renderToScreen = false;
+    mirror->targetWidth = 64;
+    mirror->targetHeight = 32;
+    mirror->depth = 5;  // still drawn before the screen
+    g->AddComponent<RadialBlur>();
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras.size(), 2u);
+    ASSERT_EQ(f.cameras[0].target, mirror->targetTexture().get());
+    EXPECT_TRUE(f.cameras[0].post.empty());  // screen effects stay on screen cameras
+    EXPECT_EQ(f.cameras[1].target, nullptr);
+    EXPECT_EQ(mirror->targetTexture()->width(), 64);
+    EXPECT_TRUE(mirror->targetTexture()->options().renderTarget);
+    EXPECT_FLOAT_EQ(mirror->aspect(), 2.f);  // projection follows the target, not the screen
+    mirror->targetWidth = 32;
+    EXPECT_EQ(mirror->targetTexture()->width(), 32);
 }
 
 TEST_F(HeadlessRender, CamerasDrawInDepthOrderAndCarryTheirEffects) {
