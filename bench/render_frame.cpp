@@ -1,6 +1,6 @@
 // Frame time of a race-sized scene: 8 car-sized meshes (body, cabin, 4 wheels each) on a 3 km
 // closed road with walls and grass, 1280x720, under a real window (run under xvfb-run).
-// Counters: median_ms (median frame), fps (1000 / median_ms).
+// Counters: median_ms (median frame), fps (1000 / median_ms), draws (renderers drawn).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -35,14 +35,14 @@ std::vector<Vector3> TrackPoints() {
     return pts;
 }
 
-void BuildScene() {
+void BuildScene(bool shadows = true) {
     GameLoop::Reset();
     SceneManager::UnloadAll();
     SceneManager::Activate(std::make_unique<Scene>("Bench"));
     Spline track(TrackPoints(), true);
 
     GameObject* sun = GameObject::Create("Sun");
-    sun->AddComponent<Light>();
+    sun->AddComponent<Light>()->shadows = shadows;
     sun->transform()->SetEulerAngles({50, 30, 0});
 
     auto add = [](const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, GameObject* parent = nullptr) {
@@ -55,7 +55,8 @@ void BuildScene() {
     auto asphalt = std::make_shared<Material>();
     asphalt->SetTexture("_MainTex", Textures::Get("asphalt"), "asphalt");
     asphalt->SetTextureScale("_MainTex", {1, 1});
-    add("Road", MeshBuilder::RoadRibbon(track, 14, 10, 2), asphalt);
+    // Flat ground casts nothing worth a shadow-map pass.
+    add("Road", MeshBuilder::RoadRibbon(track, 14, 10, 2), asphalt)->GetComponent<MeshRenderer>()->castShadows = false;
     auto wallMat = std::make_shared<Material>();
     wallMat->SetColor("_DiffuseColor", {0.8f, 0.8f, 0.8f, 1});
     add("Wall", MeshBuilder::Wall(track, 1.2f, 0.4f, 4), wallMat);
@@ -64,6 +65,7 @@ void BuildScene() {
     grass->SetTextureScale("_MainTex", {100, 100});
     GameObject* ground = add("Ground", MeshBuilder::Plane({1400, 1400}, {1, 1}), grass);
     ground->transform()->SetPosition({0, -0.05f, 0});
+    ground->GetComponent<MeshRenderer>()->castShadows = false;
 
     const std::vector<Vector2> profile = {{-2.2f, 0.3f}, {2.2f, 0.3f}, {2.3f, 0.7f}, {1.2f, 0.85f}, {-1.6f, 0.9f}, {-2.3f, 0.8f}};
     auto body = MeshBuilder::ExtrudeProfile(profile, 1.8f);
@@ -108,7 +110,7 @@ void BM_RaceSceneFrame(benchmark::State& state) {
         state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
         return;
     }
-    BuildScene();
+    BuildScene(state.range(0) != 0);
     for (int i = 0; i < 5; ++i) GameLoop::Step(1.f / 45);  // uploads
     if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {  // to eyeball the scene
         std::string err;
@@ -132,7 +134,8 @@ void BM_RaceSceneFrame(benchmark::State& state) {
     SceneManager::UnloadAll();
     window.Close();
 }
-BENCHMARK(BM_RaceSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument: 1 with the sun's shadow map, 0 without.
+BENCHMARK(BM_RaceSceneFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The scene walk alone, as a headless run does it every frame.
 void BM_CollectFrameHeadless(benchmark::State& state) {

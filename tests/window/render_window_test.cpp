@@ -257,3 +257,51 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
 
 }  // namespace
 }  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, StackedBlursOfDifferentSizesSurviveAResize) {
+    Image plain = Frame();
+    GameObject* cam = Camera::main()->gameObject();
+    cam->AddComponent<RadialBlur>();
+    cam->AddComponent<RadialBlurEffect2>()->downSampleFactor = 3;
+    Image a = Frame();
+    EXPECT_NE(a.px, plain.px);
+    EXPECT_EQ(Frame().px, a.px);  // steady from frame to frame
+    Screen::SetSize(256, 144);
+    Image b = Frame();
+    EXPECT_EQ(b.w, 256);
+    EXPECT_GT(b.At(128, 72)[0], 150);  // the box still shows through at the centre
+    Screen::SetSize(320, 180);
+    EXPECT_EQ(Frame().px, a.px);
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+TEST_F(RenderWindow, OffScreenCameraPictureShowsThroughDraw2D) {
+    // The screen camera looks away from the box; a second camera draws it into a texture that a
+    // 2D layer puts in the corner.
+    Camera::main()->transform()->SetEulerAngles({0, 180, 0});
+    GameObject* g = GameObject::Create("Mirror");
+    g->transform()->SetPosition({0, 0, -5});
+    auto* mirror = g->AddComponent<Camera>();
+    mirror->renderToScreen = false;
+    mirror->targetWidth = 64;
+    mirror->targetHeight = 64;
+    mirror->backgroundColor = Color::white();
+    std::shared_ptr<Texture> pic = mirror->targetTexture();
+    int layer = Draw2D::AddLayer(0, [pic] { Draw2D::Rect(pic, {0, 0, 64, 64}, {0, 0, 1, 1}, Color::white()); });
+    Image img = Frame();
+    ExpectColor(img.At(160, 90), 0, 0, 255, "screen centre: nothing but sky");
+    ExpectColor(img.At(32, img.h - 32), 204, 0, 0, "picture centre: the lit box");
+    ExpectColor(img.At(2, img.h - 3), 255, 255, 255, "picture corner: its own clear colour");
+    Draw2D::RemoveLayer(layer);
+}
+
+}  // namespace
+}  // namespace apex

@@ -63,23 +63,23 @@ bool PrepareProfile(const Options& o, std::string& dir, std::string& error) {
     return true;
 }
 
+int RunScript(const Options& o, const std::function<void()>& step) {
+    if (o.script == "-") return Console::Run(std::cin, "<stdin>", step, std::cout, std::cerr);
+    std::ifstream in(o.script);
+    if (!in) {
+        std::cerr << "error: cannot read script \"" << o.script << "\"\n";
+        return 2;
+    }
+    return Console::Run(in, o.script, step, std::cout, std::cerr);
+}
+
 int Loop(const Options& o, WindowBackend* window) {
     const float frameDt = 1.f / static_cast<float>(std::max(1, Device::targetFrameRate()));
     if (!window) {
         // Headless: a fixed frame interval, so a seed always gives the same run.
         auto step = [] { GameLoop::Step(1.f / static_cast<float>(std::max(1, Device::targetFrameRate()))); };
         if (!o.script.empty()) {
-            int rc;
-            if (o.script == "-") {
-                rc = Console::Run(std::cin, "<stdin>", step, std::cout, std::cerr);
-            } else {
-                std::ifstream in(o.script);
-                if (!in) {
-                    std::cerr << "error: cannot read script \"" << o.script << "\"\n";
-                    return 2;
-                }
-                rc = Console::Run(in, o.script, step, std::cout, std::cerr);
-            }
+            int rc = RunScript(o, step);
             if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
         }
         if (o.frames) {
@@ -88,6 +88,17 @@ int Loop(const Options& o, WindowBackend* window) {
         }
         while (!Device::quitRequested()) step();
         return 0;
+    }
+    if (!o.script.empty()) {
+        // A script in a window (screenshots need real frames) steps fixed frames, as headless does.
+        bool open = true;
+        auto step = [&] {
+            if (open && !window->PumpEvents()) open = false;
+            if (!open) Device::Quit();
+            GameLoop::Step(1.f / static_cast<float>(std::max(1, Device::targetFrameRate())));
+        };
+        int rc = RunScript(o, step);
+        if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
     }
     // Windowed: real time, paced to the frame-rate target.
     using Clock = std::chrono::steady_clock;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct State {
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
     SDL_Sensor* accel = nullptr;
     float tilt = 0;
-    bool left = false, right = false;  // live, not the frame's latch
+    bool keyLeft = false, keyA = false, keyRight = false, keyD = false;  // live, not the frame's latch
 };
 State& S() {
     static State s;
@@ -109,8 +110,7 @@ void SdlInput::Open() {
 void SdlInput::Close() {
     if (S().accel) SDL_SensorClose(S().accel);
     S().accel = nullptr;
-    S().touches.clear();
-    S().fingers.clear();
+    S() = State{};
     Device::SetOpenURLHandler(nullptr);
 }
 
@@ -124,8 +124,10 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             const bool down = e.type == SDL_KEYDOWN;
             Input::SetKey(name, down);
             const std::string n = name;
-            if (n == "Left" || n == "A") S().left = down;
-            if (n == "Right" || n == "D") S().right = down;
+            if (n == "Left") S().keyLeft = down;
+            if (n == "A") S().keyA = down;
+            if (n == "Right") S().keyRight = down;
+            if (n == "D") S().keyD = down;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -182,8 +184,11 @@ void SdlInput::EndOfEvents(float dt) {
             Input::SetAcceleration({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
         return;
     }
-    int dir = (S().right ? 1 : 0) - (S().left ? 1 : 0);
+    int dir = (S().keyRight || S().keyD ? 1 : 0) - (S().keyLeft || S().keyA ? 1 : 0);
+    // Untouched keys leave the value alone, so a script's `tilt` holds in a window too.
+    if (dir == 0 && S().tilt == 0) return;
     S().tilt = EaseTilt(S().tilt, dir, dt);
+    if (dir == 0 && std::fabs(S().tilt) < 0.01f) S().tilt = 0;  // level, not a creeping remainder
     Input::SetAcceleration({S().tilt, a.y, a.z});
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
+#include "platform/render/texture.h"
 
 namespace apex {
 namespace {
@@ -25,6 +26,8 @@ void Camera::Fields(FieldVisitor& v) {
     v("clearFlags", clearFlags);
     v("depth", depth);
     v("renderToScreen", renderToScreen);
+    v("targetWidth", targetWidth);
+    v("targetHeight", targetHeight);
 }
 
 void Camera::OnEnable() {
@@ -33,8 +36,18 @@ void Camera::OnEnable() {
 void Camera::OnDisable() { Drop(this); }
 void Camera::OnDestroy() { Drop(this); }
 
-int Camera::pixelWidth() const { return std::max(1, Screen::width()); }
-int Camera::pixelHeight() const { return std::max(1, Screen::height()); }
+int Camera::pixelWidth() const { return std::max(1, renderToScreen ? Screen::width() : targetWidth); }
+int Camera::pixelHeight() const { return std::max(1, renderToScreen ? Screen::height() : targetHeight); }
+
+std::shared_ptr<Texture> Camera::targetTexture() {
+    const int w = std::clamp(targetWidth, 1, 4096), h = std::clamp(targetHeight, 1, 4096);
+    if (!target_ || target_->width() != w || target_->height() != h) {
+        std::vector<uint8_t> black(static_cast<size_t>(w) * h * 4, 0);
+        for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+        target_ = Texture::Create(w, h, std::move(black), {true, false, false, true});
+    }
+    return target_;
+}
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {

@@ -2,9 +2,11 @@
 // Scene cameras. The view follows the object's transform (looking along its forward, +Z).
 // Scene fields: "fieldOfView" (vertical, degrees), "nearClipPlane", "farClipPlane",
 // "backgroundColor" (clear colour), "clearFlags" (0 colour and depth, 1 depth only, 2 nothing),
-// "depth" (cameras draw in ascending depth), "renderToScreen" (false: not drawn this frame).
+// "depth" (cameras draw in ascending depth), "renderToScreen" (false: drawn into targetTexture()
+// instead, "targetWidth" x "targetHeight" pixels, before the screen's cameras; the UI can show it).
 // Post effects (RadialBlur, RadialBlurEffect2, FocusedBlursPE) are components on the same object
 // and run in component order after the camera's 3D pass.
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -12,6 +14,8 @@
 #include "platform/core/math.h"
 
 namespace apex {
+
+class Texture;
 
 enum class CameraClearFlags { SolidColor = 0, Depth = 1, Nothing = 2 };
 
@@ -25,13 +29,19 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     float depth = 0;
     bool renderToScreen = true;
+    int targetWidth = 256;
+    int targetHeight = 256;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-    // The screen in pixels (origin bottom-left), as the player sees it.
+    // The off-screen picture of a camera that does not render to the screen (made on first use,
+    // remade when the target size changes). Headless runs leave it black.
+    std::shared_ptr<Texture> targetTexture();
+
+    // The screen in pixels (origin bottom-left), or the target texture's size off-screen.
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
@@ -48,6 +58,9 @@ public:
     static Camera* main();
     // Enabled cameras, in ascending depth.
     static std::vector<Camera*> allCameras();
+
+private:
+    std::shared_ptr<Texture> target_;
 };
 
 }  // namespace apex

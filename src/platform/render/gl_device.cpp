@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
 
 #include "platform/core/log.h"
@@ -68,11 +69,13 @@ float Lightness(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    // Four bilinear compare taps: a soft 3x3 texel edge for a third of the cost of nine.
     float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return s / 9.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    return s * 0.25;
 }
 void main() {
     vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
@@ -314,7 +317,9 @@ struct GLRenderDevice::Impl {
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
     int cur = 0;
-    Target small[2];
+    std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;  // texture slot -> (fbo, depth)
+    Target* small = nullptr;  // the pair in use, from `smallBySize`
+    std::map<std::pair<int, int>, std::array<Target, 2>> smallBySize;  // one pair per blur size
     int width = 0, height = 0;
     bool haveFrame = false;
     std::vector<GLuint> textures;  // by slot
@@ -331,6 +336,11 @@ struct GLRenderDevice::Impl {
                 glDeleteTextures(1, &textures[SlotOf(h)]);
                 textures[SlotOf(h)] = 0;
                 freeTextures.push_back(SlotOf(h));
+                if (auto rt = cameraTargets.find(SlotOf(h)); rt != cameraTargets.end()) {
+                    glDeleteFramebuffers(1, &rt->second.first);
+                    glDeleteRenderbuffers(1, &rt->second.second);
+                    cameraTargets.erase(rt);
+                }
             }
         gReleasedTextures.clear();
         for (uint32_t h : gReleasedMeshes)
@@ -367,7 +377,10 @@ struct GLRenderDevice::Impl {
         if (t.gpuVersion != t.version()) {
             const TextureOptions& o = t.options();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+            // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
+            const bool keep = o.renderTarget && !fresh;
+            if (!keep)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
             if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
@@ -483,16 +496,46 @@ struct GLRenderDevice::Impl {
         MakeTarget(frame[0], w, h, true);
         MakeTarget(frame[1], w, h, true);
         haveFrame = false;
+        // Blur sizes follow the screen: drop the old ones rather than collect one per resize step.
+        for (auto& [size, pair] : smallBySize)
+            for (Target& t : pair) {
+                glDeleteFramebuffers(1, &t.fbo);
+                glDeleteTextures(1, &t.color);
+            }
+        smallBySize.clear();
+        small = nullptr;
     }
 
     void SmallTargets(int w, int h) {
         w = std::max(1, w), h = std::max(1, h);
-        if (small[0].w == w && small[0].h == h) return;
+        // Kept per size, so two blurs of different sizes on one camera do not reallocate each frame.
+        auto [it, fresh] = smallBySize.try_emplace({w, h});
+        small = it->second.data();
+        if (!fresh) return;
         MakeTarget(small[0], w, h, false);
         MakeTarget(small[1], w, h, false);
     }
 
     // ---- passes ----
+    // Framebuffer drawing into a camera's target texture, with its own depth buffer.
+    void BindCameraTarget(const Texture& t) {
+        GLuint color = TextureFor(t);
+        const uint32_t slot = SlotOf(t.gpuHandle);
+        auto [it, fresh] = cameraTargets.try_emplace(slot);
+        if (fresh) {
+            glGenFramebuffers(1, &it->second.first);
+            glGenRenderbuffers(1, &it->second.second);
+            glBindRenderbuffer(GL_RENDERBUFFER, it->second.second);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width(), t.height());
+            glBindFramebuffer(GL_FRAMEBUFFER, it->second.first);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, it->second.second);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("camera target incomplete");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second.first);
+        glViewport(0, 0, t.width(), t.height());
+    }
+
     bool ShadowPass(const CameraView& cam) {
         if (!cam.hasShadow || !shadowProg.id) return false;
         if (!shadowFbo) {
@@ -543,8 +586,12 @@ struct GLRenderDevice::Impl {
 
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
         const bool shadowed = ShadowPass(cam);
-        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
-        glViewport(0, 0, width, height);
+        if (cam.target) {
+            BindCameraTarget(*cam.target);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
+            glViewport(0, 0, width, height);
+        }
         glDisable(GL_SCISSOR_TEST);
         GLbitfield clear = 0;
         if (cam.clearFlags == 0) {
@@ -812,7 +859,14 @@ GLRenderDevice::~GLRenderDevice() {
             glDeleteBuffers(1, &m.ibo);
         }
     for (auto& [c, e] : g.cubes) glDeleteTextures(1, &e.first);
-    for (Target* t : {&g.frame[0], &g.frame[1], &g.small[0], &g.small[1]})
+    for (auto& [slot, rt] : g.cameraTargets) {
+        glDeleteFramebuffers(1, &rt.first);
+        glDeleteRenderbuffers(1, &rt.second);
+    }
+    std::vector<Target*> targets = {&g.frame[0], &g.frame[1]};
+    for (auto& [size, pair] : g.smallBySize)
+        for (Target& t : pair) targets.push_back(&t);
+    for (Target* t : targets)
         if (t->fbo) {
             glDeleteFramebuffers(1, &t->fbo);
             glDeleteTextures(1, &t->color);

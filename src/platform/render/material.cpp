@@ -16,9 +16,7 @@ namespace apex {
 
 // ---- Material ----
 
-Material::Material(std::string shader) : shader_(std::move(shader)) {
-    if (!IsKnownShader(shader_)) shader_ = "Standard";
-}
+Material::Material(std::string shader) { SetShader(shader); }
 
 bool Material::IsKnownShader(const std::string& n) { return n == "Standard" || n == "Unlit"; }
 

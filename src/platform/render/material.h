@@ -47,7 +47,7 @@ struct TextureSlot {
 
 class Material {
 public:
-    explicit Material(std::string shader = "Standard");
+    explicit Material(std::string shader = "Standard");  // throws FieldError for an unknown shader
     static bool IsKnownShader(const std::string& name);
 
     const std::string& shader() const { return shader_; }

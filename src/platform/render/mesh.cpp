@@ -291,7 +291,7 @@ Vector3 RightOf(Vector3 tangent) {
 }
 }  // namespace
 
-std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLength, float segmentLength) {
+std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLength, float segmentLength, float offset) {
     auto m = std::make_shared<Mesh>();
     if (spline.length() <= 0) return m;
     const float hw = width * 0.5f;
@@ -299,7 +299,7 @@ std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLeng
     uint32_t prevL = 0, prevR = 0;
     bool first = true;
     for (float s : Stations(spline, segmentLength)) {
-        Vector3 p = spline.PointAt(s), t = spline.TangentAt(s), r = RightOf(t);
+        Vector3 t = spline.TangentAt(s), r = RightOf(t), p = spline.PointAt(s) + r * offset;
         Vector3 n = Vector3::Cross(t, r).normalized();
         uint32_t l = AddVertex(*m, p - r * hw, n, {0, s / uvLength});
         uint32_t rr = AddVertex(*m, p + r * hw, n, {1, s / uvLength});
@@ -313,7 +313,7 @@ std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLeng
     return m;
 }
 
-std::shared_ptr<Mesh> Wall(const Spline& spline, float height, float thickness, float segmentLength) {
+std::shared_ptr<Mesh> Wall(const Spline& spline, float height, float thickness, float segmentLength, float offset) {
     auto m = std::make_shared<Mesh>();
     if (spline.length() <= 0) return m;
     const float ht = thickness * 0.5f;
@@ -323,7 +323,7 @@ std::shared_ptr<Mesh> Wall(const Spline& spline, float height, float thickness, 
     bool first = true;
     Ring prev{};
     for (float s : Stations(spline, segmentLength)) {
-        Vector3 p = spline.PointAt(s), t = spline.TangentAt(s), r = RightOf(t), up{0, height, 0};
+        Vector3 t = spline.TangentAt(s), r = RightOf(t), p = spline.PointAt(s) + r * offset, up{0, height, 0};
         Vector2 uv0{s, 0}, uv1{s, height};
         Ring ring{{AddVertex(*m, p - r * ht, -r, uv0), AddVertex(*m, p - r * ht + up, -r, uv1),
                    AddVertex(*m, p + r * ht, r, uv0), AddVertex(*m, p + r * ht + up, r, uv1),
@@ -415,8 +415,8 @@ std::shared_ptr<Mesh> FromJson(const Json& j) {
         {"box", {"size"}},
         {"cylinder", {"radius", "width", "segments"}},
         {"extrude", {"profile", "width"}},
-        {"road", {"points", "width", "closed", "uvLength", "segmentLength"}},
-        {"wall", {"points", "height", "thickness", "closed", "segmentLength"}},
+        {"road", {"points", "width", "closed", "uvLength", "segmentLength", "offset"}},
+        {"wall", {"points", "height", "thickness", "closed", "segmentLength", "offset"}},
         {"plane", {"size", "uvScale"}},
     };
     auto a = allowed.find(kind);
@@ -437,12 +437,12 @@ std::shared_ptr<Mesh> FromJson(const Json& j) {
     if (kind == "road") {
         Spline s(VecList<Vector3, 3>(j, "points", 2), Bool(j, "closed", false));
         return RoadRibbon(s, Positive(Num(j, "width", 12), "width"), Positive(Num(j, "uvLength", 10), "uvLength"),
-                          Positive(Num(j, "segmentLength", 2), "segmentLength"));
+                          Positive(Num(j, "segmentLength", 2), "segmentLength"), Num(j, "offset", 0));
     }
     if (kind == "wall") {
         Spline s(VecList<Vector3, 3>(j, "points", 2), Bool(j, "closed", false));
         return Wall(s, Positive(Num(j, "height", 1), "height"), Positive(Num(j, "thickness", 0.3f), "thickness"),
-                    Positive(Num(j, "segmentLength", 2), "segmentLength"));
+                    Positive(Num(j, "segmentLength", 2), "segmentLength"), Num(j, "offset", 0));
     }
     Vector2 size = Vec<Vector2, 2>(j, "size", {10, 10});
     if (!(size.x > 0 && size.y > 0)) throw FieldError("\"size\" must be positive");

@@ -6,8 +6,12 @@
 //   { "kind": "box",      "size": [x, y, z] }
 //   { "kind": "cylinder", "radius": r, "width": w, "segments": n }        axis along X (wheels)
 //   { "kind": "extrude",  "profile": [[z, y], ...], "width": w }          side profile, extruded along X
-//   { "kind": "road",     "points": [[x, y, z], ...], "width": w, "closed": bool, "uvLength": l }
-//   { "kind": "wall",     "points": [[x, y, z], ...], "height": h, "thickness": t, "closed": bool }
+//   { "kind": "road",     "points": [[x, y, z], ...], "width": w, "closed": bool, "uvLength": l,
+//                         "offset": o, "segmentLength": s }
+//   { "kind": "wall",     "points": [[x, y, z], ...], "height": h, "thickness": t, "closed": bool,
+//                         "offset": o, "segmentLength": s }
+// "offset" shifts the strip sideways from the spline (metres, + to the right of travel): kerbs and
+// barriers share the road's spline that way.
 //   { "kind": "plane",    "size": [x, z], "uvScale": [u, v] }               ground, facing up
 // Every field but "kind" has a default; unknown kinds and fields are errors.
 #include <cstdint>
@@ -81,9 +85,11 @@ std::shared_ptr<Mesh> Cylinder(float radius, float width, int segments);
 // sides and extruded `width` across X, centred.
 std::shared_ptr<Mesh> ExtrudeProfile(const std::vector<Vector2>& profile, float width);
 // A flat ribbon along the spline; u runs across (0..1), v along the road, one unit per `uvLength` metres.
-std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLength = 10.f, float segmentLength = 2.f);
+std::shared_ptr<Mesh> RoadRibbon(const Spline& spline, float width, float uvLength = 10.f, float segmentLength = 2.f,
+                                 float offset = 0.f);
 // A wall along the spline: both faces and the top.
-std::shared_ptr<Mesh> Wall(const Spline& spline, float height, float thickness, float segmentLength = 2.f);
+std::shared_ptr<Mesh> Wall(const Spline& spline, float height, float thickness, float segmentLength = 2.f,
+                           float offset = 0.f);
 std::shared_ptr<Mesh> Plane(Vector2 size, Vector2 uvScale = {1, 1});
 // Builds a mesh from its scene description (see the top of this file); throws FieldError.
 std::shared_ptr<Mesh> FromJson(const Json& j);

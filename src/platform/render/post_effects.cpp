@@ -4,6 +4,14 @@
 
 namespace apex {
 
+void FieldTraits<EffectShader>::Read(EffectShader& v, const Json& j, ReadContext& ctx) {
+    std::string n;
+    FieldTraits<std::string>::Read(n, j, ctx);
+    if (!n.empty() && !PostEffect::IsKnownShader(n))
+        throw FieldError("unknown effect shader \"" + n + "\" (RadialBlur, RadialBlur2, FocusBlur, or \"\" for none)");
+    v.name = std::move(n);
+}
+
 bool PostEffect::IsKnownShader(const std::string& n) {
     return n == "RadialBlur" || n == "RadialBlur2" || n == "FocusBlur";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Screen effects on a camera's object; each hands the renderer one pass description per frame,
 // or nothing, which leaves the frame unchanged (disabled, no shader, or neutral settings).
-// "shader" names the built-in effect shader; an empty or unknown name passes the frame through.
+// "shader" names the built-in effect shader ("RadialBlur", "RadialBlur2", "FocusBlur"); an empty
+// name, or another effect's shader, passes the frame through. Unknown names are load errors.
 #include <optional>
 #include <string>
 
@@ -10,6 +11,21 @@
 #include "platform/core/math.h"
 
 namespace apex {
+
+struct EffectShader {
+    std::string name;
+    EffectShader() = default;
+    EffectShader(const char* n) : name(n) {}
+    EffectShader(std::string n) : name(std::move(n)) {}
+    bool operator==(const char* n) const { return name == n; }
+};
+template <>
+struct FieldTraits<EffectShader> {
+    static void Read(EffectShader& v, const Json& j, ReadContext& ctx);
+    static std::string Show(const EffectShader& v) { return v.name; }
+    static void Copy(EffectShader& d, const EffectShader& s, const RemapContext&) { d = s; }
+    static const char* Name() { return "shader"; }
+};
 
 enum class PostEffectKind { RadialBlur, RadialBlur2, FocusBlur };
 
@@ -26,7 +42,7 @@ struct PostEffectPass {
 
 class PostEffect : public Component {
 public:
-    std::string shader;
+    EffectShader shader;
     virtual std::optional<PostEffectPass> Pass() const = 0;
     static bool IsKnownShader(const std::string& name);
 };

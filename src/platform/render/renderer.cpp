@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
 
 namespace apex {
 namespace {
@@ -75,9 +76,12 @@ RenderFrame Renderer::CollectFrame() {
         f.sun.shadows = sun->shadows;
     }
     std::vector<bool> seen(MeshRenderer::enabledRenderers().size(), false);
-    for (Camera* cam : Camera::allCameras()) {
-        if (!cam->renderToScreen) continue;
+    // Off-screen cameras first, so what they draw can be shown on screen in the same frame.
+    std::vector<Camera*> cams = Camera::allCameras();
+    std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return !c->renderToScreen; });
+    for (Camera* cam : cams) {
         CameraView v;
+        if (!cam->renderToScreen) v.target = cam->targetTexture().get();
         v.view = cam->worldToCameraMatrix();
         v.projection = cam->projectionMatrix();
         v.position = cam->transform()->position();
@@ -109,7 +113,7 @@ RenderFrame Renderer::CollectFrame() {
             }
         }
         for (auto& c : cam->gameObject()->components())
-            if (auto* pe = dynamic_cast<PostEffect*>(c.get()))
+            if (auto* pe = dynamic_cast<PostEffect*>(c.get()); pe && !v.target)  // effects are for the screen
                 if (auto p = pe->Pass()) v.post.push_back(*p);
         f.cameras.push_back(std::move(v));
     }

@@ -16,6 +16,7 @@ namespace apex {
 
 class Mesh;
 class Material;
+class Texture;
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
@@ -30,6 +31,7 @@ struct ShadowView {
 };
 
 struct CameraView {
+    const Texture* target = nullptr;  // null: the screen
     Matrix4x4 view, projection;
     Vector3 position;
     Color clearColor;

@@ -12,6 +12,7 @@ struct TextureOptions {
     bool linearFilter = true;
     bool mipmaps = false;
     bool repeat = false;
+    bool renderTarget = false;  // drawn into by a camera on the GPU; its CPU pixels are not uploaded
 };
 
 class Texture {

@@ -117,8 +117,12 @@ TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
     EXPECT_LT(Input::acceleration().x, 0.95f);
     for (int i = 0; i < 45; ++i) Frame();
     EXPECT_NEAR(Input::acceleration().x, 0.f, 0.01f);
+    EXPECT_EQ(Input::acceleration().x, 0.f);  // settles exactly level
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetKeyUp("Right"));  // the key itself reached Input by SDL's name
+    Input::SetAcceleration({0.4f, 0, -1});   // a scripted tilt is not overwritten by idle keys
+    Frame();
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.4f);
 }
 
 TEST(SdlInputTilt, EasingNeverOvershoots) {
@@ -143,6 +147,35 @@ TEST(SdlInputUrls, OnlyHttpAndHttpsReachTheBrowser) {
         {"https://a\nb", false},            {"ftp://example.com", false},
     };
     for (const Case& c : cases) EXPECT_EQ(SdlInput::IsBrowsableUrl(c.url), c.ok) << c.url;
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+// The names SDL gives keys must be the names game code and the console use.
+TEST(SdlKeys, ReachInputUnderTheNamesTheConsoleKnows) {
+    const std::pair<SDL_Keycode, const char*> keys[] = {
+        {SDLK_F3, "F3"},         {SDLK_a, "A"},         {SDLK_d, "D"},           {SDLK_SPACE, "Space"},
+        {SDLK_ESCAPE, "Escape"}, {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},   {SDLK_RETURN, "Return"},
+        {SDLK_AC_BACK, "AC Back"}, {SDLK_LSHIFT, "Left Shift"}, {SDLK_1, "1"},
+    };
+    Input::Reset();
+    for (auto [code, name] : keys) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        SdlInput::HandleEvent(e);
+        Input::BeginFrame();
+        EXPECT_TRUE(Input::GetKeyDown(name)) << name << " arrived as \"" << SDL_GetKeyName(code) << "\"";
+        EXPECT_TRUE(Input::IsKnownKey(name)) << name;
+        e.type = SDL_KEYUP;
+        SdlInput::HandleEvent(e);
+    }
+    SdlInput::Close();
+    Input::Reset();
 }
 
 }  // namespace

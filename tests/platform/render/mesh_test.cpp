@@ -126,6 +126,19 @@ TEST(MeshShapes, RoadRibbonUvRunsAlongTheRoadAndSpansItsWidth) {
     EXPECT_NEAR(static_cast<double>(road->triangleCount()), 3000.0, 2.0);  // one quad per 2 m
 }
 
+TEST(MeshShapes, OffsetStripsRunBesideTheRoad) {
+    // Travelling +Z, right is +X: a kerb at offset 6.5 spans x 6..7, a barrier at -8 sits left.
+    Spline s({{0, 0, 0}, {0, 0, 100}}, false);
+    Bounds kerb = MeshBuilder::RoadRibbon(s, 1, 2, 2, 6.5f)->bounds();
+    EXPECT_NEAR(kerb.min.x, 6, 1e-4f);
+    EXPECT_NEAR(kerb.max.x, 7, 1e-4f);
+    Bounds wall = MeshBuilder::Wall(s, 1, 0.4f, 2, -8)->bounds();
+    EXPECT_NEAR(wall.center().x, -8, 1e-4f);
+    EXPECT_NEAR(wall.size().x, 0.4f, 1e-4f);
+    auto j = nlohmann::json::parse(R"({"kind":"road","points":[[0,0,0],[0,0,100]],"width":1,"offset":-6.5})");
+    EXPECT_NEAR(MeshBuilder::FromJson(j)->bounds().max.x, -6, 1e-4f);
+}
+
 TEST(MeshJson, BuildsEveryKindAndRejectsBadDescriptions) {
     using nlohmann::json;
     EXPECT_EQ(MeshBuilder::FromJson(json::parse(R"({"kind":"box","size":[1,2,3]})"))->bounds().size(), (Vector3{1, 2, 3}));

@@ -79,8 +79,26 @@ TEST_F(HeadlessRender, ObjectsOutsideTheViewAreCulledAndHiddenCamerasSkipped) {
     box()->gameObject()->SetActive(false);
     EXPECT_EQ(Renderer::CollectFrame().cameras[0].items.size(), 0u);
 
-    Camera::main()->renderToScreen = false;
-    EXPECT_TRUE(Renderer::CollectFrame().cameras.empty());
+}
+
+TEST_F(HeadlessRender, OffScreenCamerasDrawFirstIntoTheirOwnTexture) {
+    GameObject* g = GameObject::Create("Mirror");
+    auto* mirror = g->AddComponent<Camera>();
+    mirror->renderToScreen = false;
+    mirror->targetWidth = 64;
+    mirror->targetHeight = 32;
+    mirror->depth = 5;  // still drawn before the screen
+    g->AddComponent<RadialBlur>();
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras.size(), 2u);
+    ASSERT_EQ(f.cameras[0].target, mirror->targetTexture().get());
+    EXPECT_TRUE(f.cameras[0].post.empty());  // screen effects stay on screen cameras
+    EXPECT_EQ(f.cameras[1].target, nullptr);
+    EXPECT_EQ(mirror->targetTexture()->width(), 64);
+    EXPECT_TRUE(mirror->targetTexture()->options().renderTarget);
+    EXPECT_FLOAT_EQ(mirror->aspect(), 2.f);  // projection follows the target, not the screen
+    mirror->targetWidth = 32;
+    EXPECT_EQ(mirror->targetTexture()->width(), 32);
 }
 
 TEST_F(HeadlessRender, CamerasDrawInDepthOrderAndCarryTheirEffects) {
@@ -152,6 +170,7 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
         {R"({"type":"MeshRenderer","material":{"colour":{}}})", "colour"},
         {R"({"type":"MeshRenderer","material":"materials/none"})", "materials/none"},
         {R"({"type":"MeshRenderer","mesh":{"kind":"cone"}})", "cone"},
+        {R"({"type":"RadialBlur","shader":"Blurry"})", "Blurry"},
     };
     for (const Case& c : cases) {
         std::string text = std::string(R"({"name":"T","objects":[{"name":"Car","children":[{"name":"Body","components":[)") +
@@ -163,7 +182,7 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
             std::string m = e.what();
             EXPECT_NE(m.find("bad.json"), std::string::npos) << m;
             EXPECT_NE(m.find("Car/Body"), std::string::npos) << m;
-            EXPECT_NE(m.find("MeshRenderer."), std::string::npos) << m;
+            EXPECT_TRUE(m.find("MeshRenderer.") != std::string::npos || m.find("RadialBlur.shader") != std::string::npos) << m;
             EXPECT_NE(m.find(c.mentions), std::string::npos) << m;
         }
     }
@@ -366,6 +385,64 @@ TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
     EXPECT_TRUE(Renderer::CollectFrame().cameras[0].shadow.casters.empty());
     SceneManager::FindPath("Sun")->GetComponent<Light>()->shadows = false;
     EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
+}
+
+}  // namespace
+}  // namespace apex
+
+#include "platform/resources/assets.h"
+
+namespace apex {
+namespace {
+
+// Material files, PNG textures and cube maps found under a temporary asset root.
+TEST(AssetMaterials, FilesTexturesAndCubeMapsLoadFromTheAssetRoot) {
+    const std::string old = Assets::Root();
+    const auto root = std::filesystem::path(::testing::TempDir()) / "apex_assets";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "materials");
+    std::filesystem::create_directories(root / "sprites");
+    std::filesystem::create_directories(root / "cubes");
+    const uint8_t px[16] = {10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255};
+    ASSERT_TRUE(stbi_write_png((root / "sprites/flag.png").c_str(), 2, 2, 4, px, 8));
+    for (const char* f : {"px", "nx", "py", "ny", "pz", "nz"})
+        ASSERT_TRUE(stbi_write_png((root / (std::string("cubes/town_") + f + ".png")).c_str(), 2, 2, 4, px, 8));
+    std::ofstream(root / "materials/paint.json")
+        << R"({"colors":{"_DiffuseColor":[0,0,1]},"textures":{"_MainTex":"sprites/flag.png"},"cubemap":{"_ReflectionMap":"cubes/town"}})";
+    std::ofstream(root / "materials/broken.json") << R"({"colors":{"_DiffuseColor":"blue"}})";
+    Assets::SetRoot(root.string());
+    Textures::ClearCache();
+
+    auto scene = SceneLoader::BuildFromText(
+        "cars.json", R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":"materials/paint"}]}]})", "C");
+    Material* m = scene->Find("Car")->GetComponent<MeshRenderer>()->material();
+    EXPECT_EQ(m->GetColor("_DiffuseColor"), (Color{0, 0, 1, 1}));
+    ASSERT_TRUE(m->GetTexture("_MainTex"));
+    EXPECT_EQ(m->GetTexture("_MainTex")->pixels()[0], 10);
+    auto cube = m->GetCubeMap("_ReflectionMap");
+    ASSERT_TRUE(cube);
+    for (auto& f : cube->faces) ASSERT_TRUE(f);
+
+    std::filesystem::remove(root / "cubes/town_nz.png");
+    Textures::ClearCache();
+    struct Bad {
+        const char* material;
+        const char* mentions;
+    } bad[] = {{"\"materials/broken\"", "broken.json"},
+               {R"({"cubemap":{"_ReflectionMap":"cubes/town"}})", "town_nz.png"},
+               {"\"materials/../secrets\"", "materials/../secrets"}};
+    for (const Bad& b : bad) {
+        std::string text = std::string(R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":)") +
+                           b.material + "}]}]}";
+        try {
+            SceneLoader::BuildFromText("cars.json", text, "C");
+            ADD_FAILURE() << "accepted " << b.material;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.mentions), std::string::npos) << e.what();
+        }
+    }
+    Assets::SetRoot(old);
+    Textures::ClearCache();
 }
 
 }  // namespace
