@@ -296,10 +296,18 @@ public:
     }
 
 private:
+    // Pose of the collider's centre in its body's frame, composed from local values only, so a
+    // moving body never makes it look changed through float round-off.
     btTransform RelPose(const Collider* c, const Rigidbody* owner) const {
-        const Transform* t = c->transform();
-        btTransform world(B(t->rotation()), B(t->TransformPoint(c->center)));
-        return TR(owner->transform()).inverse() * world;
+        Vector3 pos = c->center;
+        Quaternion rot = Quaternion::identity();
+        const Transform* stop = owner->transform();
+        for (const Transform* t = c->transform(); t && t != stop; t = t->parent()) {
+            pos = t->localPosition() + t->localRotation() * Vector3::Scale(pos, t->localScale());
+            rot = t->localRotation() * rot;
+        }
+        if (c->transform() == stop) pos = Vector3::Scale(pos, stop->lossyScale());
+        return btTransform(B(rot.normalized()), B(pos));
     }
 
     std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, bool convexOnly, BodyRec& rec) {
@@ -344,13 +352,30 @@ private:
         return nullptr;
     }
 
+    std::unique_ptr<btCollisionShape> StaticBox(const Collider* c, BodyRec& rec) {
+        const Vector3 sc = c->transform()->lossyScale();
+        const Vector3 h = Vector3::Scale(c->Shape().size, sc) * 0.5f;
+        rec.meshVerts.clear();
+        for (int i = 0; i < 8; ++i)
+            rec.meshVerts.insert(rec.meshVerts.end(),
+                                 {(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+        rec.meshIdx = {2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 2, 3, 0, 3, 1,
+                       4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+        rec.meshIface = std::make_unique<btTriangleIndexVertexArray>(12, rec.meshIdx.data(), 3 * sizeof(int), 8,
+                                                                     rec.meshVerts.data(), 3 * sizeof(btScalar));
+        return std::make_unique<btBvhTriangleMeshShape>(rec.meshIface.get(), true);
+    }
+
     // A static collider, or a trigger (riding on `owner` when it has one).
     BodyRec* BuildSingle(Collider* c, Rigidbody* owner) {
         auto rec = std::make_unique<BodyRec>();
         rec->kind = c->isTrigger ? BodyRec::Kind::Trigger : BodyRec::Kind::Static;
         rec->rb = c->isTrigger ? owner : nullptr;
         rec->tf = c->transform();
-        rec->shape = MakeShape(c, false, *rec);
+        // Static boxes become triangles: Bullet's convex ray casts against big boxes (whole
+        // grounds) are off by centimetres, which wheel rays would feel as a bumpy road.
+        if (!c->isTrigger && c->Shape().kind == ColliderShape::Kind::Box) rec->shape = StaticBox(c, *rec);
+        else rec->shape = MakeShape(c, false, *rec);
         if (!rec->shape) return nullptr;
         rec->colliders.push_back(c);
         rec->comOffset = btTransform(btQuaternion::getIdentity(), B(Vector3::Scale(c->center, rec->tf->lossyScale())));
