@@ -58,6 +58,7 @@ void VehicleController::Fields(FieldVisitor& v) {
     v("antiRollFrontHorizontal", antiRollFrontHorizontal);
     v("antiRollRearHorizontal", antiRollRearHorizontal);
     v("driftAngleThreshold", driftAngleThreshold);
+    v("driftMaxAngle", driftMaxAngle);
     v("minimumCollisionForce", minimumCollisionForce);
     v("ABS", ABS);
     v("TCS", TCS);
@@ -349,6 +350,13 @@ void VehicleController::FixedUpdate() {
 
     ApplyStability(*rb, dt, grounded);
 
+    // The traction helper carries speed through a powered slide instead of scrubbing it all off.
+    if (tractionHelper && driftingNow && throttle > 0 && direction == 1 && fs < maxspeed) {
+        const Vector3 planar = Vector3::ProjectOnPlane(v, up);
+        if (planar.magnitude() > 1.f)
+            rb->AddForce(planar.normalized() * (mass * 6.f * tractionHelperStrength * throttle));
+    }
+
     // Above the top speed (a boost ended, a slope): bleed the excess off over about a second.
     if (direction == 1 && fs > maxspeed + 0.5f && grounded > 0)
         rb->AddForce(-fwd * (mass * std::min((fs - maxspeed) / 3.6f * 1.5f, 8.f)));
@@ -382,9 +390,16 @@ void VehicleController::ApplyStability(Rigidbody& rb, float dt, int grounded) {
             rb.AddForce((rotated - planar) * (rb.mass / dt) * 0.5f);
         }
         if (tractionHelper && rearSlipAngle_ > 5.f) {
-            // Damps the spin of a slide so it stays catchable.
-            const float k = tractionHelperStrength * std::clamp((rearSlipAngle_ - 5.f) / 30.f, 0.f, 1.f);
-            w -= up * (yawRate * k * 4.f * dt);
+            // Damps the spin of a slide so it stays catchable, and firmly so once the car is more
+            // than driftMaxAngle sideways while still turning into the slide.
+            float k = tractionHelperStrength * std::clamp((rearSlipAngle_ - 5.f) / 30.f, 0.f, 1.f) * 4.f * dt;
+            const Vector3 planar = Vector3::ProjectOnPlane(v, up);
+            if (planar.magnitude() > 3.f) {
+                const float beta = Vector3::SignedAngle(fwd, planar, up);  // + : travelling right of the nose
+                const bool deeper = (beta > 0 && yawRate < 0) || (beta < 0 && yawRate > 0);
+                if (deeper) k += std::clamp((std::abs(beta) - driftMaxAngle) / 10.f, 0.f, 1.f) * 0.5f;
+            }
+            w -= up * (yawRate * std::min(k, 1.f));
             changed = true;
         }
         if (ESP && rearSlipAngle_ > 4.f) {

@@ -83,6 +83,7 @@ public:
     float antiRollFrontHorizontal = 10000;
     float antiRollRearHorizontal = 10000;
     float driftAngleThreshold = 9;             // rear slip angle (degrees) that counts as a slide
+    float driftMaxAngle = 30;                  // the traction helper holds slides about this sideways
     float minimumCollisionForce = 5;           // m/s of relative velocity for a crash
 
     // Driving aids (on in the racing preset).

@@ -37,7 +37,7 @@ struct VehicleRig {
             GameLoop::Step(0.02f);
             elapsed += 0.02f;
             if (each) each(elapsed);
-            if (std::getenv("APEX_VEHICLE_TRACE") && i % 25 == 0)
+            if (std::getenv("APEX_VEHICLE_TRACE") && i % 10 == 0)
                 std::printf("t=%6.2f speed=%6.1f gear=%d rpm=%5.0f slip=%5.1f drift=%d y=%.2f fwd.y=%.3f right.y=%.3f\n", elapsed,
                             vc->CurrentSpeed, vc->currentGear, vc->engineRPM, vc->rearSlipAngle(), vc->driftingNow,
                             car->transform()->position().y, car->transform()->forward().y, car->transform()->right().y);
