@@ -25,6 +25,8 @@ std::string UsageText() {
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
            "  --autoplay          let the autopilot drive the player's car\n"
+           "  --sandbox           drive a test car on a flat ground (arrows or WASD, Space drifts,\n"
+           "                      R resets); not combined with --scene\n"
            "  --help              show this text\n"
            "\n"
            "Console commands (one per line, # starts a comment):\n"
@@ -34,6 +36,7 @@ std::string UsageText() {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    bool sceneGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -48,6 +51,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--sandbox") o.sandbox = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--profile") {
             if (!value(o.profileDir)) return false;
@@ -58,6 +62,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
             if (o.scene.empty()) return error = "--scene needs a name", false;
+            sceneGiven = true;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
             if (o.script.empty()) return error = "--script needs a file or -", false;
@@ -85,6 +90,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
         }
+    }
+    if (o.sandbox) {
+        if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
+        o.scene = "Sandbox";
     }
     return true;
 }

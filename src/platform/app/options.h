@@ -18,6 +18,7 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;
     bool autoplay = false;
+    bool sandbox = false;    // the handling test ground with one keyboard-driven car
     bool help = false;
 };
 
