@@ -80,10 +80,54 @@ struct RigidState {
     bool dirty = true;
 };
 
+// Keyed by registration order, so every walk (and so Bullet's object order and the order of
+// notices) is the same from run to run whatever addresses the allocator hands out.
+template <class K, class V>
+class Ordered {
+public:
+    using Item = std::pair<K, V>;
+    struct It {
+        typename std::map<uint64_t, Item>::iterator i;
+        Item& operator*() const { return i->second; }
+        Item* operator->() const { return &i->second; }
+        It& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator==(const It& o) const { return i == o.i; }
+    };
+    It begin() { return {items_.begin()}; }
+    It end() { return {items_.end()}; }
+    void try_emplace(K k) {
+        if (ids_.count(k)) return;
+        const uint64_t id = next_++;
+        ids_[k] = id;
+        items_.emplace(id, Item{k, V{}});
+    }
+    It find(K k) {
+        auto f = ids_.find(k);
+        return f == ids_.end() ? end() : It{items_.find(f->second)};
+    }
+    void erase(It it) {
+        ids_.erase(it->first);
+        items_.erase(it.i);
+    }
+    uint64_t id(K k) const {
+        auto f = ids_.find(k);
+        return f == ids_.end() ? 0 : f->second;
+    }
+
+private:
+    std::map<uint64_t, Item> items_;
+    std::unordered_map<K, uint64_t> ids_;
+    uint64_t next_ = 1;
+};
+
 struct PairKey {
+    uint64_t ia, ib;  // registration ids, ia < ib
     Collider* a;
     Collider* b;
-    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator<(const PairKey& o) const { return ia != o.ia ? ia < o.ia : ib < o.ib; }
 };
 struct PairState {
     Ref<Collider> a, b;
@@ -213,7 +257,7 @@ public:
 
     void SetGravity(Vector3 g) { world_->setGravity(B(g)); }
     Vector3 gravity() const { return V(world_->getGravity()); }
-    std::vector<Collider*> AllColliders() const {
+    std::vector<Collider*> AllColliders() {
         std::vector<Collider*> out;
         for (auto& [c, st] : colliders_) out.push_back(c);
         return out;
@@ -545,8 +589,9 @@ private:
                 Collider* ca = A->ColliderFor(pt.m_index0);
                 Collider* cb = Bo->ColliderFor(pt.m_index1);
                 if (!ca || !cb || ca == cb) continue;
-                const bool swap = cb < ca;
-                PairKey key{swap ? cb : ca, swap ? ca : cb};
+                const uint64_t ia = colliders_.id(ca), ib = colliders_.id(cb);
+                const bool swap = ib < ia;
+                PairKey key{swap ? ib : ia, swap ? ia : ib, swap ? cb : ca, swap ? ca : cb};
                 auto [it, fresh] = current_.try_emplace(key);
                 PairState& ps = it->second;
                 if (fresh) {
@@ -668,8 +713,8 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     FilterCallback filter_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
-    std::unordered_map<Collider*, ColliderState> colliders_;
-    std::unordered_map<Rigidbody*, RigidState> rigids_;
+    Ordered<Collider*, ColliderState> colliders_;
+    Ordered<Rigidbody*, RigidState> rigids_;
     std::map<PairKey, PairState> live_, current_;
     bool stepped_ = false;
 };
