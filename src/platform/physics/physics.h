@@ -53,10 +53,19 @@ public:
 
     // Triangles in world space (road surfaces for navigation); primitives give their hull.
     virtual void WorldTriangles(std::vector<Vector3>& verts, std::vector<int>& tris) const;
+
+protected:
+    // Authored values are checked when the component wakes; a bad one names scene, object and field.
+    virtual void Validate() const {}
+    [[noreturn]] void Reject(const char* field, const std::string& why) const;
 };
+
+// Throws DataError naming the scene, the object path, the component and the field.
+[[noreturn]] void RejectField(const Component& c, const char* field, const std::string& why);
 
 class BoxCollider : public Collider {
     APEX_COMPONENT(BoxCollider)
+    void Validate() const override;
     Vector3 size{1, 1, 1};
     ColliderShape Shape() const override;
     void Fields(FieldVisitor& v) override;
@@ -64,6 +73,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
     APEX_COMPONENT(SphereCollider)
+    void Validate() const override;
     float radius = 0.5f;
     ColliderShape Shape() const override;
     void Fields(FieldVisitor& v) override;
@@ -71,6 +81,7 @@ class SphereCollider : public Collider {
 
 class CapsuleCollider : public Collider {
     APEX_COMPONENT(CapsuleCollider)
+    void Validate() const override;
     float radius = 0.5f;
     float height = 2.f;
     int direction = 1;
@@ -81,6 +92,7 @@ class CapsuleCollider : public Collider {
 // Static triangle mesh (roads, walls). Under a Rigidbody it acts as its convex hull.
 class MeshCollider : public Collider {
     APEX_COMPONENT(MeshCollider)
+    void Validate() const override;
     std::vector<Vector3> vertices;
     std::vector<int> triangles;
     void SetMesh(std::vector<Vector3> verts, std::vector<int> tris);

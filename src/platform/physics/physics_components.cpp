@@ -2,6 +2,8 @@
 
 #include "platform/physics/physics.h"
 
+#include "platform/core/scene.h"
+
 namespace apex {
 
 void FieldTraits<PhysicMaterial>::Read(PhysicMaterial& v, const Json& j, ReadContext&) {
@@ -22,6 +24,27 @@ std::string FieldTraits<PhysicMaterial>::Show(const PhysicMaterial& v) {
 }
 
 // --- colliders -----------------------------------------------------------------------------
+
+void RejectField(const Component& c, const char* field, const std::string& why) {
+    GameObject* g = c.gameObject();
+    std::string where = g && g->scene() ? "scene \"" + g->scene()->name() + "\", " : std::string();
+    where += "object \"" + (g ? g->Path() : std::string("?")) + "\", " + c.TypeName() + "." + field;
+    throw DataError(where + ": " + why);
+}
+void Collider::Reject(const char* field, const std::string& why) const { RejectField(*this, field, why); }
+
+void BoxCollider::Validate() const {
+    if (!(size.x > 0 && size.y > 0 && size.z > 0))
+        Reject("size", "every side must be positive, got " + FieldTraits<Vector3>::Show(size));
+}
+void SphereCollider::Validate() const {
+    if (!(radius > 0)) Reject("radius", "must be positive, got " + ShowFloat(radius));
+}
+void CapsuleCollider::Validate() const {
+    if (!(radius > 0)) Reject("radius", "must be positive, got " + ShowFloat(radius));
+    if (!(height >= 0)) Reject("height", "must not be negative, got " + ShowFloat(height));
+    if (direction < 0 || direction > 2) Reject("direction", "must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction));
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
@@ -86,6 +109,7 @@ void CapsuleCollider::Fields(FieldVisitor& v) {
 void MeshCollider::SetMesh(std::vector<Vector3> verts, std::vector<int> tris) {
     vertices = std::move(verts);
     triangles = std::move(tris);
+    Validate();
     ++meshVersion_;
 }
 ColliderShape MeshCollider::Shape() const {
@@ -99,18 +123,17 @@ void MeshCollider::Fields(FieldVisitor& v) {
     v("triangles", triangles);
 }
 void MeshCollider::Awake() {
-    // Authored data is checked once; an index past the vertex list would read wild memory.
+    ++meshVersion_;
+    Collider::Awake();
+}
+void MeshCollider::Validate() const {
+    // An index past the vertex list would read wild memory in Bullet and Recast.
     const int n = static_cast<int>(vertices.size());
     for (size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i] < 0 || triangles[i] >= n)
-            throw DataError("MeshCollider on \"" + gameObject()->Path() + "\": field \"triangles\"[" +
-                            std::to_string(i) + "] = " + std::to_string(triangles[i]) + " is not a vertex index (" +
-                            std::to_string(n) + " vertices)");
-    if (triangles.size() % 3 != 0)
-        throw DataError("MeshCollider on \"" + gameObject()->Path() +
-                        "\": field \"triangles\" length is not a multiple of 3");
-    ++meshVersion_;
-    Collider::Awake();
+            Reject("triangles", "[" + std::to_string(i) + "] = " + std::to_string(triangles[i]) +
+                                    " is not a vertex index (" + std::to_string(n) + " vertices)");
+    if (triangles.size() % 3 != 0) Reject("triangles", "length " + std::to_string(triangles.size()) + " is not a multiple of 3");
 }
 void MeshCollider::WorldTriangles(std::vector<Vector3>& verts, std::vector<int>& tris) const {
     const int base = static_cast<int>(verts.size());

@@ -375,6 +375,12 @@ private:
             case ColliderShape::Kind::Mesh: {
                 auto* m = static_cast<const MeshCollider*>(c);
                 if (m->vertices.empty() || m->triangles.size() < 3) return nullptr;
+                for (int i : m->triangles)
+                    if (i < 0 || i >= static_cast<int>(m->vertices.size())) {
+                        Log::Error("MeshCollider on \"", c->gameObject()->Path(), "\": triangle index ", i,
+                                   " is past its ", m->vertices.size(), " vertices; collider left out");
+                        return nullptr;
+                    }
                 if (convexOnly) {
                     auto hull = std::make_unique<btConvexHullShape>();
                     for (auto& v : m->vertices) hull->addPoint(B(Vector3::Scale(v - c->center, sc)), false);
@@ -721,8 +727,16 @@ private:
 
 // --- components ----------------------------------------------------------------------------
 
-void Collider::Awake() { PhysicsWorld::Get().Register(this); }
-void Rigidbody::Awake() { PhysicsWorld::Get().Register(this); }
+void Collider::Awake() {
+    Validate();
+    PhysicsWorld::Get().Register(this);
+}
+void Rigidbody::Awake() {
+    if (!(mass > 0)) RejectField(*this, "mass", "must be positive, got " + ShowFloat(mass));
+    if (!(drag >= 0)) RejectField(*this, "drag", "must not be negative, got " + ShowFloat(drag));
+    if (!(angularDrag >= 0)) RejectField(*this, "angularDrag", "must not be negative, got " + ShowFloat(angularDrag));
+    PhysicsWorld::Get().Register(this);
+}
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
                       bool includeTriggers) {

@@ -37,6 +37,15 @@ void WheelCollider::Fields(FieldVisitor& v) {
     v("isGrounded", isGrounded);
 }
 
+void WheelCollider::Awake() {
+    if (!(radius > 0)) RejectField(*this, "radius", "must be positive, got " + ShowFloat(radius));
+    if (!(suspensionDistance > 0))
+        RejectField(*this, "suspensionDistance", "must be positive, got " + ShowFloat(suspensionDistance));
+    if (!(spring >= 0)) RejectField(*this, "spring", "must not be negative, got " + ShowFloat(spring));
+    if (!(damper >= 0)) RejectField(*this, "damper", "must not be negative, got " + ShowFloat(damper));
+    friction = racingFriction;
+}
+
 void VehicleController::Fields(FieldVisitor& v) {
     v("gasInput", gasInput);
     v("brakeInput", brakeInput);
@@ -123,6 +132,12 @@ WheelCollider* VehicleController::wheel(int i) const {
 }
 
 void VehicleController::Awake() {
+    if (totalGears < 1) RejectField(*this, "totalGears", "needs at least one gear, got " + std::to_string(totalGears));
+    if (!(maxEngineRPM > minEngineRPM))
+        RejectField(*this, "maxEngineRPM", "must be above minEngineRPM (" + ShowFloat(minEngineRPM) + "), got " +
+                                               ShowFloat(maxEngineRPM));
+    if (direction != 1 && direction != -1)
+        RejectField(*this, "direction", "must be 1 or -1, got " + std::to_string(direction));
     if (!rigid) rigid = GetComponent<Rigidbody>();
     for (int i = 0; i < 4; ++i)
         if (WheelCollider* w = wheel(i)) w->friction = w->racingFriction;

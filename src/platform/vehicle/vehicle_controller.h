@@ -40,6 +40,7 @@ public:
     Ref<Transform> wheelModel;  // the visible wheel, placed and spun here
 
     void Fields(FieldVisitor& v) override;
+    void Awake() override;
 
     // State after the last physics step.
     bool isGrounded = false;

@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
+#include "platform/scene_io/scene_io.h"
 
 using namespace apex;
 
@@ -102,7 +103,9 @@ TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
         ASSERT_EQ(got, c.expect != nullptr);
         if (!got) continue;
         EXPECT_EQ(hit.gameObject()->name, c.expect);
-        if (c.distance > 0) EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        if (c.distance > 0) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        }
         EXPECT_GT(hit.normal.y, 0.99f);
     }
     RaycastHit hit;
@@ -195,6 +198,36 @@ TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
     crate->SetActive(true);
     Steps(1);
     EXPECT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 4.5f, ~0, hit));
+}
+
+TEST_F(PhysicsTest, BadPhysicsDataNamesTheFileObjectAndField) {
+    struct Case {
+        const char* component;  // JSON of one component on object "Track/Kerb"
+        const char* expect;     // parts the message must name
+    };
+    const Case cases[] = {
+        {R"({"type": "BoxCollider", "size": [4, -1, 2]})", "BoxCollider.size"},
+        {R"({"type": "SphereCollider", "radius": 0})", "SphereCollider.radius"},
+        {R"({"type": "BoxCollider", "material": {"friction": 0.5, "grip": 2}})", "material"},
+        {R"({"type": "BoxCollider", "material": {"bounciness": 3}})", "bounciness"},
+        {R"({"type": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 5]})", "triangles"},
+        {R"({"type": "Rigidbody", "mass": -2})", "Rigidbody.mass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string text = std::string(R"({"name": "Bad", "objects": [{"name": "Track", "children": [{"name": "Kerb", "components": [)") +
+                                 c.component + "]}]}]}";
+        try {
+            SceneManager::Activate(SceneLoader::BuildFromText("scenes/Bad.json", text, "Bad"));
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("Track/Kerb"), std::string::npos) << m;
+            EXPECT_NE(m.find(c.expect), std::string::npos) << m;
+            EXPECT_TRUE(m.find("Bad.json") != std::string::npos || m.find("scene \"Bad\"") != std::string::npos) << m;
+        }
+        SetUp();
+    }
 }
 
 }  // namespace
