@@ -10,6 +10,17 @@ using apex::testing::VehicleRig;
 
 namespace {
 
+// Stands in for an audio source: the vehicle writes pitch and volume by field name.
+class SoundProbe : public Component {
+    APEX_COMPONENT(SoundProbe)
+public:
+    float pitch = -1, volume = -1;
+    void Fields(FieldVisitor& v) override {
+        v("pitch", pitch);
+        v("volume", volume);
+    }
+};
+
 float ForwardSpeed(const VehicleRig& rig) {
     return Vector3::Dot(rig.rb->velocity(), rig.car->transform()->forward()) * 3.6f;
 }
@@ -201,6 +212,32 @@ TEST(VehicleController, HardHitsReachTheCollisionHandlerAndSoftTouchesDoNot) {
         EXPECT_GE(seen.relativeVelocity.magnitude(), 8.f);
         EXPECT_NEAR(seen.contacts[0].point.z, -1700.5f, 0.3f);
     }
+}
+
+TEST(VehicleController, EnginePitchFollowsRevsAndSkidFollowsSlip) {
+    VehicleRig rig;
+    GameObject* engine = GameObject::Create("Engine", rig.car);
+    GameObject* skid = GameObject::Create("Skid", rig.car);
+    auto* e = engine->AddComponent<SoundProbe>();
+    auto* k = skid->AddComponent<SoundProbe>();
+    rig.vc->engineSound = engine;
+    rig.vc->skidSound = skid;
+    rig.Drive(0.5f);
+    const float idle = e->pitch;
+    EXPECT_GE(idle, 0.8f);
+    EXPECT_EQ(k->volume, 0.f);
+    rig.vc->gasInput = 1;
+    float highest = 0;
+    rig.Drive(2.5f, [&](float) { highest = std::max(highest, e->pitch); });
+    EXPECT_GT(highest, idle + 0.5f) << "revving up first gear";
+    EXPECT_EQ(k->volume, 0.f) << "straight-line grip makes no skid";
+    ReachSpeed(rig, 120);
+    rig.vc->SetDrift();
+    rig.vc->steerInput = 1;
+    float loudest = 0;
+    rig.Drive(2, [&](float) { loudest = std::max(loudest, k->volume); });
+    EXPECT_GT(loudest, 0.5f);
+    EXPECT_EQ(e->volume, -1.f) << "only the engine's pitch is driven";
 }
 
 TEST(VehicleController, BoostsAndPresetsMoveTheirTunables) {
