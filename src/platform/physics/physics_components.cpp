@@ -130,9 +130,12 @@ void MeshCollider::Validate() const {
     // An index past the vertex list would read wild memory in Bullet and Recast.
     const int n = static_cast<int>(vertices.size());
     for (size_t i = 0; i < triangles.size(); ++i)
-        if (triangles[i] < 0 || triangles[i] >= n)
-            Reject("triangles", "[" + std::to_string(i) + "] = " + std::to_string(triangles[i]) +
-                                    " is not a vertex index (" + std::to_string(n) + " vertices)");
+        if (triangles[i] < 0 || triangles[i] >= n) {
+            std::string why = "[";
+            why.append(std::to_string(i)).append("] = ").append(std::to_string(triangles[i]));
+            why.append(" is not a vertex index (").append(std::to_string(n)).append(" vertices)");
+            Reject("triangles", why);
+        }
     if (triangles.size() % 3 != 0) Reject("triangles", "length " + std::to_string(triangles.size()) + " is not a multiple of 3");
 }
 void MeshCollider::WorldTriangles(std::vector<Vector3>& verts, std::vector<int>& tris) const {
