@@ -25,6 +25,21 @@ std::string FieldTraits<WheelFriction>::Show(const WheelFriction& v) {
     return "{forward " + ShowFloat(v.forward) + ", sideways " + ShowFloat(v.sideways) + "}";
 }
 
+namespace {
+// Sets a float field by name on a component of another layer (sounds, the game's AI driver)
+// without linking to it; absent fields are left alone.
+void SetFloatField(Component* c, const char* name, float value) {
+    if (!c) return;
+    FieldRef f;
+    if (FindField(*c, name, f) && f.ops == &OpsFor<float>()) *static_cast<float*>(f.ptr) = value;
+}
+void SetFloatField(GameObject* g, const char* name, float value) {
+    if (!g) return;
+    for (auto& c : g->components()) SetFloatField(c.get(), name, value);
+}
+float SafeDiv(float a, float b) { return std::abs(b) < 1e-6f ? 0.f : a / b; }
+}  // namespace
+
 void WheelCollider::Fields(FieldVisitor& v) {
     v("radius", radius);
     v("suspensionDistance", suspensionDistance);
@@ -44,6 +59,82 @@ void WheelCollider::Awake() {
     if (!(spring >= 0)) RejectField(*this, "spring", "must not be negative, got " + ShowFloat(spring));
     if (!(damper >= 0)) RejectField(*this, "damper", "must not be negative, got " + ShowFloat(damper));
     friction = racingFriction;
+}
+
+void WheelCollider::FixedUpdate() {
+    Rigidbody* rb = attachedRigidbody_.get();
+    if (!rb) attachedRigidbody_ = rb = gameObject()->GetComponentInParent<Rigidbody>();
+    if (!rb || rb->isKinematic) return;
+    if (wheelsOnBody_ == 0)
+        wheelsOnBody_ = std::max<int>(1, static_cast<int>(rb->gameObject()->GetComponentsInChildren<WheelCollider>(true).size()));
+    const float dt = Time::fixedDeltaTime();
+    const Transform* car = rb->transform();
+    const Vector3 up = car->up(), fwd = car->forward();
+    const Vector3 attach = transform()->TransformPoint(center);
+    const float len = suspensionDistance + radius;
+    static const int rayMask = ~((1 << 2) | (1 << Layers::NameToLayer("Wheel")));
+    RaycastHit h;
+    isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, rb->gameObject());
+    hit = h;
+    if (!isGrounded) {
+        compression = lastCompression_ = 0;
+        colliderPosition = attach - up * suspensionDistance;
+        sidewaysSlip = slipAngle = forwardSlip = 0;
+    } else {
+        compression = std::clamp(len - h.distance, 0.f, suspensionDistance);
+        colliderPosition = attach - up * (h.distance - radius);
+        const float compVel = (compression - lastCompression_) / dt;
+        lastCompression_ = compression;
+        float load = spring * compression + damper * compVel;
+        if (h.distance < radius + 0.02f) load += (radius + 0.02f - h.distance) * spring * 4.f;  // bump stop
+        load = std::max(0.f, load);
+        rb->AddForceAtPosition(up * load, attach);
+
+        // Tyre axes on the ground plane.
+        const Vector3 n = h.normal;
+        const Vector3 wf = Vector3::ProjectOnPlane(Quaternion::AngleAxis(steerAngle, up) * fwd, n).normalized();
+        const Vector3 wr = Vector3::Cross(n, wf);
+        const Vector3 pv = rb->GetPointVelocity(h.point);
+        const float vLong = Vector3::Dot(pv, wf), vLat = Vector3::Dot(pv, wr);
+        const float share = std::max(1.f, rb->mass) / static_cast<float>(wheelsOnBody_);
+
+        const float muX = friction.forward * load, muY = friction.sideways * load;
+        float fy = -vLat * share / dt * 0.5f;
+        const float fDrive = motorTorque / std::max(0.05f, radius);
+        // Brakes fight motion and drive both, never pushing the car backwards themselves.
+        const float fb = brakeTorque / std::max(0.05f, radius);
+        const float stop = -vLong * share / dt - fDrive;
+        float fx = fDrive + std::clamp(stop, -fb, fb);
+        fx += -std::clamp(vLong * share / dt, -0.015f * load, 0.015f * load);  // rolling resistance
+
+        const float ey = SafeDiv(fy, muY), ex = SafeDiv(fx, muX);
+        const float demand = std::sqrt(ex * ex + ey * ey);
+        forwardSlip = 0;
+        if (demand > 1.f) {
+            const bool aidDrive = tractionControl && std::abs(fDrive) > 0;
+            const bool aidBrake = antiLock && brakeTorque > 0;
+            if (aidDrive || aidBrake) {
+                // Aids keep the tyre's side grip and give drive or brake only what remains.
+                fy = std::clamp(fy, -muY, muY);
+                const float left = muX * std::sqrt(std::max(0.f, 1.f - (fy / muY) * (fy / muY)));
+                fx = std::clamp(fx, -left, left);
+            } else {
+                fx /= demand;
+                fy /= demand;
+                forwardSlip = std::clamp(std::abs(ex) - std::abs(fx / std::max(1.f, muX)), 0.f, 1.f);
+            }
+        }
+        sidewaysSlip = vLat;
+        slipAngle = pv.magnitude() < 1.f ? 0.f : std::atan2(std::abs(vLat), std::max(std::abs(vLong), 0.5f)) * Mathf::Rad2Deg;
+        // Pushing at a point raised towards the centre of mass keeps the body from rolling over.
+        const Vector3 com = rb->worldCenterOfMass();
+        const Vector3 p = h.point + up * (Vector3::Dot(com - h.point, up) * 0.65f);
+        rb->AddForceAtPosition(wf * fx + wr * fy, p);
+        rpm = vLong / (2 * Mathf::PI * radius) * 60.f;
+        spinDegrees = std::fmod(spinDegrees + vLong / radius * dt * Mathf::Rad2Deg, 360.f);
+    }
+    if (Transform* m = wheelModel.get())
+        m->SetPositionAndRotation(colliderPosition, car->rotation() * Quaternion::Euler(spinDegrees, steerAngle, 0));
 }
 
 void VehicleController::Fields(FieldVisitor& v) {
@@ -106,20 +197,6 @@ void VehicleController::Fields(FieldVisitor& v) {
     v("crashSound", crashSound);
 }
 
-namespace {
-// Sets a float field by name on a component of another layer (sounds, the game's AI driver)
-// without linking to it; absent fields are left alone.
-void SetFloatField(Component* c, const char* name, float value) {
-    if (!c) return;
-    FieldRef f;
-    if (FindField(*c, name, f) && f.ops == &OpsFor<float>()) *static_cast<float*>(f.ptr) = value;
-}
-void SetFloatField(GameObject* g, const char* name, float value) {
-    if (!g) return;
-    for (auto& c : g->components()) SetFloatField(c.get(), name, value);
-}
-float SafeDiv(float a, float b) { return std::abs(b) < 1e-6f ? 0.f : a / b; }
-}  // namespace
 
 WheelCollider* VehicleController::wheel(int i) const {
     switch (i) {
@@ -143,7 +220,11 @@ void VehicleController::Awake() {
         if (WheelCollider* w = wheel(i)) w->friction = w->racingFriction;
 }
 
-void VehicleController::Run(bool b) { held_ = !b; }
+void VehicleController::Run(bool b) {
+    held_ = !b;
+    for (int i = 0; i < 4; ++i)
+        if (WheelCollider* w = wheel(i)) w->brakeTorque = b ? 0.f : 10000.f;
+}
 
 void VehicleController::AIUseFull() {
     maxspeed += 30;
@@ -260,92 +341,28 @@ void VehicleController::FixedUpdate() {
     const float drive = throttle * engineTorque * gearMul / std::max(0.1f, radius) * limit * static_cast<float>(direction);
 
     const float mass = std::max(1.f, rb->mass);
-    const float share = mass / 4.f;
-    const Vector3 com = rb->worldCenterOfMass();
-    int grounded = 0;
+    // Commands for the wheels; they run their own springs and tyres, so a held car stays held on
+    // its wheels even while this component is disabled.
+    int grounded = 0, rearGrounded = 0;
     float rearSlip = 0, maxSlip = 0;
-    int rearGrounded = 0;
     float compressionFrac[4] = {0, 0, 0, 0};
-    const int rayMask = ~((1 << 2) | (1 << Layers::NameToLayer("Wheel")));
-
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = wheel(i);
         if (!w) continue;
         const bool front = i < 2, rear = !front;
-        const Vector3 attach = w->transform()->TransformPoint(w->center);
-        const float len = w->suspensionDistance + w->radius;
-        RaycastHit h;
-        w->isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, gameObject());
-        w->hit = h;
         w->steerAngle = front ? wheelSteer : 0.f;
         w->brakeTorque = held_ ? 10000.f : brake * brakeTorque;
         w->motorTorque = rear ? drive * 0.5f * w->radius : 0.f;
-        if (!w->isGrounded) {
-            w->compression = 0;
-            lastCompression_[i] = 0;
-            w->colliderPosition = attach - up * w->suspensionDistance;
-            w->sidewaysSlip = w->slipAngle = w->forwardSlip = 0;
-            continue;
-        }
+        w->tractionControl = TCS;
+        w->antiLock = ABS;
+        if (!w->isGrounded) continue;
         ++grounded;
-        w->compression = std::clamp(len - h.distance, 0.f, w->suspensionDistance);
         compressionFrac[i] = SafeDiv(w->compression, w->suspensionDistance);
-        w->colliderPosition = attach - up * (h.distance - w->radius);
-        const float compVel = (w->compression - lastCompression_[i]) / dt;
-        lastCompression_[i] = w->compression;
-        float load = w->spring * w->compression + w->damper * compVel;
-        if (h.distance < w->radius + 0.02f) load += (w->radius + 0.02f - h.distance) * w->spring * 4.f;  // bump stop
-        load = std::max(0.f, load);
-        rb->AddForceAtPosition(up * load, attach);
-
-        // Tyre axes on the ground plane.
-        const Vector3 n = h.normal;
-        Vector3 wf = Vector3::ProjectOnPlane(Quaternion::AngleAxis(w->steerAngle, up) * fwd, n).normalized();
-        Vector3 wr = Vector3::Cross(n, wf);
-        const Vector3 pv = rb->GetPointVelocity(h.point);
-        const float vLong = Vector3::Dot(pv, wf), vLat = Vector3::Dot(pv, wr);
-
-        const float muX = w->friction.forward * load, muY = w->friction.sideways * load;
-        float fy = -vLat * share / dt * 0.5f;
-        const float fDrive = rear ? drive * 0.5f : 0.f;
-        // Brakes fight motion and drive both, never pushing the car backwards themselves.
-        const float fb = w->brakeTorque / std::max(0.1f, w->radius);
-        const float stop = -vLong * share / dt - fDrive;
-        float fx = fDrive + std::clamp(stop, -fb, fb);
-        fx += -std::clamp(vLong * share / dt, -0.015f * load, 0.015f * load);  // rolling resistance
-
-        const float ey = SafeDiv(fy, muY);
-        const float ex = SafeDiv(fx, muX);
-        const float demand = std::sqrt(ex * ex + ey * ey);
-        w->forwardSlip = 0;
-        if (demand > 1.f) {
-            const bool aidDrive = TCS && std::abs(fDrive) > 0 && std::abs(fx) > 0;
-            const bool aidBrake = ABS && w->brakeTorque > 0;
-            if (aidDrive || aidBrake) {
-                // Aids keep the tyre's side grip and give drive or brake only what remains.
-                fy = std::clamp(fy, -muY, muY);
-                const float left = muX * std::sqrt(std::max(0.f, 1.f - (fy / muY) * (fy / muY)));
-                fx = std::clamp(fx, -left, left);
-            } else {
-                fx /= demand;
-                fy /= demand;
-                w->forwardSlip = std::clamp(std::abs(ex) - std::abs(fx / std::max(1.f, muX)), 0.f, 1.f);
-            }
-        }
-        w->sidewaysSlip = vLat;
-        w->slipAngle = std::atan2(std::abs(vLat), std::max(std::abs(vLong), 0.5f)) * Mathf::Rad2Deg;
-        if (planarSpeed < 1.f) w->slipAngle = 0;
-        maxSlip = std::max(maxSlip, std::abs(vLat));
+        maxSlip = std::max(maxSlip, std::abs(w->sidewaysSlip));
         if (rear) {
             rearSlip += w->slipAngle;
             ++rearGrounded;
         }
-        // Pushing at a point raised towards the centre of mass keeps the body from rolling over.
-        const Vector3 p = h.point + up * (Vector3::Dot(com - h.point, up) * 0.65f);
-        rb->AddForceAtPosition(wf * fx + wr * fy, p);
-
-        w->rpm = vLong / (2 * Mathf::PI * w->radius) * 60.f;
-        w->spinDegrees = std::fmod(w->spinDegrees + vLong / w->radius * dt * Mathf::Rad2Deg, 360.f);
     }
 
     // Anti-roll bars: the more compressed side of an axle lifts the other.
@@ -376,12 +393,6 @@ void VehicleController::FixedUpdate() {
     if (direction == 1 && fs > maxspeed + 0.5f && grounded > 0)
         rb->AddForce(-fwd * (mass * std::min((fs - maxspeed) / 3.6f * 1.5f, 8.f)));
 
-    for (int i = 0; i < 4; ++i) {
-        WheelCollider* w = wheel(i);
-        if (!w || !w->wheelModel) continue;
-        w->wheelModel->SetPositionAndRotation(
-            w->colliderPosition, t->rotation() * Quaternion::Euler(w->spinDegrees, w->steerAngle, 0));
-    }
     UpdateEffects();
 }
 

@@ -41,21 +41,31 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    void FixedUpdate() override;
+
+    // Commands, set by the VehicleController each step and kept while it is disabled.
+    float steerAngle = 0;      // degrees, positive turns right
+    float motorTorque = 0;
+    float brakeTorque = 0;
+    bool tractionControl = true;
+    bool antiLock = true;
 
     // State after the last physics step.
     bool isGrounded = false;
     Vector3 colliderPosition;  // wheel centre, world
     RaycastHit hit;
     float compression = 0;     // metres
-    float steerAngle = 0;      // degrees, positive turns right
-    float motorTorque = 0;
-    float brakeTorque = 0;
     float sidewaysSlip = 0;    // m/s across the tyre
     float slipAngle = 0;       // degrees between the tyre and its travel
     float forwardSlip = 0;     // 0..1, how much of the grip the drive or brake wanted beyond what it had
     float rpm = 0;
     WheelFriction friction{1.3f, 1.4f};  // in use now
     float spinDegrees = 0;
+
+private:
+    Ref<Rigidbody> attachedRigidbody_;
+    int wheelsOnBody_ = 0;
+    float lastCompression_ = 0;
 };
 
 class VehicleController : public Component {
@@ -145,7 +155,6 @@ private:
 
     bool held_ = false;
     float shiftTimer_ = 0;
-    float lastCompression_[4] = {0, 0, 0, 0};
     float rearSlipAngle_ = 0;
     float maxSlip_ = 0;
 };

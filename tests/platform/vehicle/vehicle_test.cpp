@@ -86,6 +86,29 @@ TEST(VehicleController, RunFalseHoldsTheCarAgainstFullThrottle) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.vc->wheel(i)->brakeTorque, 0.f);
 }
 
+TEST(VehicleController, AHeldCarWaitsOnItsWheelsWithItsControllerDisabled) {
+    // Race setup holds every car with Run(false) and disables its controller until the start.
+    VehicleRig rig;
+    GameObject* ground = SceneManager::FindPath("Ground");
+    ground->transform()->SetRotation(Quaternion::Euler(-6, 0, 0));  // uphill ahead, the car would roll back
+    rig.car->transform()->SetPosition({0, 0.3f, 0});
+    rig.vc->Run(false);
+    rig.vc->SetEnabled(false);
+    rig.Drive(4);
+    const Vector3 held = rig.car->transform()->position();
+    rig.Drive(2);
+    EXPECT_LT(Vector3::Distance(held, rig.car->transform()->position()), 0.05f) << "held on the slope";
+    RaycastHit below;
+    ASSERT_TRUE(Physics::Raycast(rig.car->transform()->position() + Vector3::up(), Vector3::down(), 5, ~0, below, false,
+                                 rig.car));
+    EXPECT_NEAR(below.distance, 1.f, 0.15f) << "standing on its springs (on its belly it would be 1.4)";
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(rig.vc->wheel(i)->isGrounded);
+    rig.vc->SetEnabled(true);
+    rig.vc->Run(true);
+    rig.Drive(3);
+    EXPECT_LT(Vector3::Dot(rig.rb->velocity(), rig.car->transform()->forward()), -1.f) << "released, it rolls back";
+}
+
 TEST(VehicleController, BrakingStopsTheCarStraightAndFlat) {
     VehicleRig rig;
     ReachSpeed(rig, 150);
