@@ -205,8 +205,10 @@ public:
             rigids_.erase(it);
             for (auto& [col, st] : colliders_)
                 if (st.owner == r) {
+                    if (st.body && st.body->kind != BodyRec::Kind::Rigid) DestroyBody(st.body);  // a trigger riding on it
                     st.built = false;
                     st.body = nullptr;
+                    st.owner = nullptr;
                 }
         }
     }

@@ -449,7 +449,6 @@ void VehicleController::ApplyStability(Rigidbody& rb, float dt, int grounded) {
             changed = true;
         }
     }
-    (void)fwd;
     if (changed) rb.SetAngularVelocity(w);
 }
 

@@ -127,6 +127,31 @@ TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
     EXPECT_EQ(probeLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
 }
 
+TEST_F(PhysicsTest, ATriggerRidesOnItsBodyAndOutlivesIt) {
+    Box("Wall", {0, 0, 0}, {1, 4, 4});
+    GameObject* car = GameObject::Create("Car");
+    car->transform()->SetPosition({-10, 0, 0});
+    Rigidbody* rb = Body(car, 1, true);
+    GameObject* sensor = Box("Sensor", {-10, 0, 0}, {2, 2, 2}, true);
+    sensor->transform()->SetParent(car->transform());
+    auto* carLog = car->AddComponent<NoticeLog>();  // the body's object hears its trigger's notices
+    for (int i = 0; i <= 40; ++i) {
+        car->transform()->SetPosition({-10.f + i * 0.5f, 0, 0});
+        Steps(1);
+    }
+    Steps(2);
+    EXPECT_EQ(carLog->events, (std::vector<std::string>{"enter:Wall", "exit:Wall"}));
+    Destroy(rb);
+    Steps(1);
+    car->transform()->SetPosition({0, 0, 0});  // a bare trigger over a static wall: no rigid body, no notice
+    Steps(3);
+    EXPECT_EQ(carLog->events.size(), 2u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.8f, 10, 0}, {0, -1, 0}, 20, ~0, hit, true));
+    EXPECT_EQ(hit.gameObject()->name, "Sensor") << "still in the world, now static";
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, LeavingATriggerByDeactivationOrDestruction) {
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
