@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/engine_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -103,6 +104,10 @@ std::shared_ptr<NavMeshData> NavMesh::Build(const std::vector<Vector3>& verts, c
     if (std::find(areas.begin(), areas.end(), RC_WALKABLE_AREA) == areas.end())
         throw std::runtime_error("navigation mesh: no triangle faces up");
     if (cfg.width < 1 || cfg.height < 1) throw std::runtime_error("navigation mesh: the road has no extent");
+    // One tile covers the whole road; a ground kilometres wide would take gigabytes of cells.
+    if (static_cast<long long>(cfg.width) * cfg.height > 16'000'000)
+        throw std::runtime_error("navigation mesh: the road spans " + std::to_string(cfg.width) + " x " +
+                                 std::to_string(cfg.height) + " cells, more than one tile holds");
 
     rcContext ctx(false);
     struct Scratch {
@@ -227,6 +232,34 @@ std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
 }
 
 void NavMesh::ClearCache() { Cache().clear(); }
+std::shared_ptr<NavMeshData> NavMesh::Cached(const std::string& sceneName) {
+    auto it = Cache().find(sceneName);
+    return it == Cache().end() ? nullptr : it->second.mesh;
+}
+
+namespace {
+// Builds a newly active scene's mesh at the end of its first frame, during the load, rather than
+// when the first agent asks for it (the start signal of a race).
+class NavPrebuild : public EngineSystem {
+public:
+    void FrameEnd() override {
+        const Scene* s = SceneManager::GetActiveScene();
+        if (s == last_ && (!s || s->name() == lastName_)) return;
+        last_ = s;
+        lastName_ = s ? s->name() : std::string();
+        if (s) NavMesh::ForScene(s);
+    }
+
+private:
+    const Scene* last_ = nullptr;
+    std::string lastName_;
+};
+const bool prebuildRegistered = [] {
+    static NavPrebuild prebuild;
+    Systems::Add(&prebuild);
+    return true;
+}();
+}  // namespace
 
 // --- agent ---------------------------------------------------------------------------------
 

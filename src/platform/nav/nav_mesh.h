@@ -49,6 +49,8 @@ public:
     // The road surfaces of a scene: colliders on the "Road" layer or tagged "Road". Built once per
     // scene name and road geometry, then served from memory. Null when the scene has no road.
     static std::shared_ptr<NavMeshData> ForScene(const Scene* scene);
+    // What the cache holds for a scene name, without building.
+    static std::shared_ptr<NavMeshData> Cached(const std::string& sceneName);
     static void ClearCache();
 };
 

@@ -115,7 +115,11 @@ TEST_F(NavTest, OffTheMeshWhenLiftedAwayOrBesideTheRoad) {
 
 TEST_F(NavTest, TheSceneMeshIsBuiltOnceAndRebuiltWhenTheRoadChanges) {
     Scene* scene = SceneManager::GetActiveScene();
-    auto a = NavMesh::ForScene(scene);
+    EXPECT_FALSE(NavMesh::Cached("NavTest"));
+    GameLoop::Step(1.f / 45);
+    auto a = NavMesh::Cached("NavTest");
+    ASSERT_TRUE(a) << "built during the scene's first frame";
+    EXPECT_EQ(NavMesh::ForScene(scene), a);
     ASSERT_TRUE(a);
     EXPECT_GT(a->polygonCount(), 0);
     EXPECT_EQ(NavMesh::ForScene(scene), a) << "served from the cache";

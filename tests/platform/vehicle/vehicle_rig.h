@@ -20,8 +20,7 @@ struct VehicleRig {
         GameLoop::Reset();
         SceneManager::Activate(std::make_unique<Scene>("VehicleRig"));
         GameObject* ground = GameObject::Create("Ground");
-        ground->layer = Layers::NameToLayer("Road");
-        ground->tag = "Road";
+        ground->layer = Layers::NameToLayer("Scene");  // not road: a ground this size is no navigation mesh
         ground->transform()->SetPosition({0, -0.5f, 0});
         ground->AddComponent<BoxCollider>()->size = {groundSize, 1, groundSize};
         car = BuildTestCar("Car", {0, 0.3f, -groundSize * 0.45f}, Quaternion::identity());
