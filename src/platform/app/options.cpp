@@ -27,6 +27,8 @@ std::string UsageText() {
            "  --autoplay          let the autopilot drive the player's car\n"
            "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
            "                      profile), test tools shown\n"
+           "  --sandbox           drive a test car on a flat ground (arrows or WASD, Space drifts,\n"
+           "                      R resets); not combined with --scene\n"
            "  --help              show this text\n"
            "\n"
            "Console commands (one per line, # starts a comment):\n"
@@ -36,6 +38,7 @@ std::string UsageText() {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    bool sceneGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -51,6 +54,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--test-build") o.testBuild = true;
+        else if (a == "--sandbox") o.sandbox = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--profile") {
             if (!value(o.profileDir)) return false;
@@ -61,6 +65,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
             if (o.scene.empty()) return error = "--scene needs a name", false;
+            sceneGiven = true;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
             if (o.script.empty()) return error = "--script needs a file or -", false;
@@ -88,6 +93,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
         }
+    }
+    if (o.sandbox) {
+        if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
+        o.scene = "Sandbox";
     }
     return true;
 }

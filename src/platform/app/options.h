@@ -19,6 +19,7 @@ struct Options {
     bool fullscreen = false;
     bool autoplay = false;
     bool testBuild = false;  // unlock every car and episode, show test tools
+    bool sandbox = false;    // the handling test ground with one keyboard-driven car
     bool help = false;
 };
 

@@ -1,0 +1,347 @@
+#include "platform/nav/nav_mesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "platform/core/engine_system.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/physics/physics.h"
+
+namespace apex {
+
+struct NavMeshData::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int polys = 0;
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+};
+
+NavMeshData::~NavMeshData() = default;
+int NavMeshData::polygonCount() const { return impl_ ? impl_->polys : 0; }
+
+bool NavMeshData::SamplePosition(Vector3 p, Vector3 ext, Vector3& out) const {
+    const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(impl_->query->findNearestPoly(c, e, &impl_->filter, &ref, pt)) || !ref) return false;
+    out = {pt[0], pt[1], pt[2]};
+    return true;
+}
+
+bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<Vector3>& corners) const {
+    corners.clear();
+    const float e[3] = {ext.x, ext.y, ext.z};
+    const float s[3] = {start.x, start.y, start.z}, t[3] = {end.x, end.y, end.z};
+    dtPolyRef sRef = 0, tRef = 0;
+    float sp[3], tp[3];
+    auto* q = impl_->query;
+    if (dtStatusFailed(q->findNearestPoly(s, e, &impl_->filter, &sRef, sp)) || !sRef) return false;
+    if (dtStatusFailed(q->findNearestPoly(t, e, &impl_->filter, &tRef, tp)) || !tRef) return false;
+    constexpr int kMax = 256;
+    dtPolyRef path[kMax];
+    int n = 0;
+    if (dtStatusFailed(q->findPath(sRef, tRef, sp, tp, &impl_->filter, path, &n, kMax)) || n == 0) return false;
+    // A partial path ends at the closest reachable point, not at the target.
+    if (path[n - 1] != tRef) q->closestPointOnPoly(path[n - 1], tp, tp, nullptr);
+    float straight[kMax * 3];
+    int m = 0;
+    if (dtStatusFailed(q->findStraightPath(sp, tp, path, n, straight, nullptr, nullptr, &m, kMax))) return false;
+    for (int i = 0; i < m; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    return !corners.empty();
+}
+
+std::shared_ptr<NavMeshData> NavMesh::Build(const std::vector<Vector3>& verts, const std::vector<int>& tris,
+                                            const NavMeshBuildSettings& st) {
+    const int nv = static_cast<int>(verts.size()), nt = static_cast<int>(tris.size() / 3);
+    if (nv == 0 || nt == 0) throw std::runtime_error("navigation mesh: no road triangles");
+    std::vector<float> v(nv * 3);
+    for (int i = 0; i < nv; ++i) std::memcpy(&v[i * 3], &verts[i].x, 3 * sizeof(float));
+    for (int idx : tris)
+        if (idx < 0 || idx >= nv) throw std::runtime_error("navigation mesh: triangle index out of range");
+
+    rcConfig cfg{};
+    cfg.cs = st.cellSize;
+    cfg.ch = st.cellHeight;
+    cfg.walkableSlopeAngle = st.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(st.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(v.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += st.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    // Up-facing triangles are road; with clockwise-from-above winding cross(b - a, c - a) points up.
+    std::vector<unsigned char> areas(nt, RC_NULL_AREA);
+    const float minUp = std::cos(st.agentMaxSlope * Mathf::Deg2Rad);
+    for (int i = 0; i < nt; ++i) {
+        const Vector3 a = verts[tris[i * 3]], b = verts[tris[i * 3 + 1]], c = verts[tris[i * 3 + 2]];
+        const Vector3 n = Vector3::Cross(b - a, c - a);
+        const float len = n.magnitude();
+        if (len > 1e-8f && n.y / len > minUp) areas[i] = RC_WALKABLE_AREA;
+    }
+
+    if (std::find(areas.begin(), areas.end(), RC_WALKABLE_AREA) == areas.end())
+        throw std::runtime_error("navigation mesh: no triangle faces up");
+    if (cfg.width < 1 || cfg.height < 1) throw std::runtime_error("navigation mesh: the road has no extent");
+    // One tile covers the whole road; a ground kilometres wide would take gigabytes of cells.
+    if (static_cast<long long>(cfg.width) * cfg.height > 16'000'000)
+        throw std::runtime_error("navigation mesh: the road spans " + std::to_string(cfg.width) + " x " +
+                                 std::to_string(cfg.height) + " cells, more than one tile holds");
+
+    rcContext ctx(false);
+    struct Scratch {
+        rcHeightfield* hf = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        ~Scratch() {
+            rcFreeHeightField(hf);
+            rcFreeCompactHeightfield(chf);
+            rcFreeContourSet(cset);
+            rcFreePolyMesh(pmesh);
+            rcFreePolyMeshDetail(dmesh);
+        }
+    } s;
+    auto fail = [](const char* step) { throw std::runtime_error(std::string("navigation mesh: ") + step + " failed"); };
+    if (!rcCreateHeightfield(&ctx, *s.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        fail("heightfield");
+    if (!rcRasterizeTriangles(&ctx, v.data(), nv, tris.data(), areas.data(), nt, *s.hf, cfg.walkableClimb))
+        fail("rasterisation");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *s.hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *s.hf);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.hf, *s.chf)) fail("compaction");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *s.chf)) fail("erosion");
+    if (!rcBuildDistanceField(&ctx, *s.chf)) fail("distance field");
+    if (!rcBuildRegions(&ctx, *s.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions");
+    if (!rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.cset)) fail("contours");
+    if (!rcBuildPolyMesh(&ctx, *s.cset, cfg.maxVertsPerPoly, *s.pmesh)) fail("polygon mesh");
+    if (!rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *s.dmesh))
+        fail("detail mesh");
+    if (s.pmesh->npolys == 0) throw std::runtime_error("navigation mesh: the road is too narrow for an agent");
+    if (s.pmesh->nverts >= 0xffff) throw std::runtime_error("navigation mesh: too many vertices for one tile");
+    for (int i = 0; i < s.pmesh->npolys; ++i) s.pmesh->flags[i] = s.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams p{};
+    p.verts = s.pmesh->verts;
+    p.vertCount = s.pmesh->nverts;
+    p.polys = s.pmesh->polys;
+    p.polyAreas = s.pmesh->areas;
+    p.polyFlags = s.pmesh->flags;
+    p.polyCount = s.pmesh->npolys;
+    p.nvp = s.pmesh->nvp;
+    p.detailMeshes = s.dmesh->meshes;
+    p.detailVerts = s.dmesh->verts;
+    p.detailVertsCount = s.dmesh->nverts;
+    p.detailTris = s.dmesh->tris;
+    p.detailTriCount = s.dmesh->ntris;
+    p.walkableHeight = st.agentHeight;
+    p.walkableRadius = st.agentRadius;
+    p.walkableClimb = st.agentMaxClimb;
+    rcVcopy(p.bmin, s.pmesh->bmin);
+    rcVcopy(p.bmax, s.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) fail("Detour data");
+
+    std::shared_ptr<NavMeshData> out(new NavMeshData());
+    out->impl_ = std::make_unique<NavMeshData::Impl>();
+    auto& im = *out->impl_;
+    im.mesh = dtAllocNavMesh();
+    if (dtStatusFailed(im.mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        fail("Detour init");
+    }
+    im.query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(im.query->init(im.mesh, 4096))) fail("Detour query");
+    im.filter.setIncludeFlags(1);
+    im.polys = s.pmesh->npolys;
+    return out;
+}
+
+namespace {
+struct CacheEntry {
+    uint64_t geometry = 0;
+    std::shared_ptr<NavMeshData> mesh;
+};
+std::map<std::string, CacheEntry>& Cache() {
+    static std::map<std::string, CacheEntry> c;
+    return c;
+}
+uint64_t Hash(const std::vector<Vector3>& v, const std::vector<int>& t) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(v.data(), v.size() * sizeof(Vector3));
+    mix(t.data(), t.size() * sizeof(int));
+    return h;
+}
+}  // namespace
+
+std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
+    if (!scene) return nullptr;
+    const int roadLayer = Layers::NameToLayer("Road");
+    std::vector<Vector3> verts;
+    std::vector<int> tris;
+    for (Collider* c : Physics::AllColliders()) {
+        GameObject* g = c->gameObject();
+        if (!g || g->scene() != scene || c->isTrigger || !g->activeInHierarchy()) continue;
+        if (g->layer != roadLayer && !g->CompareTag("Road")) continue;
+        c->WorldTriangles(verts, tris);
+    }
+    if (tris.empty()) return nullptr;
+    const uint64_t h = Hash(verts, tris);
+    CacheEntry& e = Cache()[scene->name()];
+    if (e.mesh && e.geometry == h) return e.mesh;
+    try {
+        e.mesh = Build(verts, tris);
+        e.geometry = h;
+        Log::Info("navigation mesh for \"", scene->name(), "\": ", e.mesh->polygonCount(), " polygons");
+    } catch (const std::exception& ex) {
+        Log::Error("scene \"", scene->name(), "\": ", ex.what());
+        e.mesh.reset();
+    }
+    return e.mesh;
+}
+
+void NavMesh::ClearCache() { Cache().clear(); }
+std::shared_ptr<NavMeshData> NavMesh::Cached(const std::string& sceneName) {
+    auto it = Cache().find(sceneName);
+    return it == Cache().end() ? nullptr : it->second.mesh;
+}
+
+namespace {
+// Builds a newly active scene's mesh at the end of its first frame, during the load, rather than
+// when the first agent asks for it (the start signal of a race).
+class NavPrebuild : public EngineSystem {
+public:
+    void FrameEnd() override {
+        const Scene* s = SceneManager::GetActiveScene();
+        if (s == last_ && (!s || s->name() == lastName_)) return;
+        last_ = s;
+        lastName_ = s ? s->name() : std::string();
+        if (s) NavMesh::ForScene(s);
+    }
+
+private:
+    const Scene* last_ = nullptr;
+    std::string lastName_;
+};
+const bool prebuildRegistered = [] {
+    static NavPrebuild prebuild;
+    Systems::Add(&prebuild);
+    return true;
+}();
+}  // namespace
+
+// --- agent ---------------------------------------------------------------------------------
+
+void NavMeshAgent::Fields(FieldVisitor& v) {
+    v("radius", radius);
+    v("speed", speed);
+    v("angularSpeed", angularSpeed);
+    v("height", height);
+    v("avoidancePriority", avoidancePriority);
+}
+
+std::shared_ptr<NavMeshData> NavMeshAgent::Mesh() const {
+    if (!mesh_ && gameObject()) mesh_ = NavMesh::ForScene(gameObject()->scene());
+    return mesh_;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    auto m = Mesh();
+    if (!m) return false;
+    const Vector3 p = transform()->position();
+    Vector3 on;
+    if (!m->SamplePosition(p, {radius, height, radius}, on)) return false;
+    const float dx = on.x - p.x, dz = on.z - p.z;
+    return dx * dx + dz * dz <= radius * radius && std::abs(on.y - p.y) <= height;
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+    auto m = Mesh();
+    Vector3 on;
+    cacheValid_ = false;
+    if (!m || !m->SamplePosition(target, {4, 8, 4}, on)) {
+        hasPath_ = false;
+        return false;
+    }
+    destination_ = target;
+    hasPath_ = true;
+    return true;
+}
+
+void NavMeshAgent::ResetPath() {
+    hasPath_ = false;
+    cacheValid_ = false;
+    corners_.clear();
+}
+
+void NavMeshAgent::Refresh() const {
+    const Transform* t = transform();
+    if (cacheValid_ && t->version() == cachedVersion_) return;
+    cacheValid_ = true;
+    cachedVersion_ = t->version();
+    corners_.clear();
+    auto m = Mesh();
+    if (!m || !hasPath_ || !isOnNavMesh()) return;
+    m->FindPath(t->position(), destination_, {radius * 2, height, radius * 2}, corners_);
+}
+
+Vector3 NavMeshAgent::steeringTarget() const {
+    Refresh();
+    const Vector3 p = transform()->position();
+    for (const Vector3& c : corners_) {
+        const float dx = c.x - p.x, dz = c.z - p.z;
+        if (dx * dx + dz * dz > 0.01f) return c;
+    }
+    return corners_.empty() ? p : corners_.back();
+}
+
+Vector3 NavMeshAgent::desiredVelocity() const {
+    Refresh();
+    if (corners_.empty()) return Vector3::zero();
+    Vector3 d = steeringTarget() - transform()->position();
+    d.y = 0;
+    const float len = d.magnitude();
+    return len < 1e-3f ? Vector3::zero() : d * (speed / len);
+}
+
+float NavMeshAgent::remainingDistance() const {
+    Refresh();
+    if (corners_.empty()) return 0;
+    float sum = 0;
+    Vector3 prev = transform()->position();
+    for (const Vector3& c : corners_) sum += Vector3::Distance(prev, c), prev = c;
+    return sum;
+}
+
+}  // namespace apex

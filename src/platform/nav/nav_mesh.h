@@ -1,0 +1,94 @@
+#pragma once
+// Navigation meshes built by Recast from road surfaces, queried through Detour.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+
+namespace apex {
+
+class Scene;
+
+struct NavMeshBuildSettings {
+    float cellSize = 0.4f;
+    float cellHeight = 0.2f;
+    float agentHeight = 1.0f;
+    float agentRadius = 0.5f;
+    float agentMaxClimb = 0.6f;
+    float agentMaxSlope = 40.f;  // degrees
+};
+
+class NavMeshData {
+public:
+    ~NavMeshData();
+    NavMeshData(const NavMeshData&) = delete;
+    NavMeshData& operator=(const NavMeshData&) = delete;
+
+    int polygonCount() const;
+    // Nearest point of the mesh within `halfExtents` of `p`; false when none.
+    bool SamplePosition(Vector3 p, Vector3 halfExtents, Vector3& onMesh) const;
+    // The straight path (corners, starting at the start point) from start to end.
+    bool FindPath(Vector3 start, Vector3 end, Vector3 halfExtents, std::vector<Vector3>& corners) const;
+
+private:
+    friend class NavMesh;
+    NavMeshData() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class NavMesh {
+public:
+    // Walkable triangles face up with their corners clockwise seen from above, as every mesh
+    // of this engine is wound. Throws std::runtime_error when Recast cannot build.
+    static std::shared_ptr<NavMeshData> Build(const std::vector<Vector3>& verts, const std::vector<int>& tris,
+                                              const NavMeshBuildSettings& settings = {});
+    // The road surfaces of a scene: colliders on the "Road" layer or tagged "Road". Built once per
+    // scene name and road geometry, then served from memory. Null when the scene has no road.
+    static std::shared_ptr<NavMeshData> ForScene(const Scene* scene);
+    // What the cache holds for a scene name, without building.
+    static std::shared_ptr<NavMeshData> Cached(const std::string& sceneName);
+    static void ClearCache();
+};
+
+// Steers along the navigation mesh: the object's transform is its position; the agent never
+// moves it, it only says where to go (desiredVelocity).
+class NavMeshAgent : public Component {
+    APEX_COMPONENT(NavMeshAgent)
+public:
+    float radius = 0.5f;
+    float speed = 3.5f;
+    float angularSpeed = 120.f;
+    float height = 2.f;
+    int avoidancePriority = 50;
+
+    void Fields(FieldVisitor& v) override;
+
+    // False (and no path) when there is no mesh or the target is nowhere near it.
+    bool SetDestination(Vector3 target);
+    void ResetPath();
+    Vector3 destination() const { return destination_; }
+    bool hasPath() const { return hasPath_; }
+    bool isOnNavMesh() const;
+    // Direction along the corridor towards the destination, scaled to `speed`; zero without a path.
+    Vector3 desiredVelocity() const;
+    Vector3 steeringTarget() const;  // the next corner
+    float remainingDistance() const;
+
+private:
+    std::shared_ptr<NavMeshData> Mesh() const;
+    void Refresh() const;
+
+    Vector3 destination_{};
+    bool hasPath_ = false;
+    mutable std::shared_ptr<NavMeshData> mesh_;
+    mutable std::vector<Vector3> corners_;
+    mutable Vector3 cachedFrom_{1e30f, 0, 0};
+    mutable uint64_t cachedVersion_ = 0;
+    mutable bool cacheValid_ = false;
+};
+
+}  // namespace apex

@@ -1,0 +1,756 @@
+// The Bullet world behind the physics components. Game objects own the truth about what exists;
+// before every step the world reconciles its Bullet objects with them (activation, parenting,
+// shape edits, teleports), steps once, writes dynamic bodies back and diffs contact pairs into
+// enter/exit notices.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/core/engine_system.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/physics/physics.h"
+
+namespace apex {
+namespace {
+
+btVector3 B(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 V(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion B(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion Q(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btTransform TR(const Transform* t) { return btTransform(B(t->rotation()), B(t->position())); }
+
+bool Near(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-7f;
+}
+bool InTree(const GameObject* g, const GameObject* root) {
+    for (; g; g = g->parent())
+        if (g == root) return true;
+    return false;
+}
+
+struct BodyRec {
+    enum class Kind { Static, Trigger, Rigid } kind = Kind::Static;
+    std::unique_ptr<btCollisionObject> obj;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;
+    std::unique_ptr<btTriangleIndexVertexArray> meshIface;
+    std::vector<btScalar> meshVerts;
+    std::vector<int> meshIdx;
+    std::vector<Collider*> colliders;  // by compound child index
+    Rigidbody* rb = nullptr;           // the body (Rigid) or the owner a trigger rides on
+    Transform* tf = nullptr;
+    btTransform comOffset = btTransform::getIdentity();  // body frame relative to the object
+    uint64_t syncedVersion = 0;
+    btVector3 preV{0, 0, 0}, preW{0, 0, 0};  // velocities going into the step, for impact speeds
+
+    Collider* ColliderFor(int index) const {
+        if (colliders.empty()) return nullptr;
+        if (kind != Kind::Rigid || index < 0 || index >= static_cast<int>(colliders.size())) return colliders[0];
+        return colliders[index];
+    }
+    btRigidBody* body() const { return btRigidBody::upcast(obj.get()); }
+};
+
+struct ColliderState {
+    BodyRec* body = nullptr;
+    bool built = false;
+    bool active = false;
+    bool trigger = false;
+    Rigidbody* owner = nullptr;
+    ColliderShape shape;
+    Vector3 center;
+    PhysicMaterial material;
+    uint64_t meshVersion = 0;
+    uint64_t seenVersion = 0;
+    Vector3 scale{1, 1, 1};
+    btTransform relPose = btTransform::getIdentity();  // in the owner's frame
+};
+
+struct RigidState {
+    BodyRec* body = nullptr;
+    bool active = false;
+    bool kinematic = false;
+    float mass = 0;
+    Vector3 com;
+    bool dirty = true;
+};
+
+// Keyed by registration order, so every walk (and so Bullet's object order and the order of
+// notices) is the same from run to run whatever addresses the allocator hands out.
+template <class K, class V>
+class Ordered {
+public:
+    using Item = std::pair<K, V>;
+    struct It {
+        typename std::map<uint64_t, Item>::iterator i;
+        Item& operator*() const { return i->second; }
+        Item* operator->() const { return &i->second; }
+        It& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator==(const It& o) const { return i == o.i; }
+    };
+    It begin() { return {items_.begin()}; }
+    It end() { return {items_.end()}; }
+    void try_emplace(K k) {
+        if (ids_.count(k)) return;
+        const uint64_t id = next_++;
+        ids_[k] = id;
+        items_.emplace(id, Item{k, V{}});
+    }
+    It find(K k) {
+        auto f = ids_.find(k);
+        return f == ids_.end() ? end() : It{items_.find(f->second)};
+    }
+    void erase(It it) {
+        ids_.erase(it->first);
+        items_.erase(it.i);
+    }
+    uint64_t id(K k) const {
+        auto f = ids_.find(k);
+        return f == ids_.end() ? 0 : f->second;
+    }
+
+private:
+    std::map<uint64_t, Item> items_;
+    std::unordered_map<K, uint64_t> ids_;
+    uint64_t next_ = 1;
+};
+
+struct PairKey {
+    uint64_t ia, ib;  // registration ids, ia < ib
+    Collider* a;
+    Collider* b;
+    bool operator<(const PairKey& o) const { return ia != o.ia ? ia < o.ia : ib < o.ib; }
+};
+struct PairState {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint> contacts;  // as a sees them
+    Vector3 relativeVelocity;
+    Vector3 impulse;
+};
+
+class FilterCallback : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (!a || !b) return false;
+        if (a->rb && a->rb == b->rb) return false;  // parts of one body
+        const bool trig = a->kind == BodyRec::Kind::Trigger || b->kind == BodyRec::Kind::Trigger;
+        if (trig) return a->rb || b->rb;  // a trigger needs a rigid body on one side
+        auto dynamic = [](const BodyRec* r) { return r->kind == BodyRec::Kind::Rigid && !r->rb->isKinematic; };
+        return dynamic(a) || dynamic(b);
+    }
+};
+
+}  // namespace
+
+class PhysicsWorld : public EngineSystem {
+public:
+    static PhysicsWorld& Get() {
+        static PhysicsWorld* w = [] {
+            auto* p = new PhysicsWorld();
+            Systems::Add(p);
+            return p;
+        }();
+        return *w;
+    }
+
+    PhysicsWorld() {
+        config_ = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+        broadphase_ = std::make_unique<btDbvtBroadphase>();
+        solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+        world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                            config_.get());
+        world_->setGravity(btVector3(0, -9.81f, 0));
+        world_->getPairCache()->setOverlapFilterCallback(&filter_);
+    }
+
+    void Register(Collider* c) { colliders_.try_emplace(c); }
+    void Register(Rigidbody* r) { rigids_.try_emplace(r); }
+
+    // --- EngineSystem -----------------------------------------------------------------------
+    void FixedStepBegin() override {
+        Sync();
+        const float dt = Time::fixedDeltaTime();
+        ApplyForces(dt);
+        for (auto& b : bodies_)
+            if (auto* body = b->body()) b->preV = body->getLinearVelocity(), b->preW = body->getAngularVelocity();
+        world_->stepSimulation(dt, 0, dt);
+        WriteBack();
+        CollectPairs();
+    }
+    void FixedStepEnd() override { Deliver(); }
+
+    void ComponentRemoved(Component& comp) override {
+        if (auto* c = dynamic_cast<Collider*>(&comp)) {
+            auto it = colliders_.find(c);
+            if (it == colliders_.end()) return;
+            DetachCollider(c, it->second);
+            colliders_.erase(it);
+            EndPairsOfDying(c);
+        } else if (auto* r = dynamic_cast<Rigidbody*>(&comp)) {
+            auto it = rigids_.find(r);
+            if (it == rigids_.end()) return;
+            DestroyRigid(it->second);
+            rigids_.erase(it);
+            for (auto& [col, st] : colliders_)
+                if (st.owner == r) {
+                    if (st.body && st.body->kind != BodyRec::Kind::Rigid) DestroyBody(st.body);  // a trigger riding on it
+                    st.built = false;
+                    st.body = nullptr;
+                    st.owner = nullptr;
+                }
+        }
+    }
+
+    // --- queries ----------------------------------------------------------------------------
+    bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, int mask, RaycastHit& hit, bool triggers,
+                 const GameObject* ignore) {
+        const float len = dir.magnitude();
+        if (len < 1e-6f || !(maxDistance > 0)) return false;
+        dir = dir / len;
+        if (maxDistance > 1e6f) maxDistance = 1e6f;
+        struct Cb : btCollisionWorld::RayResultCallback {
+            int mask;
+            bool triggers;
+            const GameObject* ignore;
+            Collider* best = nullptr;
+            btVector3 normal;
+            bool needsCollision(btBroadphaseProxy*) const override { return true; }
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+                auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
+                if (!rec) return m_closestHitFraction;
+                const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+                Collider* c = rec->ColliderFor(child);
+                if (!c || !(mask & (1 << c->gameObject()->layer))) return m_closestHitFraction;
+                if (c->isTrigger && !triggers) return m_closestHitFraction;
+                if (ignore && InTree(c->gameObject(), ignore)) return m_closestHitFraction;
+                if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = r.m_collisionObject;
+                best = c;
+                normal = normalInWorld ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                return r.m_hitFraction;
+            }
+        } cb;
+        cb.mask = mask;
+        cb.triggers = triggers;
+        cb.ignore = ignore;
+        const btVector3 from = B(origin), to = B(origin + dir * maxDistance);
+        world_->rayTest(from, to, cb);
+        if (!cb.best) return false;
+        hit.collider = cb.best;
+        hit.distance = cb.m_closestHitFraction * maxDistance;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = V(cb.normal.normalized());
+        return true;
+    }
+
+    void SetGravity(Vector3 g) { world_->setGravity(B(g)); }
+    Vector3 gravity() const { return V(world_->getGravity()); }
+    std::vector<Collider*> AllColliders() {
+        std::vector<Collider*> out;
+        for (auto& [c, st] : colliders_) out.push_back(c);
+        return out;
+    }
+    RigidState* Find(const Rigidbody* r) {
+        auto it = rigids_.find(const_cast<Rigidbody*>(r));
+        return it == rigids_.end() ? nullptr : &it->second;
+    }
+
+    // Brings Bullet in line with the objects: activation, ownership, shapes, moved transforms.
+    void Sync() {
+        for (auto& [r, rs] : rigids_) {
+            const bool act = r->gameObject()->isLive() && r->gameObject()->activeInHierarchy();
+            if (act != rs.active || r->isKinematic != rs.kinematic || r->mass != rs.mass || !(r->centerOfMass == rs.com))
+                rs.dirty = true;
+        }
+        for (auto& [c, cs] : colliders_) {
+            const bool act = c->isActiveAndEnabled();
+            Rigidbody* owner = act ? c->attachedRigidbody() : nullptr;
+            if (owner) {
+                auto* ro = Find(owner);
+                if (!ro || !(owner->gameObject()->activeInHierarchy())) owner = nullptr;
+            }
+            const Transform* t = c->transform();
+            bool changed = !cs.built || act != cs.active || c->isTrigger != cs.trigger || owner != cs.owner ||
+                           !(c->Shape() == cs.shape) || !(c->center == cs.center) || !(c->material == cs.material);
+            if (auto* m = dynamic_cast<MeshCollider*>(c); m && m->meshVersion() != cs.meshVersion) changed = true;
+            if (!changed && act && t->version() != cs.seenVersion) {
+                if (!(t->lossyScale() == cs.scale)) changed = true;
+                else if (owner && !c->isTrigger && !Near(RelPose(c, owner), cs.relPose)) changed = true;
+            }
+            if (!changed) continue;
+            // Drop the old placement.
+            if (cs.body) {
+                if (cs.body->kind == BodyRec::Kind::Rigid) {
+                    if (auto* rs = Find(cs.body->rb)) rs->dirty = true;
+                } else {
+                    DestroyBody(cs.body);
+                }
+                cs.body = nullptr;
+            }
+            cs.built = true;
+            cs.active = act;
+            cs.trigger = c->isTrigger;
+            cs.owner = owner;
+            cs.shape = c->Shape();
+            cs.center = c->center;
+            cs.material = c->material;
+            if (auto* m = dynamic_cast<MeshCollider*>(c)) cs.meshVersion = m->meshVersion();
+            cs.seenVersion = t->version();
+            cs.scale = t->lossyScale();
+            if (!act) continue;
+            if (owner && !c->isTrigger) {
+                cs.relPose = RelPose(c, owner);
+                Find(owner)->dirty = true;
+            } else {
+                cs.body = BuildSingle(c, owner);
+            }
+        }
+        for (auto& [r, rs] : rigids_)
+            if (rs.dirty) RebuildRigid(r, rs);
+        // Teleports and kinematic motion.
+        for (auto& b : bodies_) {
+            if (b->tf->version() == b->syncedVersion) continue;
+            b->syncedVersion = b->tf->version();
+            const btTransform w = TR(b->tf) * b->comOffset;
+            if (b->kind == BodyRec::Kind::Rigid && !b->rb->isKinematic) {
+                btRigidBody* body = b->body();
+                body->setWorldTransform(w);
+                body->setInterpolationWorldTransform(w);
+                body->activate(true);
+            } else {
+                b->obj->setWorldTransform(w);
+                if (b->kind != BodyRec::Kind::Rigid) b->obj->setInterpolationWorldTransform(w);
+            }
+            world_->updateSingleAabb(b->obj.get());
+        }
+        for (auto& [c, cs] : colliders_)
+            if (cs.active) cs.seenVersion = c->transform()->version();
+    }
+
+private:
+    // Pose of the collider's centre in its body's frame, composed from local values only, so a
+    // moving body never makes it look changed through float round-off.
+    btTransform RelPose(const Collider* c, const Rigidbody* owner) const {
+        Vector3 pos = c->center;
+        Quaternion rot = Quaternion::identity();
+        const Transform* stop = owner->transform();
+        for (const Transform* t = c->transform(); t && t != stop; t = t->parent()) {
+            pos = t->localPosition() + t->localRotation() * Vector3::Scale(pos, t->localScale());
+            rot = t->localRotation() * rot;
+        }
+        if (c->transform() == stop) pos = Vector3::Scale(pos, stop->lossyScale());
+        return btTransform(B(rot.normalized()), B(pos));
+    }
+
+    std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, bool convexOnly, BodyRec& rec) {
+        const ColliderShape s = c->Shape();
+        const Vector3 sc = c->transform()->lossyScale();
+        const Vector3 a{std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)};
+        switch (s.kind) {
+            case ColliderShape::Kind::Box:
+                return std::make_unique<btBoxShape>(
+                    btVector3(std::max(1e-3f, s.size.x * a.x * 0.5f), std::max(1e-3f, s.size.y * a.y * 0.5f),
+                              std::max(1e-3f, s.size.z * a.z * 0.5f)));
+            case ColliderShape::Kind::Sphere:
+                return std::make_unique<btSphereShape>(std::max(1e-3f, s.radius * std::max({a.x, a.y, a.z})));
+            case ColliderShape::Kind::Capsule: {
+                const float r = std::max(1e-3f, s.radius * std::max(a.x, a.z));
+                const float h = std::max(0.f, s.height * (s.direction == 0 ? a.x : s.direction == 2 ? a.z : a.y) - 2 * r);
+                if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+                if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+                return std::make_unique<btCapsuleShape>(r, h);
+            }
+            case ColliderShape::Kind::Mesh: {
+                auto* m = static_cast<const MeshCollider*>(c);
+                if (m->vertices.empty() || m->triangles.size() < 3) return nullptr;
+                for (int i : m->triangles)
+                    if (i < 0 || i >= static_cast<int>(m->vertices.size())) {
+                        Log::Error("MeshCollider on \"", c->gameObject()->Path(), "\": triangle index ", i,
+                                   " is past its ", m->vertices.size(), " vertices; collider left out");
+                        return nullptr;
+                    }
+                if (convexOnly) {
+                    auto hull = std::make_unique<btConvexHullShape>();
+                    for (auto& v : m->vertices) hull->addPoint(B(Vector3::Scale(v - c->center, sc)), false);
+                    hull->recalcLocalAabb();
+                    return hull;
+                }
+                rec.meshVerts.clear();
+                for (auto& v : m->vertices) {
+                    const Vector3 p = Vector3::Scale(v - c->center, sc);
+                    rec.meshVerts.insert(rec.meshVerts.end(), {p.x, p.y, p.z});
+                }
+                rec.meshIdx.assign(m->triangles.begin(), m->triangles.begin() + (m->triangles.size() / 3) * 3);
+                rec.meshIface = std::make_unique<btTriangleIndexVertexArray>(
+                    static_cast<int>(rec.meshIdx.size() / 3), rec.meshIdx.data(), 3 * sizeof(int),
+                    static_cast<int>(m->vertices.size()), rec.meshVerts.data(), 3 * sizeof(btScalar));
+                return std::make_unique<btBvhTriangleMeshShape>(rec.meshIface.get(), true);
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<btCollisionShape> StaticBox(const Collider* c, BodyRec& rec) {
+        const Vector3 sc = c->transform()->lossyScale();
+        const Vector3 h = Vector3::Scale(c->Shape().size, sc) * 0.5f;
+        rec.meshVerts.clear();
+        for (int i = 0; i < 8; ++i)
+            rec.meshVerts.insert(rec.meshVerts.end(),
+                                 {(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+        rec.meshIdx = {2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 2, 3, 0, 3, 1,
+                       4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+        rec.meshIface = std::make_unique<btTriangleIndexVertexArray>(12, rec.meshIdx.data(), 3 * sizeof(int), 8,
+                                                                     rec.meshVerts.data(), 3 * sizeof(btScalar));
+        return std::make_unique<btBvhTriangleMeshShape>(rec.meshIface.get(), true);
+    }
+
+    // A static collider, or a trigger (riding on `owner` when it has one).
+    BodyRec* BuildSingle(Collider* c, Rigidbody* owner) {
+        auto rec = std::make_unique<BodyRec>();
+        rec->kind = c->isTrigger ? BodyRec::Kind::Trigger : BodyRec::Kind::Static;
+        rec->rb = c->isTrigger ? owner : nullptr;
+        rec->tf = c->transform();
+        // Static boxes become triangles: Bullet's convex ray casts against big boxes (whole
+        // grounds) are off by centimetres, which wheel rays would feel as a bumpy road.
+        if (!c->isTrigger && c->Shape().kind == ColliderShape::Kind::Box) rec->shape = StaticBox(c, *rec);
+        else rec->shape = MakeShape(c, false, *rec);
+        if (!rec->shape) return nullptr;
+        rec->colliders.push_back(c);
+        rec->comOffset = btTransform(btQuaternion::getIdentity(), B(Vector3::Scale(c->center, rec->tf->lossyScale())));
+        if (c->Shape().kind == ColliderShape::Kind::Mesh) rec->comOffset.setIdentity();  // centre baked in
+        rec->obj = std::make_unique<btCollisionObject>();
+        rec->obj->setCollisionShape(rec->shape.get());
+        rec->obj->setUserPointer(rec.get());
+        rec->obj->setFriction(c->material.friction);
+        rec->obj->setRestitution(c->material.bounciness);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c->isTrigger) {
+            flags = btCollisionObject::CF_NO_CONTACT_RESPONSE | (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+            rec->obj->setActivationState(DISABLE_DEACTIVATION);
+        }
+        rec->obj->setCollisionFlags(flags);
+        const btTransform w = TR(rec->tf) * rec->comOffset;
+        rec->obj->setWorldTransform(w);
+        rec->obj->setInterpolationWorldTransform(w);
+        rec->syncedVersion = rec->tf->version();
+        world_->addCollisionObject(rec->obj.get());
+        bodies_.push_back(std::move(rec));
+        return bodies_.back().get();
+    }
+
+    void RebuildRigid(Rigidbody* r, RigidState& rs) {
+        rs.dirty = false;
+        Vector3 oldV = r->velocity_, oldW = r->angularVelocity_;
+        DestroyRigid(rs);
+        rs.active = r->gameObject()->isLive() && r->gameObject()->activeInHierarchy();
+        rs.kinematic = r->isKinematic;
+        rs.mass = r->mass;
+        rs.com = r->centerOfMass;
+        if (!rs.active) return;
+        auto rec = std::make_unique<BodyRec>();
+        rec->kind = BodyRec::Kind::Rigid;
+        rec->rb = r;
+        rec->tf = r->transform();
+        const btVector3 com = B(Vector3::Scale(r->centerOfMass, rec->tf->lossyScale()));
+        rec->comOffset = btTransform(btQuaternion::getIdentity(), com);
+        auto compound = std::make_unique<btCompoundShape>();
+        PhysicMaterial mat;
+        bool first = true;
+        for (auto& [c, cs] : colliders_) {
+            if (cs.owner != r || !cs.active || cs.trigger) continue;
+            auto part = MakeShape(c, true, *rec);
+            if (!part) continue;
+            btTransform local = cs.relPose;
+            local.setOrigin(local.getOrigin() - com);
+            compound->addChildShape(local, part.get());
+            rec->parts.push_back(std::move(part));
+            rec->colliders.push_back(c);
+            cs.body = rec.get();
+            if (first) mat = c->material, first = false;
+        }
+        const float mass = r->isKinematic ? 0.f : std::max(1e-4f, r->mass);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) {
+            if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
+            else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
+        }
+        rec->shape = std::move(compound);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rec->shape.get(), inertia);
+        info.m_friction = mat.friction;
+        info.m_restitution = mat.bounciness;
+        info.m_startWorldTransform = TR(rec->tf) * rec->comOffset;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setUserPointer(rec.get());
+        if (r->isKinematic) {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            body->setLinearVelocity(B(oldV));
+            body->setAngularVelocity(B(oldW));
+            body->setSleepingThresholds(0.05f, 0.05f);
+        }
+        if (!r->useGravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rec->syncedVersion = rec->tf->version();
+        rec->obj = std::move(body);
+        world_->addRigidBody(rec->body());
+        if (!r->useGravity) rec->body()->setGravity(btVector3(0, 0, 0));
+        bodies_.push_back(std::move(rec));
+        rs.body = bodies_.back().get();
+    }
+
+    void DestroyRigid(RigidState& rs) {
+        if (!rs.body) return;
+        for (auto& [c, cs] : colliders_)
+            if (cs.body == rs.body) cs.body = nullptr;
+        DestroyBody(rs.body);
+        rs.body = nullptr;
+    }
+
+    void DestroyBody(BodyRec* b) {
+        if (auto* body = b->body()) world_->removeRigidBody(body);
+        else world_->removeCollisionObject(b->obj.get());
+        auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; });
+        if (it != bodies_.end()) bodies_.erase(it);
+    }
+
+    void DetachCollider(Collider* c, ColliderState& cs) {
+        if (!cs.body) return;
+        if (cs.body->kind == BodyRec::Kind::Rigid) {
+            // The Bullet child stays until the rebuild at the next step; hits on it name nobody.
+            std::replace(cs.body->colliders.begin(), cs.body->colliders.end(), c, static_cast<Collider*>(nullptr));
+            if (auto* rs = Find(cs.body->rb)) rs->dirty = true;
+        } else {
+            DestroyBody(cs.body);
+        }
+        cs.body = nullptr;
+    }
+
+    void ApplyForces(float dt) {
+        for (auto& b : bodies_) {
+            if (b->kind != BodyRec::Kind::Rigid || b->rb->isKinematic) continue;
+            Rigidbody* r = b->rb;
+            btRigidBody* body = b->body();
+            btVector3 v = body->getLinearVelocity(), w = body->getAngularVelocity();
+            bool wake = false;
+            if (r->velocityWritten_) v = B(r->velocity_), wake = true;
+            if (r->angularWritten_) w = B(r->angularVelocity_), wake = true;
+            if (!(r->pendingDeltaV_ == Vector3::zero()) || !(r->pendingDeltaW_ == Vector3::zero())) {
+                v += B(r->pendingDeltaV_);
+                w += B(r->pendingDeltaW_);
+                wake = true;
+            }
+            v *= 1.f / (1.f + std::max(0.f, r->drag) * dt);
+            w *= 1.f / (1.f + std::max(0.f, r->angularDrag) * dt);
+            body->setLinearVelocity(v);
+            body->setAngularVelocity(w);
+            if (!(r->pendingForce_ == Vector3::zero()) || !(r->pendingTorque_ == Vector3::zero())) {
+                body->applyCentralForce(B(r->pendingForce_));
+                body->applyTorque(B(r->pendingTorque_));
+                wake = true;
+            }
+            if (wake) body->activate(true);
+            r->pendingForce_ = r->pendingTorque_ = r->pendingDeltaV_ = r->pendingDeltaW_ = Vector3::zero();
+            r->velocityWritten_ = r->angularWritten_ = false;
+        }
+    }
+
+    void WriteBack() {
+        for (auto& b : bodies_) {
+            if (b->kind != BodyRec::Kind::Rigid) continue;
+            btRigidBody* body = b->body();
+            Rigidbody* r = b->rb;
+            r->velocity_ = V(body->getLinearVelocity());
+            r->angularVelocity_ = V(body->getAngularVelocity());
+            if (r->isKinematic) continue;
+            const btTransform t = body->getWorldTransform() * b->comOffset.inverse();
+            b->tf->SetPositionAndRotation(V(t.getOrigin()), Q(t.getRotation()).normalized());
+            b->syncedVersion = b->tf->version();
+        }
+    }
+
+    void CollectPairs() {
+        current_.clear();
+        const int n = dispatcher_->getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+            auto* A = static_cast<BodyRec*>(m->getBody0()->getUserPointer());
+            auto* Bo = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
+            if (!A || !Bo) continue;
+            const bool trig = A->kind == BodyRec::Kind::Trigger || Bo->kind == BodyRec::Kind::Trigger;
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > (trig ? 0.f : 0.01f)) continue;
+                Collider* ca = A->ColliderFor(pt.m_index0);
+                Collider* cb = Bo->ColliderFor(pt.m_index1);
+                if (!ca || !cb || ca == cb) continue;
+                const uint64_t ia = colliders_.id(ca), ib = colliders_.id(cb);
+                const bool swap = ib < ia;
+                PairKey key{swap ? ib : ia, swap ? ia : ib, swap ? cb : ca, swap ? ca : cb};
+                auto [it, fresh] = current_.try_emplace(key);
+                PairState& ps = it->second;
+                if (fresh) {
+                    ps.a = key.a;
+                    ps.b = key.b;
+                    ps.trigger = trig;
+                    auto* ra = swap ? Bo : A;
+                    auto* rb = swap ? A : Bo;
+                    const btVector3 p = swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
+                    btVector3 va(0, 0, 0), vb(0, 0, 0);
+                    if (auto* x = ra->body()) va = ra->preV + ra->preW.cross(p - x->getCenterOfMassPosition());
+                    if (auto* x = rb->body()) vb = rb->preV + rb->preW.cross(p - x->getCenterOfMassPosition());
+                    ps.relativeVelocity = V(vb - va);
+                }
+                if (trig) continue;
+                // m_normalWorldOnB points from B towards A.
+                Vector3 normal = V(pt.m_normalWorldOnB);
+                if (swap) normal = -normal;
+                ps.contacts.push_back({V((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
+                                       pt.getDistance(), key.a, key.b});
+                ps.impulse += normal * pt.getAppliedImpulse();
+            }
+        }
+        stepped_ = true;
+    }
+
+    static void Notify(GameObject* g, const std::function<void(Component&)>& fn) {
+        if (!g) return;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : g->components()) comps.emplace_back(c.get());
+        for (auto& r : comps)
+            if (Component* c = r.get()) fn(*c);
+    }
+    // Every component of the collider's object, and of its body's object when that differs.
+    static void NotifySide(Collider* self, const std::function<void(Component&)>& fn) {
+        GameObject* g = self->gameObject();
+        Notify(g, fn);
+        if (Rigidbody* r = self->attachedRigidbody(); r && r->gameObject() != g) Notify(r->gameObject(), fn);
+    }
+    static Collision MakeCollision(Collider* self, Collider* other, const PairState& ps, bool selfIsA, bool enter) {
+        Collision c;
+        c.collider = other;
+        c.gameObject = other->gameObject();
+        c.rigidbody = other->attachedRigidbody();
+        c.transform = other->transform();
+        c.relativeVelocity = selfIsA ? ps.relativeVelocity : -ps.relativeVelocity;
+        c.impulse = selfIsA ? ps.impulse : -ps.impulse;
+        if (enter)
+            for (auto cp : ps.contacts) {
+                if (!selfIsA) cp.normal = -cp.normal;
+                cp.thisCollider = self;
+                cp.otherCollider = other;
+                c.contacts.push_back(cp);
+            }
+        return c;
+    }
+    static void Send(const PairState& ps, bool enter) {
+        Collider* a = ps.a.get();
+        Collider* b = ps.b.get();
+        if (!a || !b) return;
+        if (ps.trigger) {
+            NotifySide(a, [&](Component& c) { enter ? c.OnTriggerEnter(*b) : c.OnTriggerExit(*b); });
+            if (Collider* a2 = ps.a.get(); a2 && ps.b.get())
+                NotifySide(b, [&](Component& c) { enter ? c.OnTriggerEnter(*a2) : c.OnTriggerExit(*a2); });
+        } else {
+            const Collision ca = MakeCollision(a, b, ps, true, enter);
+            NotifySide(a, [&](Component& c) { enter ? c.OnCollisionEnter(ca) : c.OnCollisionExit(ca); });
+            if (ps.a.get() && ps.b.get()) {
+                const Collision cb = MakeCollision(b, a, ps, false, enter);
+                NotifySide(b, [&](Component& c) { enter ? c.OnCollisionEnter(cb) : c.OnCollisionExit(cb); });
+            }
+        }
+    }
+
+    void Deliver() {
+        if (!stepped_) return;
+        stepped_ = false;
+        std::vector<PairState> exits, enters;
+        for (auto& [k, ps] : live_)
+            if (!current_.count(k)) exits.push_back(ps);
+        for (auto& [k, ps] : current_)
+            if (!live_.count(k)) enters.push_back(ps);
+        live_ = std::move(current_);
+        current_.clear();
+        for (auto& ps : exits) Send(ps, false);
+        for (auto& ps : enters) Send(ps, true);
+    }
+
+    // A collider is being deleted: the other side hears it leave now, while it still exists.
+    void EndPairsOfDying(Collider* c) {
+        std::vector<PairState> exits;
+        for (auto* m : {&live_, &current_})
+            for (auto it = m->begin(); it != m->end();) {
+                if (it->first.a == c || it->first.b == c) {
+                    if (m == &live_) exits.push_back(it->second);
+                    it = m->erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        for (auto& ps : exits) {
+            Collider* other = ps.a.get() == c ? ps.b.get() : ps.a.get();
+            if (!other || !other->gameObject()->isLive()) continue;
+            if (other->transform()->root() == c->transform()->root()) continue;  // torn down together
+            if (ps.trigger) {
+                NotifySide(other, [&](Component& comp) { comp.OnTriggerExit(*c); });
+            } else {
+                const bool otherIsA = ps.a.get() == other;
+                const Collision col = MakeCollision(other, c, ps, otherIsA, false);
+                NotifySide(other, [&](Component& comp) { comp.OnCollisionExit(col); });
+            }
+        }
+    }
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    FilterCallback filter_;
+    std::vector<std::unique_ptr<BodyRec>> bodies_;
+    Ordered<Collider*, ColliderState> colliders_;
+    Ordered<Rigidbody*, RigidState> rigids_;
+    std::map<PairKey, PairState> live_, current_;
+    bool stepped_ = false;
+};
+
+// --- components ----------------------------------------------------------------------------
+
+void Collider::Awake() {
+    Validate();
+    PhysicsWorld::Get().Register(this);
+}
+void Rigidbody::Awake() {
+    if (!(mass > 0)) RejectField(*this, "mass", "must be positive, got " + ShowFloat(mass));
+    if (!(drag >= 0)) RejectField(*this, "drag", "must not be negative, got " + ShowFloat(drag));
+    if (!(angularDrag >= 0)) RejectField(*this, "angularDrag", "must not be negative, got " + ShowFloat(angularDrag));
+    PhysicsWorld::Get().Register(this);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
+                      bool includeTriggers) {
+    return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, hit, includeTriggers, nullptr);
+}
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
+                      bool includeTriggers, const GameObject* ignore) {
+    return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, hit, includeTriggers, ignore);
+}
+Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
+void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }
+std::vector<Collider*> Physics::AllColliders() { return PhysicsWorld::Get().AllColliders(); }
+
+}  // namespace apex

@@ -1,0 +1,95 @@
+#include "platform/vehicle/sandbox_driver.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace apex {
+
+void SandboxDriver::Fields(FieldVisitor& v) {
+    v("spawnPosition", spawnPosition);
+    v("spawnYaw", spawnYaw);
+    v("chaseDistance", chaseDistance);
+    v("chaseHeight", chaseHeight);
+    v("reportInterval", reportInterval);
+}
+
+void SandboxDriver::Start() {
+    GameObject* car = BuildTestCar("Car", spawnPosition, Quaternion::Euler(0, spawnYaw, 0));
+    car->tag = "Player";
+    car_ = car->GetComponent<VehicleController>();
+    GameObject* chase = GameObject::Create("ChaseView");
+    chase_ = chase;
+    LateUpdate();
+    Log::Info("sandbox: Up/W throttle, Down/S brake and reverse, Left/Right steer, Space drift, R reset");
+}
+
+void SandboxDriver::FixedUpdate() {
+    VehicleController* vc = car_.get();
+    if (!vc) return;
+    const float dt = Time::fixedDeltaTime();
+    const bool gas = Input::GetKey("Up") || Input::GetKey("W");
+    const bool brake = Input::GetKey("Down") || Input::GetKey("S");
+    const bool left = Input::GetKey("Left") || Input::GetKey("A");
+    const bool right = Input::GetKey("Right") || Input::GetKey("D");
+
+    // Steering eases in and out like a thumb on a phone, faster back to the centre.
+    const float target = (right ? 1.f : 0.f) - (left ? 1.f : 0.f);
+    const float rate = (target == 0 || target * vc->steerInput < 0) ? 6.f : 3.f;
+    vc->steerInput += std::clamp(target - vc->steerInput, -rate * dt, rate * dt);
+
+    // Brake held at a standstill selects reverse; throttle selects forward again.
+    if (brake && vc->CurrentSpeed < 3) reverseHold_ += dt;
+    else if (!brake) reverseHold_ = 0;
+    if (reverseHold_ > 0.3f) vc->direction = -1;
+    if (gas && vc->direction == -1 && vc->CurrentSpeed < 3) vc->direction = 1;
+    if (vc->direction == 1) {
+        vc->gasInput = gas ? 1.f : 0.f;
+        vc->brakeInput = brake ? 1.f : 0.f;
+    } else {
+        vc->gasInput = gas ? 1.f : 0.f;     // brakes while backing up
+        vc->brakeInput = brake ? 1.f : 0.f;  // reverse throttle
+    }
+
+    const bool drift = Input::GetKey("Space");
+    if (drift && !drifting_) vc->SetDrift();
+    if (!drift && drifting_) vc->SetRacing();
+    drifting_ = drift;
+
+    if (Input::GetKeyDown("R")) {
+        Transform* t = vc->transform();
+        const Vector3 f = Vector3::ProjectOnPlane(t->forward(), Vector3::up());
+        t->SetPositionAndRotation(t->position() + Vector3::up() * 1.f,
+                                  Quaternion::LookRotation(f.magnitude() > 0.1f ? f.normalized() : Vector3::forward()));
+        if (vc->rigid) {
+            vc->rigid->SetVelocity(Vector3::zero());
+            vc->rigid->SetAngularVelocity(Vector3::zero());
+        }
+    }
+
+    if (reportInterval > 0 && (reportTimer_ += dt) >= reportInterval) {
+        reportTimer_ = 0;
+        Log::Info("sandbox: ", static_cast<int>(vc->CurrentSpeed), " km/h, gear ", vc->currentGear + 1,
+                  vc->driftingNow ? ", drifting" : "");
+    }
+}
+
+void SandboxDriver::LateUpdate() {
+    VehicleController* vc = car_.get();
+    GameObject* chase = chase_.get();
+    if (!vc || !chase) return;
+    Transform* t = vc->transform();
+    Vector3 back = Vector3::ProjectOnPlane(t->forward(), Vector3::up());
+    back = back.magnitude() > 0.1f ? back.normalized() : Vector3::forward();
+    const Vector3 want = t->position() - back * chaseDistance + Vector3::up() * chaseHeight;
+    Transform* c = chase->transform();
+    // Follows with a little lag so speed and turns read on screen.
+    const float k = std::clamp(8.f * Time::deltaTime(), 0.f, 1.f);
+    c->SetPosition(Vector3::Lerp(c->position(), want, k));
+    c->LookAt(t->position() + Vector3::up() * 0.8f);
+}
+
+}  // namespace apex

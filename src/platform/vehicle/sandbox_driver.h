@@ -1,0 +1,38 @@
+#pragma once
+// The handling sandbox: spawns a test car on the scene's ground, drives it from the keyboard
+// and keeps a chase-view object behind it for the camera to sit on.
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/registry.h"
+
+namespace apex {
+
+class VehicleController;
+
+// Keys: Up/W throttle, Down/S brake (held at a standstill: reverse), Left/Right or A/D steer,
+// Space drift preset while held, R puts the car back on its wheels.
+class SandboxDriver : public Component {
+    APEX_COMPONENT(SandboxDriver)
+public:
+    Vector3 spawnPosition{0, 0.5f, 0};
+    float spawnYaw = 0;
+    float chaseDistance = 6.5f;
+    float chaseHeight = 2.4f;
+    float reportInterval = 2.f;  // seconds between speed lines in the log, 0 for none
+
+    void Fields(FieldVisitor& v) override;
+    void Start() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+
+    VehicleController* car() const { return car_.get(); }
+
+private:
+    Ref<VehicleController> car_;
+    Ref<GameObject> chase_;
+    float reportTimer_ = 0;
+    float reverseHold_ = 0;
+    bool drifting_ = false;
+};
+
+}  // namespace apex

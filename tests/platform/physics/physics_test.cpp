@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app/game_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/scene_io/scene_io.h"
+
+using namespace apex;
+
+namespace {
+
+// Writes every physics notice it hears as "enter:Name" / "exit:Name" / "hit:Name".
+class NoticeLog : public Component {
+    APEX_COMPONENT(NoticeLog)
+    std::vector<std::string> events;
+    std::vector<Collision> hits;
+    void OnTriggerEnter(Collider& c) override { events.push_back("enter:" + c.gameObject()->name); }
+    void OnTriggerExit(Collider& c) override { events.push_back("exit:" + c.gameObject()->name); }
+    void OnCollisionEnter(const Collision& c) override {
+        events.push_back("hit:" + c.gameObject->name);
+        hits.push_back(c);
+    }
+    void OnCollisionExit(const Collision& c) override { events.push_back("left:" + c.gameObject->name); }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameLoop::Reset();
+        SceneManager::Activate(std::make_unique<Scene>("PhysicsTest"));
+    }
+    void TearDown() override { GameLoop::Reset(); }
+    static void Steps(int n) {
+        for (int i = 0; i < n; ++i) GameLoop::Step(0.02f);
+    }
+    static GameObject* Box(const char* name, Vector3 pos, Vector3 size, bool trigger = false, int layer = 0) {
+        GameObject* g = GameObject::Create(name);
+        g->layer = layer;
+        g->transform()->SetPosition(pos);
+        auto* b = g->AddComponent<BoxCollider>();
+        b->size = size;
+        b->isTrigger = trigger;
+        return g;
+    }
+    static Rigidbody* Body(GameObject* g, float mass, bool kinematic = false) {
+        auto* r = g->AddComponent<Rigidbody>();
+        r->mass = mass;
+        r->isKinematic = kinematic;
+        return r;
+    }
+};
+
+TEST_F(PhysicsTest, FallingBoxRestsOnGroundAndReportsTheImpact) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {50, 1, 50});
+    auto* groundLog = ground->AddComponent<NoticeLog>();
+    GameObject* crate = Box("Crate", {0, 3, 0}, {1, 1, 1});
+    Body(crate, 10);
+    auto* log = crate->AddComponent<NoticeLog>();
+    Steps(150);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+    ASSERT_FALSE(log->hits.empty());
+    EXPECT_EQ(log->events.front(), "hit:Ground");
+    EXPECT_EQ(groundLog->events.front(), "hit:Crate");
+    const Collision& c = log->hits.front();
+    ASSERT_FALSE(c.contacts.empty());
+    EXPECT_NEAR(c.contacts[0].point.y, 0.f, 0.1f);
+    EXPECT_GT(c.contacts[0].normal.y, 0.9f);  // from the ground towards the crate
+    // Dropped 2.5 m: about 7 m/s at impact, the ground moving up relative to the crate.
+    EXPECT_NEAR(c.relativeVelocity.magnitude(), 7.f, 1.f);
+    EXPECT_GT(c.relativeVelocity.y, 0.f);
+}
+
+TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
+    const int road = Layers::NameToLayer("Road"), car = Layers::NameToLayer("Car");
+    Box("Road", {0, -0.5f, 0}, {20, 1, 20}, false, road);
+    Box("Zone", {0, 2, 0}, {4, 1, 4}, true, 0);
+    GameObject* self = Box("Self", {0, 5, 0}, {1, 1, 1}, false, car);
+    Body(self, 1, true);
+    Steps(1);
+    struct Case {
+        const char* what;
+        int mask;
+        bool triggers;
+        const GameObject* ignore;
+        const char* expect;  // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"everything but triggers hits the caster first", ~0, false, nullptr, "Self", 0.f},
+        {"the caster skipped, triggers skipped", ~0, false, self, "Road", 6.f},
+        {"triggers included", ~0, true, self, "Zone", 3.5f},
+        {"road masked out", ~(1 << road), false, self, nullptr, 0},
+        {"only the road", 1 << road, true, nullptr, "Road", 6.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool got = Physics::Raycast({0, 6, 0}, {0, -1, 0}, 100, c.mask, hit, c.triggers, c.ignore);
+        ASSERT_EQ(got, c.expect != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.gameObject()->name, c.expect);
+        if (c.distance > 0) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        }
+        EXPECT_GT(hit.normal.y, 0.99f);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, 2.f, 1 << road, hit)) << "beyond maxDistance";
+}
+
+TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* zoneLog = zone->AddComponent<NoticeLog>();
+    GameObject* probe = Box("Probe", {-10, 0, 0}, {1, 1, 1});
+    Body(probe, 1, true);
+    auto* probeLog = probe->AddComponent<NoticeLog>();
+    for (int i = 0; i <= 40; ++i) {  // kinematic sweep from x = -10 to +10
+        probe->transform()->SetPosition({-10.f + i * 0.5f, 0, 0});
+        Steps(1);
+    }
+    Steps(2);
+    EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Probe", "exit:Probe"}));
+    EXPECT_EQ(probeLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
+}
+
+TEST_F(PhysicsTest, ATriggerRidesOnItsBodyAndOutlivesIt) {
+    Box("Wall", {0, 0, 0}, {1, 4, 4});
+    GameObject* car = GameObject::Create("Car");
+    car->transform()->SetPosition({-10, 0, 0});
+    Rigidbody* rb = Body(car, 1, true);
+    GameObject* sensor = Box("Sensor", {-10, 0, 0}, {2, 2, 2}, true);
+    sensor->transform()->SetParent(car->transform());
+    auto* carLog = car->AddComponent<NoticeLog>();  // the body's object hears its trigger's notices
+    for (int i = 0; i <= 40; ++i) {
+        car->transform()->SetPosition({-10.f + i * 0.5f, 0, 0});
+        Steps(1);
+    }
+    Steps(2);
+    EXPECT_EQ(carLog->events, (std::vector<std::string>{"enter:Wall", "exit:Wall"}));
+    Destroy(rb);
+    Steps(1);
+    car->transform()->SetPosition({0, 0, 0});  // a bare trigger over a static wall: no rigid body, no notice
+    Steps(3);
+    EXPECT_EQ(carLog->events.size(), 2u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.8f, 10, 0}, {0, -1, 0}, 20, ~0, hit, true));
+    EXPECT_EQ(hit.gameObject()->name, "Sensor") << "still in the world, now static";
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, LeavingATriggerByDeactivationOrDestruction) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+        SetUp();
+        GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+        auto* zoneLog = zone->AddComponent<NoticeLog>();
+        GameObject* probe = Box("Probe", {0, 0, 0}, {1, 1, 1});
+        Body(probe, 1, true);
+        Steps(3);
+        ASSERT_EQ(zoneLog->events, std::vector<std::string>{"enter:Probe"});
+        if (destroy) Destroy(probe);
+        else probe->SetActive(false);
+        Steps(3);
+        EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Probe", "exit:Probe"}));
+        if (!destroy) {
+            probe->SetActive(true);  // back inside: a fresh entry
+            Steps(3);
+            EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Probe", "exit:Probe", "enter:Probe"}));
+        }
+    }
+}
+
+TEST_F(PhysicsTest, ExplosionPushesAwayFromThePointAndFadesWithDistance) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* near = Box("Near", {2, 0, 0}, {1, 1, 1});
+    GameObject* far = Box("Far", {0, 0, -6}, {1, 1, 1});
+    GameObject* out = Box("Out", {0, 20, 0}, {1, 1, 1});
+    Rigidbody* rn = Body(near, 1);
+    Rigidbody* rf = Body(far, 1);
+    Rigidbody* ro = Body(out, 1);
+    Steps(1);
+    for (Rigidbody* r : {rn, rf, ro}) r->AddExplosionForce(500, {0, 0, 0}, 10, 0, ForceMode::Impulse);
+    Steps(2);
+    Physics::SetGravity({0, -9.81f, 0});
+    EXPECT_GT(rn->velocity().x, 0.f);
+    EXPECT_NEAR(rn->velocity().y, 0.f, 1e-3f);
+    EXPECT_LT(rf->velocity().z, 0.f);
+    EXPECT_GT(rn->velocity().magnitude(), rf->velocity().magnitude());  // closer, harder
+    EXPECT_EQ(ro->velocity(), Vector3::zero());                        // outside the radius
+}
+
+TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
+    Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+    GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    Body(crate, 10);
+    Steps(20);
+    crate->transform()->SetPosition({30, 0.5f, 0});  // teleport
+    Steps(5);
+    EXPECT_NEAR(crate->transform()->position().x, 30.f, 0.01f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 10, ~0, hit));
+    EXPECT_EQ(hit.gameObject()->name, "Crate");
+
+    // Reparenting a collider under a body makes it part of that body.
+    GameObject* lid = Box("Lid", {60, 5, 0}, {1, 0.2f, 1});
+    Steps(2);
+    lid->transform()->SetParent(crate->transform(), false);
+    lid->transform()->SetLocalPosition({0, 0.6f, 0});
+    Steps(30);
+    ASSERT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 10, ~0, hit));
+    EXPECT_EQ(hit.gameObject()->name, "Lid");
+    EXPECT_NEAR(hit.point.y, 1.2f, 0.05f);
+    ASSERT_FALSE(Physics::Raycast({60, 8, 0}, {0, -1, 0}, 5, ~0, hit)) << "the old static lid is gone";
+
+    // Deactivated objects leave the world and come back where they are.
+    crate->SetActive(false);
+    Steps(1);
+    EXPECT_FALSE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 4.5f, ~0, hit));
+    crate->SetActive(true);
+    Steps(1);
+    EXPECT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 4.5f, ~0, hit));
+}
+
+TEST_F(PhysicsTest, BadPhysicsDataNamesTheFileObjectAndField) {
+    struct Case {
+        const char* component;  // JSON of one component on object "Track/Kerb"
+        const char* expect;     // parts the message must name
+    };
+    const Case cases[] = {
+        {R"({"type": "BoxCollider", "size": [4, -1, 2]})", "BoxCollider.size"},
+        {R"({"type": "SphereCollider", "radius": 0})", "SphereCollider.radius"},
+        {R"({"type": "BoxCollider", "material": {"friction": 0.5, "grip": 2}})", "material"},
+        {R"({"type": "BoxCollider", "material": {"bounciness": 3}})", "bounciness"},
+        {R"({"type": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 5]})", "triangles"},
+        {R"({"type": "Rigidbody", "mass": -2})", "Rigidbody.mass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string text = std::string(R"({"name": "Bad", "objects": [{"name": "Track", "children": [{"name": "Kerb", "components": [)") +
+                                 c.component + "]}]}]}";
+        try {
+            SceneManager::Activate(SceneLoader::BuildFromText("scenes/Bad.json", text, "Bad"));
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("Track/Kerb"), std::string::npos) << m;
+            EXPECT_NE(m.find(c.expect), std::string::npos) << m;
+            EXPECT_TRUE(m.find("Bad.json") != std::string::npos || m.find("scene \"Bad\"") != std::string::npos) << m;
+        }
+        SetUp();
+    }
+}
+
+}  // namespace
