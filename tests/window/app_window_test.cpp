@@ -34,6 +34,9 @@ protected:
         dir = std::filesystem::path(::testing::TempDir()) / "apex_app_window";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "assets/scenes");
+        // The game's data (SDK settings, sheets) come along; only the scene is the test's own.
+        std::filesystem::copy(std::string(APEX_SOURCE_DIR) + "/assets/data", dir / "assets/data",
+                              std::filesystem::copy_options::recursive);
         std::ofstream(dir / "assets/scenes/Shot.json") << R"({ "name": "Shot", "objects": [
           { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
             "components": [ { "type": "Camera", "backgroundColor": [0, 1, 0, 1] } ] },
