@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,43 @@ TEST_F(PhysicsTest, FallingBoxRestsOnGroundAndReportsTheImpact) {
     // Dropped 2.5 m: about 7 m/s at impact, the ground moving up relative to the crate.
     EXPECT_NEAR(c.relativeVelocity.magnitude(), 7.f, 1.f);
     EXPECT_GT(c.relativeVelocity.y, 0.f);
+}
+
+TEST_F(PhysicsTest, MaterialsSetBounceAndSlide) {
+    struct Case {
+        PhysicMaterial material;  // on both the ground and the body
+        bool bounces, slides;
+    };
+    for (const Case c : {Case{{0.6f, 0.f}, false, false}, Case{{0.6f, 0.9f}, true, false}, Case{{0.f, 0.f}, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "friction " << c.material.friction << ", bounciness " << c.material.bounciness);
+        SetUp();
+        GameObject* ground = Box("Ground", {0, -0.5f, 0}, {400, 1, 400});
+        ground->GetComponent<BoxCollider>()->material = c.material;
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 5, 0});
+        auto* sphere = ball->AddComponent<SphereCollider>();
+        sphere->material = c.material;
+        Body(ball, 1);
+        float lowest = 10, reboundPeak = 0;
+        bool landed = false;
+        for (int i = 0; i < 150; ++i) {
+            Steps(1);
+            const float y = ball->transform()->position().y;
+            lowest = std::min(lowest, y);
+            if (y < 0.6f) landed = true;
+            if (landed) reboundPeak = std::max(reboundPeak, y);
+        }
+        EXPECT_LT(lowest, 0.6f);
+        EXPECT_EQ(reboundPeak > 2.f, c.bounces) << reboundPeak;
+        // Now a crate shoved along the ground.
+        GameObject* crate = Box("Crate", {50, 0.5f, 0}, {1, 1, 1});
+        crate->GetComponent<BoxCollider>()->material = c.material;
+        Rigidbody* rb = Body(crate, 10);
+        Steps(10);
+        rb->SetVelocity({5, 0, 0});
+        Steps(100);
+        EXPECT_EQ(rb->velocity().x > 4.f, c.slides) << rb->velocity().x;
+    }
 }
 
 TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
