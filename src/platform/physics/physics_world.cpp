@@ -557,13 +557,23 @@ private:
             w *= 1.f / (1.f + std::max(0.f, r->angularDrag) * dt);
             body->setLinearVelocity(v);
             body->setAngularVelocity(w);
-            if (!(r->pendingForce_ == Vector3::zero()) || !(r->pendingTorque_ == Vector3::zero())) {
+            if (!(r->pendingAngImpulse_ == Vector3::zero())) {
+                body->applyTorqueImpulse(B(r->pendingAngImpulse_));
+                wake = true;
+            }
+            btVector3 torque = B(r->pendingTorque_);
+            if (!(r->pendingAngAccel_ == Vector3::zero())) {
+                const btMatrix3x3& inv = body->getInvInertiaTensorWorld();
+                if (inv.determinant() != 0) torque += inv.inverse() * B(r->pendingAngAccel_);
+            }
+            if (!(r->pendingForce_ == Vector3::zero()) || !torque.fuzzyZero()) {
                 body->applyCentralForce(B(r->pendingForce_));
-                body->applyTorque(B(r->pendingTorque_));
+                body->applyTorque(torque);
                 wake = true;
             }
             if (wake) body->activate(true);
             r->pendingForce_ = r->pendingTorque_ = r->pendingDeltaV_ = r->pendingDeltaW_ = Vector3::zero();
+            r->pendingAngImpulse_ = r->pendingAngAccel_ = Vector3::zero();
             r->velocityWritten_ = r->angularWritten_ = false;
         }
     }

@@ -231,6 +231,29 @@ TEST_F(PhysicsTest, ExplosionPushesAwayFromThePointAndFadesWithDistance) {
     EXPECT_EQ(ro->velocity(), Vector3::zero());                        // outside the radius
 }
 
+TEST_F(PhysicsTest, TorqueModesSpinThroughTheInertia) {
+    // A 1 m cube of 6 kg has a moment of inertia of 1 about each axis.
+    struct Case {
+        ForceMode mode;
+        float amount;
+    };
+    Physics::SetGravity({0, 0, 0});
+    for (const Case c : {Case{ForceMode::VelocityChange, 2}, Case{ForceMode::Impulse, 2}, Case{ForceMode::Force, 100},
+                         Case{ForceMode::Acceleration, 100}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        SetUp();
+        GameObject* cube = Box("Cube", {0, 10, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(cube, 6);
+        rb->angularDrag = 0;
+        Steps(1);
+        rb->AddTorque({0, c.amount, 0}, c.mode);
+        Steps(1);
+        // Forces act over the one 0.02 s step: 100 N m gives 2 rad/s on this cube.
+        EXPECT_NEAR(rb->angularVelocity().y, 2.f, 0.02f);
+    }
+    Physics::SetGravity({0, -9.81f, 0});
+}
+
 TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
     Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
     GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
