@@ -607,7 +607,13 @@ private:
                 Collider* ca = A->ColliderFor(pt.m_index0);
                 Collider* cb = Bo->ColliderFor(pt.m_index1);
                 if (!ca || !cb || ca == cb) continue;
-                const uint64_t ia = colliders_.id(ca), ib = colliders_.id(cb);
+                // Triggers pair collider by collider; solid contacts pair body by body, so a car of
+                // several colliders hitting a wall is one collision with all its contact points.
+                auto side = [&](const BodyRec* r, Collider* c) {
+                    return !trig && r->kind == BodyRec::Kind::Rigid ? rigids_.id(r->rb) | (1ull << 63) : colliders_.id(c);
+                };
+                const uint64_t ia = side(A, ca), ib = side(Bo, cb);
+                if (ia == ib) continue;
                 const bool swap = ib < ia;
                 PairKey key{swap ? ib : ia, swap ? ia : ib, swap ? cb : ca, swap ? ca : cb};
                 auto [it, fresh] = current_.try_emplace(key);
@@ -629,7 +635,7 @@ private:
                 Vector3 normal = V(pt.m_normalWorldOnB);
                 if (swap) normal = -normal;
                 ps.contacts.push_back({V((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
-                                       pt.getDistance(), key.a, key.b});
+                                       pt.getDistance(), swap ? cb : ca, swap ? ca : cb});
                 ps.impulse += normal * pt.getAppliedImpulse();
             }
         }
@@ -649,7 +655,7 @@ private:
         Notify(g, fn);
         if (Rigidbody* r = self->attachedRigidbody(); r && r->gameObject() != g) Notify(r->gameObject(), fn);
     }
-    static Collision MakeCollision(Collider* self, Collider* other, const PairState& ps, bool selfIsA, bool enter) {
+    static Collision MakeCollision(Collider* other, const PairState& ps, bool selfIsA, bool enter) {
         Collision c;
         c.collider = other;
         c.gameObject = other->gameObject();
@@ -659,9 +665,10 @@ private:
         c.impulse = selfIsA ? ps.impulse : -ps.impulse;
         if (enter)
             for (auto cp : ps.contacts) {
-                if (!selfIsA) cp.normal = -cp.normal;
-                cp.thisCollider = self;
-                cp.otherCollider = other;
+                if (!selfIsA) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
                 c.contacts.push_back(cp);
             }
         return c;
@@ -675,10 +682,10 @@ private:
             if (Collider* a2 = ps.a.get(); a2 && ps.b.get())
                 NotifySide(b, [&](Component& c) { enter ? c.OnTriggerEnter(*a2) : c.OnTriggerExit(*a2); });
         } else {
-            const Collision ca = MakeCollision(a, b, ps, true, enter);
+            const Collision ca = MakeCollision(b, ps, true, enter);
             NotifySide(a, [&](Component& c) { enter ? c.OnCollisionEnter(ca) : c.OnCollisionExit(ca); });
             if (ps.a.get() && ps.b.get()) {
-                const Collision cb = MakeCollision(b, a, ps, false, enter);
+                const Collision cb = MakeCollision(a, ps, false, enter);
                 NotifySide(b, [&](Component& c) { enter ? c.OnCollisionEnter(cb) : c.OnCollisionExit(cb); });
             }
         }
@@ -703,6 +710,10 @@ private:
         std::vector<PairState> exits;
         for (auto* m : {&live_, &current_})
             for (auto it = m->begin(); it != m->end();) {
+                auto& cs = it->second.contacts;
+                cs.erase(std::remove_if(cs.begin(), cs.end(),
+                                        [&](const ContactPoint& p) { return p.thisCollider == c || p.otherCollider == c; }),
+                         cs.end());
                 if (it->first.a == c || it->first.b == c) {
                     if (m == &live_) exits.push_back(it->second);
                     it = m->erase(it);
@@ -718,7 +729,7 @@ private:
                 NotifySide(other, [&](Component& comp) { comp.OnTriggerExit(*c); });
             } else {
                 const bool otherIsA = ps.a.get() == other;
-                const Collision col = MakeCollision(other, c, ps, otherIsA, false);
+                const Collision col = MakeCollision(c, ps, otherIsA, false);
                 NotifySide(other, [&](Component& comp) { comp.OnCollisionExit(col); });
             }
         }

@@ -112,6 +112,31 @@ TEST_F(PhysicsTest, MaterialsSetBounceAndSlide) {
     }
 }
 
+TEST_F(PhysicsTest, ABodyOfSeveralCollidersMakesOneCollision) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {50, 1, 50});
+    auto* groundLog = ground->AddComponent<NoticeLog>();
+    GameObject* cart = GameObject::Create("Cart");
+    cart->transform()->SetPosition({0, 1, 0});
+    Body(cart, 20);
+    auto* cartLog = cart->AddComponent<NoticeLog>();
+    for (float x : {-1.f, 1.f}) {
+        GameObject* foot = Box(x < 0 ? "FootL" : "FootR", {x, 0.6f, 0}, {0.5f, 0.2f, 0.5f});
+        foot->transform()->SetParent(cart->transform());
+    }
+    Steps(100);
+    EXPECT_EQ(cartLog->events, std::vector<std::string>{"hit:Ground"});
+    ASSERT_EQ(groundLog->hits.size(), 1u);
+    const Collision& c = groundLog->hits[0];
+    bool left = false, right = false;
+    for (const ContactPoint& p : c.contacts) {
+        EXPECT_EQ(p.thisCollider, ground->GetComponent<BoxCollider>());
+        left = left || p.otherCollider->gameObject()->name == "FootL";
+        right = right || p.otherCollider->gameObject()->name == "FootR";
+        EXPECT_LT(p.normal.y, -0.9f) << "from the cart towards the ground";
+    }
+    EXPECT_TRUE(left && right) << "both feet's contacts in the one collision";
+}
+
 TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
     const int road = Layers::NameToLayer("Road"), car = Layers::NameToLayer("Car");
     Box("Road", {0, -0.5f, 0}, {20, 1, 20}, false, road);
