@@ -146,6 +146,8 @@ private:
     Vector3 pendingTorque_{};   // world
     Vector3 pendingDeltaV_{};   // velocity changes
     Vector3 pendingDeltaW_{};
+    Vector3 pendingAngImpulse_{};  // world, turned into spin through the body's inertia
+    Vector3 pendingAngAccel_{};
     bool velocityWritten_ = false;
     bool angularWritten_ = false;
 };

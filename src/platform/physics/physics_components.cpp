@@ -178,16 +178,22 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
     }
 }
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
-    // Torque impulses need the inertia the world holds; treat them as forces over one step.
-    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) t = t / 0.02f;
-    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) t = t * std::max(1e-4f, mass);
-    pendingTorque_ += t;
+    switch (mode) {
+        case ForceMode::Force: pendingTorque_ += t; break;
+        case ForceMode::Acceleration: pendingAngAccel_ += t; break;
+        case ForceMode::Impulse: pendingAngImpulse_ += t; break;
+        case ForceMode::VelocityChange: pendingDeltaW_ += t; break;
+    }
 }
 void Rigidbody::AddForceAtPosition(Vector3 f, Vector3 p, ForceMode mode) {
     AddForce(f, mode);
-    Vector3 torque = Vector3::Cross(p - worldCenterOfMass(), f);
-    if (mode == ForceMode::Force) pendingTorque_ += torque;
-    else AddTorque(torque, mode);
+    const Vector3 arm = p - worldCenterOfMass();
+    switch (mode) {
+        case ForceMode::Force: pendingTorque_ += Vector3::Cross(arm, f); break;
+        case ForceMode::Acceleration: pendingTorque_ += Vector3::Cross(arm, f * std::max(1e-4f, mass)); break;
+        case ForceMode::Impulse: pendingAngImpulse_ += Vector3::Cross(arm, f); break;
+        case ForceMode::VelocityChange: pendingAngImpulse_ += Vector3::Cross(arm, f * std::max(1e-4f, mass)); break;
+    }
 }
 void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) { AddForce(transform()->TransformDirection(f), mode); }
 

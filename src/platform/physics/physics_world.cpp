@@ -557,13 +557,23 @@ private:
             w *= 1.f / (1.f + std::max(0.f, r->angularDrag) * dt);
             body->setLinearVelocity(v);
             body->setAngularVelocity(w);
-            if (!(r->pendingForce_ == Vector3::zero()) || !(r->pendingTorque_ == Vector3::zero())) {
+            if (!(r->pendingAngImpulse_ == Vector3::zero())) {
+                body->applyTorqueImpulse(B(r->pendingAngImpulse_));
+                wake = true;
+            }
+            btVector3 torque = B(r->pendingTorque_);
+            if (!(r->pendingAngAccel_ == Vector3::zero())) {
+                const btMatrix3x3& inv = body->getInvInertiaTensorWorld();
+                if (inv.determinant() != 0) torque += inv.inverse() * B(r->pendingAngAccel_);
+            }
+            if (!(r->pendingForce_ == Vector3::zero()) || !torque.fuzzyZero()) {
                 body->applyCentralForce(B(r->pendingForce_));
-                body->applyTorque(B(r->pendingTorque_));
+                body->applyTorque(torque);
                 wake = true;
             }
             if (wake) body->activate(true);
             r->pendingForce_ = r->pendingTorque_ = r->pendingDeltaV_ = r->pendingDeltaW_ = Vector3::zero();
+            r->pendingAngImpulse_ = r->pendingAngAccel_ = Vector3::zero();
             r->velocityWritten_ = r->angularWritten_ = false;
         }
     }
@@ -597,7 +607,13 @@ private:
                 Collider* ca = A->ColliderFor(pt.m_index0);
                 Collider* cb = Bo->ColliderFor(pt.m_index1);
                 if (!ca || !cb || ca == cb) continue;
-                const uint64_t ia = colliders_.id(ca), ib = colliders_.id(cb);
+                // Triggers pair collider by collider; solid contacts pair body by body, so a car of
+                // several colliders hitting a wall is one collision with all its contact points.
+                auto side = [&](const BodyRec* r, Collider* c) {
+                    return !trig && r->kind == BodyRec::Kind::Rigid ? rigids_.id(r->rb) | (1ull << 63) : colliders_.id(c);
+                };
+                const uint64_t ia = side(A, ca), ib = side(Bo, cb);
+                if (ia == ib) continue;
                 const bool swap = ib < ia;
                 PairKey key{swap ? ib : ia, swap ? ia : ib, swap ? cb : ca, swap ? ca : cb};
                 auto [it, fresh] = current_.try_emplace(key);
@@ -619,7 +635,7 @@ private:
                 Vector3 normal = V(pt.m_normalWorldOnB);
                 if (swap) normal = -normal;
                 ps.contacts.push_back({V((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
-                                       pt.getDistance(), key.a, key.b});
+                                       pt.getDistance(), swap ? cb : ca, swap ? ca : cb});
                 ps.impulse += normal * pt.getAppliedImpulse();
             }
         }
@@ -639,7 +655,7 @@ private:
         Notify(g, fn);
         if (Rigidbody* r = self->attachedRigidbody(); r && r->gameObject() != g) Notify(r->gameObject(), fn);
     }
-    static Collision MakeCollision(Collider* self, Collider* other, const PairState& ps, bool selfIsA, bool enter) {
+    static Collision MakeCollision(Collider* other, const PairState& ps, bool selfIsA, bool enter) {
         Collision c;
         c.collider = other;
         c.gameObject = other->gameObject();
@@ -649,9 +665,10 @@ private:
         c.impulse = selfIsA ? ps.impulse : -ps.impulse;
         if (enter)
             for (auto cp : ps.contacts) {
-                if (!selfIsA) cp.normal = -cp.normal;
-                cp.thisCollider = self;
-                cp.otherCollider = other;
+                if (!selfIsA) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
                 c.contacts.push_back(cp);
             }
         return c;
@@ -665,10 +682,10 @@ private:
             if (Collider* a2 = ps.a.get(); a2 && ps.b.get())
                 NotifySide(b, [&](Component& c) { enter ? c.OnTriggerEnter(*a2) : c.OnTriggerExit(*a2); });
         } else {
-            const Collision ca = MakeCollision(a, b, ps, true, enter);
+            const Collision ca = MakeCollision(b, ps, true, enter);
             NotifySide(a, [&](Component& c) { enter ? c.OnCollisionEnter(ca) : c.OnCollisionExit(ca); });
             if (ps.a.get() && ps.b.get()) {
-                const Collision cb = MakeCollision(b, a, ps, false, enter);
+                const Collision cb = MakeCollision(a, ps, false, enter);
                 NotifySide(b, [&](Component& c) { enter ? c.OnCollisionEnter(cb) : c.OnCollisionExit(cb); });
             }
         }
@@ -693,6 +710,10 @@ private:
         std::vector<PairState> exits;
         for (auto* m : {&live_, &current_})
             for (auto it = m->begin(); it != m->end();) {
+                auto& cs = it->second.contacts;
+                cs.erase(std::remove_if(cs.begin(), cs.end(),
+                                        [&](const ContactPoint& p) { return p.thisCollider == c || p.otherCollider == c; }),
+                         cs.end());
                 if (it->first.a == c || it->first.b == c) {
                     if (m == &live_) exits.push_back(it->second);
                     it = m->erase(it);
@@ -708,7 +729,7 @@ private:
                 NotifySide(other, [&](Component& comp) { comp.OnTriggerExit(*c); });
             } else {
                 const bool otherIsA = ps.a.get() == other;
-                const Collision col = MakeCollision(other, c, ps, otherIsA, false);
+                const Collision col = MakeCollision(c, ps, otherIsA, false);
                 NotifySide(other, [&](Component& comp) { comp.OnCollisionExit(col); });
             }
         }

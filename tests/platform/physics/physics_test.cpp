@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,68 @@ TEST_F(PhysicsTest, FallingBoxRestsOnGroundAndReportsTheImpact) {
     // Dropped 2.5 m: about 7 m/s at impact, the ground moving up relative to the crate.
     EXPECT_NEAR(c.relativeVelocity.magnitude(), 7.f, 1.f);
     EXPECT_GT(c.relativeVelocity.y, 0.f);
+}
+
+TEST_F(PhysicsTest, MaterialsSetBounceAndSlide) {
+    struct Case {
+        PhysicMaterial material;  // on both the ground and the body
+        bool bounces, slides;
+    };
+    for (const Case c : {Case{{0.6f, 0.f}, false, false}, Case{{0.6f, 0.9f}, true, false}, Case{{0.f, 0.f}, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "friction " << c.material.friction << ", bounciness " << c.material.bounciness);
+        SetUp();
+        GameObject* ground = Box("Ground", {0, -0.5f, 0}, {400, 1, 400});
+        ground->GetComponent<BoxCollider>()->material = c.material;
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 5, 0});
+        auto* sphere = ball->AddComponent<SphereCollider>();
+        sphere->material = c.material;
+        Body(ball, 1);
+        float lowest = 10, reboundPeak = 0;
+        bool landed = false;
+        for (int i = 0; i < 150; ++i) {
+            Steps(1);
+            const float y = ball->transform()->position().y;
+            lowest = std::min(lowest, y);
+            if (y < 0.6f) landed = true;
+            if (landed) reboundPeak = std::max(reboundPeak, y);
+        }
+        EXPECT_LT(lowest, 0.6f);
+        EXPECT_EQ(reboundPeak > 2.f, c.bounces) << reboundPeak;
+        // Now a crate shoved along the ground.
+        GameObject* crate = Box("Crate", {50, 0.5f, 0}, {1, 1, 1});
+        crate->GetComponent<BoxCollider>()->material = c.material;
+        Rigidbody* rb = Body(crate, 10);
+        Steps(10);
+        rb->SetVelocity({5, 0, 0});
+        Steps(100);
+        EXPECT_EQ(rb->velocity().x > 4.f, c.slides) << rb->velocity().x;
+    }
+}
+
+TEST_F(PhysicsTest, ABodyOfSeveralCollidersMakesOneCollision) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {50, 1, 50});
+    auto* groundLog = ground->AddComponent<NoticeLog>();
+    GameObject* cart = GameObject::Create("Cart");
+    cart->transform()->SetPosition({0, 1, 0});
+    Body(cart, 20);
+    auto* cartLog = cart->AddComponent<NoticeLog>();
+    for (float x : {-1.f, 1.f}) {
+        GameObject* foot = Box(x < 0 ? "FootL" : "FootR", {x, 0.6f, 0}, {0.5f, 0.2f, 0.5f});
+        foot->transform()->SetParent(cart->transform());
+    }
+    Steps(100);
+    EXPECT_EQ(cartLog->events, std::vector<std::string>{"hit:Ground"});
+    ASSERT_EQ(groundLog->hits.size(), 1u);
+    const Collision& c = groundLog->hits[0];
+    bool left = false, right = false;
+    for (const ContactPoint& p : c.contacts) {
+        EXPECT_EQ(p.thisCollider, ground->GetComponent<BoxCollider>());
+        left = left || p.otherCollider->gameObject()->name == "FootL";
+        right = right || p.otherCollider->gameObject()->name == "FootR";
+        EXPECT_LT(p.normal.y, -0.9f) << "from the cart towards the ground";
+    }
+    EXPECT_TRUE(left && right) << "both feet's contacts in the one collision";
 }
 
 TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
@@ -191,6 +254,29 @@ TEST_F(PhysicsTest, ExplosionPushesAwayFromThePointAndFadesWithDistance) {
     EXPECT_LT(rf->velocity().z, 0.f);
     EXPECT_GT(rn->velocity().magnitude(), rf->velocity().magnitude());  // closer, harder
     EXPECT_EQ(ro->velocity(), Vector3::zero());                        // outside the radius
+}
+
+TEST_F(PhysicsTest, TorqueModesSpinThroughTheInertia) {
+    // A 1 m cube of 6 kg has a moment of inertia of 1 about each axis.
+    struct Case {
+        ForceMode mode;
+        float amount;
+    };
+    Physics::SetGravity({0, 0, 0});
+    for (const Case c : {Case{ForceMode::VelocityChange, 2}, Case{ForceMode::Impulse, 2}, Case{ForceMode::Force, 100},
+                         Case{ForceMode::Acceleration, 100}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        SetUp();
+        GameObject* cube = Box("Cube", {0, 10, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(cube, 6);
+        rb->angularDrag = 0;
+        Steps(1);
+        rb->AddTorque({0, c.amount, 0}, c.mode);
+        Steps(1);
+        // Forces act over the one 0.02 s step: 100 N m gives 2 rad/s on this cube.
+        EXPECT_NEAR(rb->angularVelocity().y, 2.f, 0.02f);
+    }
+    Physics::SetGravity({0, -9.81f, 0});
 }
 
 TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
