@@ -1,12 +1,18 @@
 // Apex Drift: picks the backends and runs the game.
+#include <iostream>
+
 #include "core/game_context.h"
 #include "platform/app/app.h"
 #include "platform/app/system_language.h"
 #include "platform/audio/audio.h"
 #include "platform/core/device.h"
+#include "platform/core/scene.h"
 #include "platform/render/dev_overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
+#include "platform/vehicle/sandbox_driver.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "race/content_check.h"
 
 int main(int argc, char** argv) {
     apex::App::SetWindowBackendFactory([] { return std::make_unique<apex::SdlWindow>(); });
@@ -17,6 +23,28 @@ int main(int argc, char** argv) {
         if (o.headless) apex::Renderer::Install(std::make_unique<apex::NullRenderDevice>());
         apex::DevOverlay::Install();
         apex::Audio::Install(o.headless);
+    });
+    apex::App::SetTool([](const apex::Options& o) -> std::optional<int> {
+        if (!o.checkContent) return std::nullopt;
+        auto problems = apex::CheckAllContent();
+        for (const auto& p : problems) std::cerr << "content: " << p << "\n";
+        std::cout << (problems.empty() ? "content check passed" : "content check failed") << "\n";
+        return problems.empty() ? 0 : 2;
+    });
+    // The sandbox on a race scene starts the car on the chosen layout's player slot.
+    apex::App::AddSceneStartStep([](const apex::Options& o) {
+        if (!o.sandbox) return;
+        apex::GameObject* holder = apex::SceneManager::FindPath("Sandbox");
+        apex::SandboxDriver* driver = holder ? holder->GetComponent<apex::SandboxDriver>() : nullptr;
+        if (!driver) driver = apex::GameObject::Create("Sandbox")->AddComponent<apex::SandboxDriver>();
+        if (!o.sandboxScene.empty()) {
+            const std::string level = "Track/Level" + std::to_string(o.layout);
+            if (!apex::SceneManager::FindPath(level))
+                throw apex::DataError("--layout " + std::to_string(o.layout) + ": scene " + o.sandboxScene +
+                                      " has no layout " + std::to_string(o.layout));
+            driver->spawnPath = level + "/StartPoint/7";
+        }
+        if (!o.car.empty()) driver->carPrefab = o.car;
     });
     return apex::App::Run(argc, argv);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/mesh_renderer.h"
 #include "race/level.h"
+#include "race/track_visuals.h"
 #include "race/waypoints.h"
 
 namespace apex {
@@ -55,6 +57,7 @@ void TrackBuilder::Generate() {
     if (layoutStarts.empty()) throw FieldError("layoutStarts: at least one layout is needed");
     if (!layoutStartLaps.empty() && layoutStartLaps.size() != layoutStarts.size())
         throw FieldError("layoutStartLaps: needs one entry per layout start");
+    const TrackStyle look = StyleByName(style);
     spline_ = std::make_shared<TrackSpline>(controlPoints, spacing, banking);
     if (spline_->length() < 200.f) throw FieldError("controlPoints: the lap is shorter than 200 m");
     int count = waypointCount > 0 ? waypointCount : std::max(8, static_cast<int>(spline_->length() / kWaypointSpacing));
@@ -64,6 +67,14 @@ void TrackBuilder::Generate() {
     BuildBrakeZones(root);
     BuildPickupsAndHazards(root);
     BuildShots(root);
+    BuildTrackSurfaces(root, *spline_, look, {roadWidth, wallHeight, wallOffset, salt, layoutStarts.front()});
+    DressTrackObjects(root, look, roadWidth, wallOffset);
+    GameObject* sun = Child(root, "Sun", {}, Quaternion::Euler(look.sunEuler));
+    auto* light = sun->AddComponent<Light>();
+    light->color = look.sunColor;
+    light->intensity = look.sunIntensity;
+    light->ambientColor = look.ambient;
+    minimap = RenderMinimap(*spline_, roadWidth, 512, minimapScale, minimapCentre);
 }
 
 void TrackBuilder::BuildWaypoints(GameObject* root, int count) {

@@ -12,6 +12,8 @@
 
 namespace apex {
 
+class Texture;
+
 class TrackBuilder : public Component, public ISceneGenerator {
     APEX_COMPONENT(TrackBuilder)
 public:
@@ -39,6 +41,10 @@ public:
 
     // The centre line of the built track (valid after Generate).
     const TrackSpline* spline() const { return spline_.get(); }
+    // Top-down picture of the road with its world-to-picture scale and centre (minimap).
+    std::shared_ptr<Texture> minimap;
+    float minimapScale = 1.f;
+    Vector3 minimapCentre;
     static constexpr float kWaypointSpacing = 25.f;
 
 private:

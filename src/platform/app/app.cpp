@@ -28,6 +28,8 @@ struct AppState {
     std::string profile;
     std::function<std::unique_ptr<WindowBackend>()> windowFactory;
     std::vector<std::function<void(const Options&, const std::string&)>> startup;
+    std::vector<std::function<void(const Options&)>> sceneStart;
+    std::function<std::optional<int>(const Options&)> tool;
 };
 AppState& A() {
     static AppState a;
@@ -128,6 +130,8 @@ void App::SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()
 void App::AddStartupStep(std::function<void(const Options&, const std::string&)> step) {
     A().startup.push_back(std::move(step));
 }
+void App::AddSceneStartStep(std::function<void(const Options&)> step) { A().sceneStart.push_back(std::move(step)); }
+void App::SetTool(std::function<std::optional<int>(const Options&)> tool) { A().tool = std::move(tool); }
 
 int App::Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -176,24 +180,30 @@ int App::Run(int argc, char** argv) {
     std::unique_ptr<WindowBackend> window;
     try {
         for (auto& s : A().startup) s(o, A().profile);
-        if (!o.headless) {
-            if (!A().windowFactory) {
-                std::cerr << "apexdrift: this build has no window support; run with --headless\n";
-                return 2;
-            }
-            window = A().windowFactory();
-            if (!window->Open(o, error)) {
-                std::cerr << "apexdrift: cannot open the window: " << error << "\n";
-                return 2;
-            }
-        }
         SceneLoader::Install();
-        if (!SceneLoader::Exists(o.scene)) {
-            std::cerr << "apexdrift: no scene named \"" << o.scene << "\" in " << Assets::Root() << "/scenes\n";
-            rc = 2;
+        std::optional<int> toolResult = A().tool ? A().tool(o) : std::nullopt;
+        if (toolResult) {
+            rc = *toolResult;
         } else {
-            SceneManager::LoadSceneNow(o.scene);
-            rc = Loop(o, window.get());
+            if (!o.headless) {
+                if (!A().windowFactory) {
+                    std::cerr << "apexdrift: this build has no window support; run with --headless\n";
+                    return 2;
+                }
+                window = A().windowFactory();
+                if (!window->Open(o, error)) {
+                    std::cerr << "apexdrift: cannot open the window: " << error << "\n";
+                    return 2;
+                }
+            }
+            if (!SceneLoader::Exists(o.scene)) {
+                std::cerr << "apexdrift: no scene named \"" << o.scene << "\" in " << Assets::Root() << "/scenes\n";
+                rc = 2;
+            } else {
+                SceneManager::LoadSceneNow(o.scene);
+                for (auto& s : A().sceneStart) s(o);
+                rc = Loop(o, window.get());
+            }
         }
     } catch (const DataError& e) {
         std::cerr << "apexdrift: " << e.what() << "\n";

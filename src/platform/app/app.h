@@ -2,6 +2,7 @@
 // The executable's life: options, profile folder, services, first scene, the loop, shutdown.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app/options.h"
@@ -28,6 +29,10 @@ public:
     static void SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()> f);
     // Services that need the profile folder or options hook in here (preferences, SDKs, ...).
     static void AddStartupStep(std::function<void(const Options&, const std::string& profileDir)> step);
+    // Runs once the first scene is active (the sandbox puts its car in here).
+    static void AddSceneStartStep(std::function<void(const Options&)> step);
+    // A command-line tool that runs instead of the game when it returns an exit code.
+    static void SetTool(std::function<std::optional<int>(const Options&)> tool);
 };
 
 }  // namespace apex

@@ -27,8 +27,11 @@ std::string UsageText() {
            "  --autoplay          let the autopilot drive the player's car\n"
            "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
            "                      profile), test tools shown\n"
-           "  --sandbox           drive a test car on a flat ground (arrows or WASD, Space drifts,\n"
-           "                      R resets); not combined with --scene\n"
+           "  --sandbox [SCENE]   drive a car on a flat test ground, or round race scene SCENE\n"
+           "                      (arrows or WASD, Space drifts, R resets); not combined with --scene\n"
+           "  --layout N          with --sandbox SCENE: start on layout N of the scene (default 0)\n"
+           "  --car PREFAB        with --sandbox: drive this car prefab (default: the test car)\n"
+           "  --check-content     load every scene and prefab, check what races rely on, then exit\n"
            "  --help              show this text\n"
            "\n"
            "Console commands (one per line, # starts a comment):\n"
@@ -39,6 +42,7 @@ std::string UsageText() {
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     bool sceneGiven = false;
+    bool layoutGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -54,7 +58,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--test-build") o.testBuild = true;
-        else if (a == "--sandbox") o.sandbox = true;
+        else if (a == "--sandbox") {
+            o.sandbox = true;
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') o.sandboxScene = args[++i];
+        } else if (a == "--check-content") o.checkContent = true;
+        else if (a == "--car") {
+            if (!value(o.car)) return false;
+            if (o.car.empty()) return error = "--car needs a prefab name", false;
+        } else if (a == "--layout") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, o.layout) || o.layout < 0 || o.layout > 99)
+                return error = "--layout expects a layout number from 0, got \"" + v + "\"", false;
+            layoutGiven = true;
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--profile") {
             if (!value(o.profileDir)) return false;
@@ -96,8 +112,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.sandbox) {
         if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
-        o.scene = "Sandbox";
+        o.scene = o.sandboxScene.empty() ? "Sandbox" : o.sandboxScene;
     }
+    if (layoutGiven && o.sandboxScene.empty()) return error = "--layout goes with --sandbox SCENE", false;
+    if (!o.car.empty() && !o.sandbox) return error = "--car goes with --sandbox", false;
     return true;
 }
 

@@ -20,6 +20,10 @@ struct Options {
     bool autoplay = false;
     bool testBuild = false;  // unlock every car and episode, show test tools
     bool sandbox = false;    // the handling test ground with one keyboard-driven car
+    std::string sandboxScene;  // --sandbox SCENE: drive round a race scene instead
+    int layout = 0;            // --layout N: which layout of that scene
+    std::string car;           // --car PREFAB: the car to drive in the sandbox
+    bool checkContent = false; // --check-content: check every scene and prefab, then exit
     bool help = false;
 };
 

@@ -5,6 +5,9 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene_io/scene_io.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace apex {
@@ -15,13 +18,53 @@ void SandboxDriver::Fields(FieldVisitor& v) {
     v("chaseDistance", chaseDistance);
     v("chaseHeight", chaseHeight);
     v("reportInterval", reportInterval);
+    v("spawnPath", spawnPath);
+    v("carPrefab", carPrefab);
 }
 
 void SandboxDriver::Start() {
-    GameObject* car = BuildTestCar("Car", spawnPosition, Quaternion::Euler(0, spawnYaw, 0));
+    Vector3 pos = spawnPosition;
+    Quaternion rot = Quaternion::Euler(0, spawnYaw, 0);
+    if (!spawnPath.empty()) {
+        GameObject* at = SceneManager::FindPath(spawnPath);
+        if (!at) {
+            Log::Error("sandbox: no object at \"", spawnPath, "\" to start from; starting at the origin");
+        } else {
+            pos = at->transform()->position() + Vector3::up() * 0.3f;
+            rot = at->transform()->rotation();
+        }
+    }
+    GameObject* car = nullptr;
+    if (!carPrefab.empty()) {
+        try {
+            car = Instantiate(Prefabs::Get(carPrefab), pos, rot);
+        } catch (const DataError& e) {
+            Log::Error("sandbox: ", e.what(), "; driving the test car instead");
+        }
+        if (car && !car->GetComponent<VehicleController>()) {
+            Log::Error("sandbox: prefab \"", carPrefab, "\" has no VehicleController; driving the test car instead");
+            DestroyImmediate(car);
+            car = nullptr;
+        }
+    }
+    if (!car) {
+        car = BuildTestCar("Car", pos, rot);
+        // The test car has no body of its own; a plain box shows where it is.
+        auto* body = car->AddComponent<MeshRenderer>();
+        body->mesh = MeshBuilder::Box({1.8f, 1.1f, 4.2f});
+        body->material()->SetColor("_DiffuseColor", {0.9f, 0.35f, 0.1f, 1});
+    }
     car->tag = "Player";
     car_ = car->GetComponent<VehicleController>();
-    GameObject* chase = GameObject::Create("ChaseView");
+    // The scene's main camera rides behind the car; without one the chase view brings its own.
+    GameObject* chase = nullptr;
+    if (Camera* main = Camera::main()) {
+        chase = main->gameObject();
+    } else {
+        chase = GameObject::Create("ChaseView");
+        auto* cam = chase->AddComponent<Camera>();
+        cam->farClipPlane = 3000;
+    }
     chase_ = chase;
     LateUpdate();
     Log::Info("sandbox: Up/W throttle, Down/S brake and reverse, Left/Right steer, Space drift, R reset");

@@ -5,6 +5,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 
+#include <string>
+
 namespace apex {
 
 class VehicleController;
@@ -19,6 +21,10 @@ public:
     float chaseDistance = 6.5f;
     float chaseHeight = 2.4f;
     float reportInterval = 2.f;  // seconds between speed lines in the log, 0 for none
+    // Optional: an object path whose pose the car starts at (a grid slot of a race layout).
+    std::string spawnPath;
+    // Optional: a car prefab to drive instead of the plain test car.
+    std::string carPrefab;
 
     void Fields(FieldVisitor& v) override;
     void Start() override;
