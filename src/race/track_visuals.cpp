@@ -432,7 +432,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
 }
 
 void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidth, float wallOffset) {
-    (void)style;
+    (void)style;  // every style shares the same props for now
     auto each = [&](const char* group, auto&& fn) {
         if (GameObject* g = root->Find(group))
             for (auto& c : g->children()) fn(c.get());
@@ -487,8 +487,18 @@ void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidt
         c->isTrigger = true;
         g->layer = 2;
     });
-    (void)roadWidth;
-    (void)wallOffset;
+    // Start-line fire: a burst of flames on both sides, lit during the countdown.
+    for (auto& child : root->children()) {
+        GameObject* fire = child->Find("FireStart");
+        if (!fire) continue;
+        auto flames = std::make_shared<Mesh>();
+        for (float side : {-1.f, 1.f})
+            for (int k = 0; k < 3; ++k)
+                AddCone(*flames, Vector3{side * (roadWidth * 0.5f + wallOffset + 1.2f), 0, (k - 1) * 1.4f},
+                        0.5f - k % 2 * 0.15f, 2.6f + (k % 2) * 1.2f, 6);
+        Show(fire, flames, Glow({1.f, 0.5f, 0.08f, 1}), false);
+        fire->SetActive(false);
+    }
 }
 
 std::shared_ptr<Texture> RenderMinimap(const TrackSpline& t, float roadWidth, int size, float& scale, Vector3& centre) {

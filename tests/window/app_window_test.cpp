@@ -9,24 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_game.h"
+
 namespace {
 
-struct GameRun {
-    int code = -1;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-    GameRun r;
-    std::string cmd = std::string(APEX_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using apex::test::GameRun;
+using apex::test::RunGame;
 
 class GameWindow : public ::testing::Test {
 protected:
