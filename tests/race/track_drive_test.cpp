@@ -25,13 +25,16 @@ protected:
     void SetUp() override {
         GameLoop::Reset();
         Log::SetStderr(false);
+        previousRoot_ = Assets::Root();
         Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
         SceneLoader::Install();
     }
     void TearDown() override {
         GameLoop::Reset();
+        Assets::SetRoot(previousRoot_);
         Log::SetStderr(true);
     }
+    std::string previousRoot_;
 };
 
 TEST_P(ShippedLayouts, ALapCanBeDrivenOnTheRoad) {

@@ -22,6 +22,7 @@ protected:
         Prefabs::Clear();
         Log::SetStderr(false);
         Log::ClearRecent();
+        previousRoot_ = Assets::Root();
         root_ = std::filesystem::temp_directory_path() /
                 ("apex-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
@@ -34,6 +35,7 @@ protected:
         GameLoop::Reset();
         Prefabs::Clear();
         std::filesystem::remove_all(root_);
+        Assets::SetRoot(previousRoot_);
         Log::SetStderr(true);
     }
     void WriteAsset(const std::string& rel, const std::string& text) {
@@ -43,6 +45,7 @@ protected:
         for (int i = 0; i < n; ++i) GameLoop::Step(dt);
     }
     std::filesystem::path root_;
+    std::string previousRoot_;
 };
 
 }  // namespace apex::test

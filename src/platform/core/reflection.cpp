@@ -91,12 +91,22 @@ std::string FieldTraits<std::string>::Show(const std::string& v) { return v; }
 const char* FieldTraits<std::string>::Name() { return "string"; }
 
 void FieldTraits<Vector2>::Read(Vector2& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 2, "[x, y]"); }
-std::string FieldTraits<Vector2>::Show(const Vector2& v) { return "(" + ShowFloat(v.x) + ", " + ShowFloat(v.y) + ")"; }
+// "(a, b, ...)"; built by appending, which also keeps GCC 12's -Wrestrict false positive away.
+static std::string Tuple(std::initializer_list<float> values) {
+    std::string s = "(";
+    for (float f : values) {
+        if (s.size() > 1) s += ", ";
+        s += ShowFloat(f);
+    }
+    return s += ")";
+}
+
+std::string FieldTraits<Vector2>::Show(const Vector2& v) { return Tuple({v.x, v.y}); }
 const char* FieldTraits<Vector2>::Name() { return "vector2"; }
 
 void FieldTraits<Vector3>::Read(Vector3& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 3, "[x, y, z]"); }
 std::string FieldTraits<Vector3>::Show(const Vector3& v) {
-    return "(" + ShowFloat(v.x) + ", " + ShowFloat(v.y) + ", " + ShowFloat(v.z) + ")";
+    return Tuple({v.x, v.y, v.z});
 }
 const char* FieldTraits<Vector3>::Name() { return "vector3"; }
 
@@ -148,7 +158,7 @@ void FieldTraits<Color>::Read(Color& v, const Json& j, ReadContext&) {
     v = {c[0], c[1], c[2], c[3]};
 }
 std::string FieldTraits<Color>::Show(const Color& v) {
-    return "(" + ShowFloat(v.r) + ", " + ShowFloat(v.g) + ", " + ShowFloat(v.b) + ", " + ShowFloat(v.a) + ")";
+    return Tuple({v.r, v.g, v.b, v.a});
 }
 const char* FieldTraits<Color>::Name() { return "colour"; }
 

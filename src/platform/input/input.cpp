@@ -29,7 +29,7 @@ const std::set<std::string, std::less<>>& KnownKeys() {
                                              "Right Ctrl", "Left Alt", "Right Alt", "AC Back"};
         for (char c = 'A'; c <= 'Z'; ++c) s.insert(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) s.insert(std::string(1, c));
-        for (int i = 1; i <= 12; ++i) s.insert("F" + std::to_string(i));
+        for (int i = 1; i <= 12; ++i) s.insert(std::string("F").append(std::to_string(i)));
         return s;
     }();
     return k;
