@@ -24,7 +24,7 @@ std::string UsageText() {
            "  --frames N          run N frames, then exit\n"
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
-           "  --autoplay          let the autopilot drive the player's car\n"
+           "  --autoplay          let the autopilot drive the player's car in races\n"
            "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
            "                      profile), test tools shown\n"
            "  --sandbox [SCENE]   drive a car on a flat test ground, or round race scene SCENE\n"
