@@ -51,7 +51,7 @@ std::u32string Text::DecodeUtf8(const std::string& s) {
     return out;
 }
 
-bool Text::ParseColor(const std::string& spec, Color& out) {
+bool Text::ParseColor(const std::string& markup, Color& out) {
     static const std::map<std::string, uint32_t> named{
         {"aqua", 0x00ffffff},      {"black", 0x000000ff}, {"blue", 0x0000ffff},    {"brown", 0xa52a2aff},
         {"cyan", 0x00ffffff},      {"darkblue", 0x0000a0ff}, {"fuchsia", 0xff00ffff}, {"green", 0x008000ff},
@@ -60,7 +60,7 @@ bool Text::ParseColor(const std::string& spec, Color& out) {
         {"orange", 0xffa500ff},    {"purple", 0x800080ff}, {"red", 0xff0000ff},     {"silver", 0xc0c0c0ff},
         {"teal", 0x008080ff},      {"white", 0xffffffff}, {"yellow", 0xffff00ff}};
     uint32_t v = 0;
-    std::string s = spec;
+    std::string s = markup;
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
     if (!s.empty() && s[0] == '#') {
         if (s.size() != 7 && s.size() != 9) return false;

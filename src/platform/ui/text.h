@@ -67,7 +67,7 @@ public:
     // Markup parsing: plain characters with their colours. Unknown tags stay as text.
     static std::vector<TextRun> Parse(const std::string& utf8, bool rich, Color base);
     static std::u32string DecodeUtf8(const std::string& s);
-    static bool ParseColor(const std::string& spec, Color& out);
+    static bool ParseColor(const std::string& markup, Color& out);
 };
 
 }  // namespace apex
