@@ -45,18 +45,8 @@ void Solid(GameObject* g, const Mesh& mesh) {
     g->AddComponent<MeshCollider>()->SetMesh(mesh.positions, std::move(tris));
 }
 
-// Mesh writing with the engine's winding rule: a triangle's front faces `outward`.
-uint32_t Vtx(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
-    m.positions.push_back(p);
-    m.normals.push_back(n);
-    m.uvs.push_back(uv);
-    return static_cast<uint32_t>(m.positions.size() - 1);
-}
-void Tri(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) {
-    Vector3 n = Vector3::Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-    if (Vector3::Dot(n, outward) < 0) std::swap(b, c);
-    m.indices.insert(m.indices.end(), {a, b, c});
-}
+constexpr auto Vtx = MeshBuilder::AddVertex;
+constexpr auto Tri = MeshBuilder::AddTriangle;
 void Quad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Vector2 ua = {0, 0}, Vector2 ub = {1, 0},
           Vector2 uc = {1, 1}, Vector2 ud = {0, 1}) {
     uint32_t i0 = Vtx(m, a, n, ua), i1 = Vtx(m, b, n, ub), i2 = Vtx(m, c, n, uc), i3 = Vtx(m, d, n, ud);

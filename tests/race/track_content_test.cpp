@@ -1,6 +1,8 @@
 // The shipped race tracks are drivable: right length, no impossible bends, no road crossing itself.
 #include <gtest/gtest.h>
 
+#include "support/shipped_assets.h"
+
 #include "platform/app/game_loop.h"
 #include "platform/core/log.h"
 #include "platform/resources/assets.h"
@@ -15,22 +17,7 @@
 namespace apex {
 namespace {
 
-class ShippedTracks : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        GameLoop::Reset();
-        Log::SetStderr(false);
-        previousRoot_ = Assets::Root();
-        Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
-        SceneLoader::Install();
-    }
-    void TearDown() override {
-        GameLoop::Reset();
-        Assets::SetRoot(previousRoot_);
-        Log::SetStderr(true);
-    }
-    std::string previousRoot_;
-};
+class ShippedTracks : public test::ShippedAssets, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ShippedTracks, AreDrivable) {
     const std::string scene = GetParam();

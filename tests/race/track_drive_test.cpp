@@ -2,6 +2,8 @@
 // full lap without leaving the road or getting stuck.
 #include <gtest/gtest.h>
 
+#include "support/shipped_assets.h"
+
 #include "platform/app/game_loop.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -20,22 +22,7 @@ struct Layout {
 };
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.scene << "/" << l.level; }
 
-class ShippedLayouts : public ::testing::TestWithParam<Layout> {
-protected:
-    void SetUp() override {
-        GameLoop::Reset();
-        Log::SetStderr(false);
-        previousRoot_ = Assets::Root();
-        Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
-        SceneLoader::Install();
-    }
-    void TearDown() override {
-        GameLoop::Reset();
-        Assets::SetRoot(previousRoot_);
-        Log::SetStderr(true);
-    }
-    std::string previousRoot_;
-};
+class ShippedLayouts : public test::ShippedAssets, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(ShippedLayouts, ALapCanBeDrivenOnTheRoad) {
     const Layout l = GetParam();

@@ -55,19 +55,14 @@ void Mesh::Append(const Mesh& o, Vector3 offset) {
     ++version_;
 }
 
+namespace MeshBuilder {
+uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv);
+void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward);
+}  // namespace MeshBuilder
+
 namespace {
-uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
-    m.positions.push_back(p);
-    m.normals.push_back(n);
-    m.uvs.push_back(uv);
-    return static_cast<uint32_t>(m.positions.size() - 1);
-}
-// Emits a triangle wound so that its front faces `outward` (clockwise seen from the front).
-void AddTri(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) {
-    Vector3 n = Vector3::Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-    if (Vector3::Dot(n, outward) < 0) std::swap(b, c);
-    m.indices.insert(m.indices.end(), {a, b, c});
-}
+using MeshBuilder::AddVertex;
+void AddTri(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) { MeshBuilder::AddTriangle(m, a, b, c, outward); }
 // Quad around `c` spanned by half-axes u (right on the face) and v (up on the face).
 void AddQuad(Mesh& m, Vector3 c, Vector3 u, Vector3 v, Vector2 uvMin = {0, 0}, Vector2 uvMax = {1, 1}) {
     Vector3 n = Vector3::Cross(v, u).normalized();
@@ -185,6 +180,18 @@ Vector3 Spline::TangentAt(float s) const {
 // ---- Builders ----
 
 namespace MeshBuilder {
+
+uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
+    m.positions.push_back(p);
+    m.normals.push_back(n);
+    m.uvs.push_back(uv);
+    return static_cast<uint32_t>(m.positions.size() - 1);
+}
+void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) {
+    Vector3 n = Vector3::Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+    if (Vector3::Dot(n, outward) < 0) std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+}
 
 std::shared_ptr<Mesh> Box(Vector3 size) {
     auto m = std::make_shared<Mesh>();

@@ -79,6 +79,10 @@ private:
 };
 
 namespace MeshBuilder {
+// Low-level writing for builders elsewhere: a vertex, and a triangle wound so that its front
+// faces `outward` (clockwise seen from the front; up-facing road triangles are walkable).
+uint32_t AddVertex(Mesh& m, Vector3 p, Vector3 n, Vector2 uv);
+void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward);
 std::shared_ptr<Mesh> Box(Vector3 size);
 std::shared_ptr<Mesh> Cylinder(float radius, float width, int segments);
 // `profile` is a closed outline in the car's side view (z forward, y up); it is capped on both
