@@ -190,6 +190,20 @@ TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
     EXPECT_EQ(probeLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
 }
 
+TEST_F(PhysicsTest, NoticesReachDisabledComponentsToo) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* asleep = zone->AddComponent<NoticeLog>();
+    asleep->SetEnabled(false);
+    GameObject* probe = Box("Probe", {-10, 0, 0}, {1, 1, 1});
+    Body(probe, 1, true);
+    for (int i = 0; i <= 40; ++i) {
+        probe->transform()->SetPosition({-10.f + i * 0.5f, 0, 0});
+        Steps(1);
+    }
+    Steps(2);
+    EXPECT_EQ(asleep->events, (std::vector<std::string>{"enter:Probe", "exit:Probe"}));
+}
+
 TEST_F(PhysicsTest, ATriggerRidesOnItsBodyAndOutlivesIt) {
     Box("Wall", {0, 0, 0}, {1, 4, 4});
     GameObject* car = GameObject::Create("Car");
