@@ -19,7 +19,7 @@ enum class BootStage {
     GameDataGet,         // sheets (core)
     PlayerManager,       // profile; needs the player sheet (core)
     SetManager,          // settings (settings/)
-    GameMgr,             // race holder (race/, not yet registered)
+    GameMgr,             // race holder (race/)
     ResManager,          // cached resource loader (audio/)
     CarManager,          // cars; needs the car sheet and carTemplates (progression)
     MapManager,          // levels and episodes; needs the map and AI sheets (progression)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "race/game_mgr.h"
+
 #include "core/game_env.h"
 #include "core/prefs_store.h"
 #include "platform/core/device.h"
@@ -71,6 +73,9 @@ TEST_F(GameContextTest, BootCreatesEveryManagerAndTheRunPolicy) {
     ASSERT_NE(PlayerManager::Instance, nullptr);
     ASSERT_NE(CarManager::Instance, nullptr);
     ASSERT_NE(MapManager::Instance, nullptr);
+    ASSERT_NE(GameMgr::Instance, nullptr);
+    EXPECT_EQ(GameMgr::bp, BackPanel::Normal);
+    EXPECT_EQ(GameMgr::Instance->playnum, 0);
     EXPECT_EQ(Device::targetFrameRate(), 45);
     EXPECT_TRUE(Device::neverSleep());
     EXPECT_EQ(ctx->allRecond, 100);
