@@ -13,26 +13,26 @@ import math
 # hb body bottom, nose nose top, belt beltline, tail tail top, roof roof height,
 # ws windshield base measured back from the nose, wsRun / roofLen / rearRun cabin runs along Z,
 # tumble how far the cabin sides sit in from the body, spoiler kind, mass, gears, rpm,
-# spring stiffness factor, rim colour, brake torque for opponents.
+# rim colour, brake torque for opponents, tyre grip (forward, sideways) in the racing preset.
 SHAPES = {
     "C":   dict(L=3.95, W=1.74, WB=2.46, fo=0.74, r=0.31, tyre=0.21, hb=0.24, nose=0.66, belt=0.94, tail=0.98,
                 roof=1.47, ws=1.00, wsRun=0.62, roofLen=1.35, rearRun=0.22, tumble=0.12, spoiler="roof",
-                mass=1100, gears=5, rpm=6500, steer=38, hiSteer=13, rim=(0.75, 0.76, 0.78, 1), brake=1900),
+                mass=1100, gears=5, rpm=6500, steer=38, hiSteer=13, rim=(0.75, 0.76, 0.78, 1), brake=1900, grip=(1.2, 1.35)),
     "B":   dict(L=4.25, W=1.80, WB=2.60, fo=0.84, r=0.33, tyre=0.23, hb=0.21, nose=0.60, belt=0.86, tail=0.92,
                 roof=1.36, ws=1.22, wsRun=0.72, roofLen=1.05, rearRun=0.62, tumble=0.14, spoiler="lip",
-                mass=1250, gears=6, rpm=7000, steer=37, hiSteer=12, rim=(0.80, 0.80, 0.82, 1), brake=2400),
+                mass=1250, gears=6, rpm=7000, steer=37, hiSteer=12, rim=(0.80, 0.80, 0.82, 1), brake=2400, grip=(1.3, 1.4)),
     "A":   dict(L=4.38, W=1.84, WB=2.62, fo=0.88, r=0.34, tyre=0.25, hb=0.18, nose=0.52, belt=0.80, tail=0.88,
                 roof=1.27, ws=1.36, wsRun=0.82, roofLen=0.88, rearRun=0.92, tumble=0.15, spoiler="wing",
-                mass=1300, gears=6, rpm=7500, steer=36, hiSteer=11, rim=(0.30, 0.30, 0.32, 1), brake=2800),
+                mass=1300, gears=6, rpm=7500, steer=36, hiSteer=11, rim=(0.30, 0.30, 0.32, 1), brake=2800, grip=(1.4, 1.45)),
     "S":   dict(L=4.48, W=1.88, WB=2.66, fo=0.90, r=0.345, tyre=0.26, hb=0.16, nose=0.46, belt=0.76, tail=0.86,
                 roof=1.20, ws=1.45, wsRun=0.88, roofLen=0.72, rearRun=1.05, tumble=0.17, spoiler="wing",
-                mass=1350, gears=6, rpm=7800, steer=35, hiSteer=10, rim=(0.85, 0.70, 0.20, 1), brake=3200),
+                mass=1350, gears=6, rpm=7800, steer=35, hiSteer=10, rim=(0.85, 0.70, 0.20, 1), brake=3200, grip=(1.5, 1.5)),
     "SS":  dict(L=4.52, W=1.96, WB=2.68, fo=0.96, r=0.35, tyre=0.28, hb=0.14, nose=0.40, belt=0.70, tail=0.90,
                 roof=1.13, ws=1.28, wsRun=0.92, roofLen=0.66, rearRun=1.25, tumble=0.20, spoiler="highwing",
-                mass=1350, gears=7, rpm=8200, steer=34, hiSteer=9.5, rim=(0.15, 0.15, 0.16, 1), brake=3800),
+                mass=1350, gears=7, rpm=8200, steer=34, hiSteer=9.5, rim=(0.15, 0.15, 0.16, 1), brake=3800, grip=(1.6, 1.55)),
     "SSS": dict(L=4.72, W=2.02, WB=2.76, fo=1.02, r=0.36, tyre=0.30, hb=0.12, nose=0.34, belt=0.66, tail=0.92,
                 roof=1.06, ws=1.34, wsRun=1.02, roofLen=0.52, rearRun=1.38, tumble=0.22, spoiler="hyper",
-                mass=1300, gears=7, rpm=8800, steer=34, hiSteer=9, rim=(0.60, 0.62, 0.66, 1), brake=4600),
+                mass=1300, gears=7, rpm=8800, steer=34, hiSteer=9, rim=(0.60, 0.62, 0.66, 1), brake=4600, grip=(1.7, 1.6)),
 }
 
 # Per-car changes to its class shape (two cars of a class must not look alike).
@@ -216,7 +216,8 @@ def sound(name, clip, loop, volume, play):
         {"type": "AudioSource", "clip": clip, "loop": loop, "volume": volume, "playOnAwake": play}]}
 
 
-def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque, brake=None):
+def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque, brake=None, fastest=None):
+    """`fastest`: the highest speed the car will see (fully upgraded, boosting), for the aero and springs."""
     s = dict(SHAPES[rate])
     s.update(TWEAKS.get(obj_name, {}))
     if brake is None:
@@ -249,25 +250,30 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
 
     wheels, models, wheel_refs = [], [], {}
     x = W / 2 - s["tyre"] / 2 - 0.03
-    spring = s["mass"] * 9.81 / 4 / 0.10  # rests 10 cm into its travel
+    # Springs rest 8 cm into their 25 cm travel; downforce adds half the car's weight at its
+    # fastest, so the springs never bottom out at speed.
+    weight = s["mass"] * 9.81
+    spring = weight / 4 / 0.08
+    fastest = (fastest or maxspeed) + 30
+    downforce = 0.5 * weight / (fastest / 3.6) ** 2
     for key, side, z in (("FL", -1, zFa), ("FR", 1, zFa), ("RL", -1, zRa), ("RR", 1, zRa)):
         rim = part("Rim", {"kind": "cylinder", "radius": rnd(r * 0.64), "width": rnd(s["tyre"] + 0.02), "segments": 10},
                    standard(s["rim"], 0.8, 0.4), shadows=False)
         models.append(part("WheelModel" + key, {"kind": "cylinder", "radius": rnd(r), "width": rnd(s["tyre"]), "segments": 18},
                            standard(TYRE, 0.2, 0), (side * x, r, z), children=[rim]))
         rear = key[0] == "R"
-        wheels.append({"name": "Wheel" + key, "layer": "Wheel", "position": [rnd(side * x), rnd(r + 0.15), rnd(z)],
+        wheels.append({"name": "Wheel" + key, "layer": "Wheel", "position": [rnd(side * x), rnd(r + 0.17), rnd(z)],
                        "components": [{"type": "WheelCollider", "radius": rnd(r), "suspensionDistance": 0.25,
                                        "spring": round(spring), "damper": round(spring * 0.12),
-                                       "racingFriction": {"forward": 1.3, "sideways": 1.4},
-                                       "driftFriction": {"forward": 1.2, "sideways": 0.7 if rear else 1.3},
+                                       "racingFriction": {"forward": s["grip"][0], "sideways": s["grip"][1]},
+                                       "driftFriction": {"forward": rnd(s["grip"][0] - 0.1), "sideways": 0.7 if rear else 1.3},
                                        "wheelModel": f"@{root}/WheelModel{key}"}]})
         wheel_refs[key] = f"@{root}/Wheel{key}"
 
     vc = {"type": "VehicleController", "maxspeed": float(maxspeed), "engineTorque": float(torque),
           "brakeTorque": float(brake), "maxEngineRPM": float(s["rpm"]), "minEngineRPM": 1000.0,
           "steerAngle": float(s["steer"]), "highspeedsteerAngle": float(s["hiSteer"]),
-          "highspeedsteerAngleAtspeed": 120.0, "totalGears": s["gears"],
+          "highspeedsteerAngleAtspeed": 120.0, "totalGears": s["gears"], "downforce": rnd(downforce),
           "initialMaxSpeed": float(maxspeed), "initialEngineTorque": float(torque), "initialBrakeTorque": float(brake),
           "initialMaxEngingeRPM": float(s["rpm"]), "AIController": tag == "AI",
           "rigid": f"@{root}", "carHead": f"@{root}/Head",

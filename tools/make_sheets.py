@@ -261,7 +261,7 @@ def write_prefabs_and_context():
         # The template drives with the car's first-row values; race setup sets the upgraded ones.
         _, rate, _, _, spd, acc, brk = car[:7]
         write_json(f"prefabs/Car_{name}.json", car_prefab(name, "Player", rate, CAR_COLORS[carid], rate not in ("C", "B"),
-                                                          spd[0], acc[0], brk[0]))
+                                                          spd[0], acc[0], brk[0], fastest=spd[1]))
         car_refs.append(f"#Car_{name}")
     for name, rate, maxspeed, acc, color in AI_CARS:
         write_json(f"prefabs/AI_{name}.json", car_prefab(name, "AI", rate, color, rate not in ("C", "B"), maxspeed, acc))
