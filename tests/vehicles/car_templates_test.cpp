@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 
 #include "platform/app/game_loop.h"
 #include "platform/audio/audio_source.h"
@@ -36,6 +37,8 @@ struct Template {
     float maxspeed, torque;  // the sheet's first-row values
     float topSpeed, topTorque;  // fully upgraded (players) or boosting (opponents)
 };
+
+void PrintTo(const Template& t, std::ostream* os) { *os << t.prefab; }
 
 std::vector<Template> AllTemplates() {
     std::vector<Template> out;
