@@ -187,6 +187,12 @@ def lamps(s):
         out.append(part("Tail" + n, box((0.44, 0.08, 0.06)), unlit(TAIL), (side * (W / 2 - 0.28), ty, zR + 0.005),
                         shadows=False))
     out.append(part("Grille", box((W * 0.5, 0.10, 0.06)), standard(TRIM, 0.3, 0), (0, s["hb"] + 0.14, zF + 0.005)))
+    # The rear apron: a dark diffuser with the two tailpipes the flames come out of.
+    out.append(part("Diffuser", box((W * 0.78, 0.12, 0.08)), standard(TRIM, 0.3, 0), (0, s["hb"] + 0.07, zR + 0.0)))
+    for side, n in ((-1, "L"), (1, "R")):
+        out.append(part("Pipe" + n, {"kind": "cylinder", "radius": 0.055, "width": 0.16, "segments": 10},
+                        standard((0.55, 0.55, 0.58, 1), 0.9, 0.5), (side * (W / 2 - 0.42), s["hb"] + 0.08, zR - 0.03),
+                        rotation=[0, 90, 0], shadows=False))
     return out
 
 
@@ -205,10 +211,10 @@ def light_glow(s):
 
 def flame(name, x, s):
     zR = -s["L"] / 2
-    cone = [pt(0, -0.06), pt(0, 0.06), pt(-0.42, 0)]
-    core = [pt(0, -0.03), pt(0, 0.03), pt(-0.24, 0)]
-    return part(name, extrude(cone, 0.10), unlit((1.0, 0.45, 0.08, 1)), (x, s["hb"] + 0.08, zR - 0.02), shadows=False,
-                active=False, children=[part("Core", extrude(core, 0.12), unlit((0.55, 0.75, 1.0, 1)), (0, 0, 0), shadows=False)])
+    cone = [pt(0, -0.07), pt(-0.18, -0.09), pt(-0.75, 0), pt(-0.18, 0.09), pt(0, 0.07)]
+    core = [pt(0, -0.04), pt(-0.32, 0), pt(0, 0.04)]
+    return part(name, extrude(cone, 0.13), unlit((1.0, 0.45, 0.08, 1)), (x, s["hb"] + 0.08, zR - 0.1), shadows=False,
+                active=False, children=[part("Core", extrude(core, 0.15), unlit((0.55, 0.75, 1.0, 1)), (0, 0, 0), shadows=False)])
 
 
 def sound(name, clip, loop, volume, play):
