@@ -125,14 +125,32 @@ def body_profile(s):
     p = [pt(zR, hb + 0.10), pt(zR + 0.10, hb)]
     p += arch(zRa, s)
     p += arch(zFa, s)
-    p += [pt(zF - 0.14, hb), pt(zF, hb + 0.12), pt(zF + 0.01, nose - 0.10), pt(zF - 0.06, nose)]
-    # The hood rises to the windshield; a wedge nose keeps it straight.
-    p += [pt(zF - s["ws"] * 0.45, nose + (belt - nose) * 0.7), pt(zws, belt)]
+    p += [pt(zF - 0.14, hb), pt(zF, hb + 0.12), pt(zF + 0.01, nose - 0.10)]
+    # Top edge, nose to tail: the hood rises to the windshield, the deck runs from the rear glass
+    # to a raised tail (a ducktail on the fast cars).
+    top = [(zF - 0.06, nose), (zF - s["ws"] * 0.45, nose + (belt - nose) * 0.7), (zws, belt)]
     if zrb > zR + 0.12:
-        # The deck runs from the rear glass to a raised tail (a ducktail on the fast cars).
-        p += [pt(zrb, belt + 0.01), pt(zR + 0.06, tail), pt(zR, tail - 0.06)]
+        top += [(zrb, belt + 0.01), (zR + 0.06, tail), (zR, tail - 0.06)]
     else:
-        p += [pt(zR + 0.04, belt), pt(zR, belt - 0.08)]
+        top += [(zR + 0.04, belt), (zR, belt - 0.08)]
+    # Fenders: wherever the line would cut through a wheel it bulges over it instead.
+    ra = s["r"] + 0.07
+
+    def height(z):
+        for (z0, y0), (z1, y1) in zip(top, top[1:]):
+            if z1 <= z <= z0:
+                return y0 + (y1 - y0) * (z0 - z) / (z0 - z1 if z0 != z1 else 1)
+        return top[-1][1]
+
+    bumps = []
+    for zc in (zFa, zRa):
+        for k in (-1.0, -0.6, 0.0, 0.6, 1.0):
+            z = zc + k * ra
+            need = s["r"] + math.sqrt(max(0.0, ra * ra - (z - zc) ** 2)) + 0.03
+            if need > height(z) and top[-1][0] < z < top[0][0]:
+                bumps.append((z, need))
+    top = sorted(top + bumps, key=lambda q: -q[0])
+    p += [pt(z, y) for z, y in top]
     return p
 
 
@@ -140,7 +158,7 @@ def cabin_profile(s):
     zF, zR, zFa, zRa, zws, zwt, zrt, zrb = geometry(s)
     base = s["belt"] - 0.03
     rb_y = base if zrb > zR + 0.12 else s["belt"] - 0.05
-    return [pt(zws + 0.04, base), pt(zwt, s["roof"]), pt(zrt, s["roof"]), pt(zrb, rb_y)]
+    return [pt(zws - 0.02, base), pt(zwt, s["roof"]), pt(zrt, s["roof"]), pt(zrb, rb_y)]
 
 
 def spoiler_parts(s, mat_name):
