@@ -269,6 +269,12 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
     pillar_z = (zwt + zrt) / 2 if s["roofLen"] > 0.8 else zrt + 0.05
     pillar = part("Pillar", box((cabin_w + 0.02, s["roof"] - s["belt"], 0.07)), standard(TRIM, 0.3, 0),
                   (0, (s["roof"] + s["belt"]) / 2 - 0.01, pillar_z))
+    # Side skirts between the arches and door mirrors at the windshield's foot.
+    skirt_len = (zFa - zRa) - 2 * (r + 0.1)
+    skirts = [part("Skirt" + n, box((0.04, 0.07, skirt_len)), standard(TRIM, 0.3, 0),
+                   (side * (W / 2 + 0.005), s["hb"] + 0.06, (zFa + zRa) / 2)) for side, n in ((-1, "L"), (1, "R"))]
+    mirrors = [part("Mirror" + n, box((0.16, 0.08, 0.10)), body_mat,
+                    (side * (cabin_w / 2 + 0.08), s["belt"] + 0.1, zws - 0.12)) for side, n in ((-1, "L"), (1, "R"))]
     spoiler = {"name": "Spoiler", "layer": "Car", "position": [0, 0, 0], "components": [],
                "children": spoiler_parts(s, spoiler_mat)}
 
@@ -308,14 +314,17 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
           "skidSound": f"@{root}/SkidSound", "crashSound": f"@{root}/crashSound"}
     play_share = {"type": "PlayShare", "bodyMaterial": body_mat, "spoilerMaterial": spoiler_mat,
                   "chechuangMaterial": glass_mat,
-                  "bodyRenderers": [f"@{root}/Body", f"@{root}/Roof"],
+                  "bodyRenderers": [f"@{root}/Body", f"@{root}/Roof", f"@{root}/MirrorL", f"@{root}/MirrorR"],
                   "spoilerRenderers": [f"@{root}/Spoiler/{p['name']}" for p in spoiler["children"]],
                   "windowRenderers": [f"@{root}/Cabin"]}
     rigid = {"type": "Rigidbody", "mass": float(s["mass"]), "drag": 0.02, "angularDrag": 0.5,
              "centerOfMass": [0, 0.3, 0.05]}
 
-    children = [body, cabin, roof, pillar, spoiler, light_glow(s)] + models + wheels + [
-        {"name": "Head", "layer": "Car", "position": [0, rnd(s["belt"] + 0.12), rnd(zws - 0.25)], "components": []},
+    children = [body, cabin, roof, pillar] + skirts + mirrors + [spoiler, light_glow(s)] + models + wheels + [
+        # The head point leads the car (race progress is measured there); the hood camera sits
+        # over the hood in front of the windshield.
+        {"name": "Head", "layer": "Car", "position": [0, rnd(s["nose"]), rnd(zF)], "components": []},
+        {"name": "HoodCam", "layer": "Car", "position": [0, rnd(s["belt"] + 0.22), rnd(zws + 0.25)], "components": []},
         flame("Flame1", -W / 2 + 0.42, s), flame("Flame2", W / 2 - 0.42, s),
         sound("EngineSound", "engine", True, 0.6, False), sound("NOSSound", "bignos", False, 1.0, False),
         sound("SkidSound", "skid", True, 0.0, False), sound("crashSound", "crash/car", False, 1.0, False)]

@@ -105,6 +105,7 @@ TEST_P(CarTemplates, AreCompleteAndTunedFromTheirSheet) {
     EXPECT_EQ(v->AIController, !t.player);
     EXPECT_NE(tmpl->GetComponent<Rigidbody>(), nullptr);
     EXPECT_EQ(tmpl->Find("Info") != nullptr, !t.player) << "the label holder rides on opponents only";
+    ASSERT_NE(tmpl->Find("HoodCam"), nullptr) << "the hood view needs its mount";
     GameObject* light = tmpl->Find("Light");
     ASSERT_NE(light, nullptr);
     EXPECT_FALSE(light->activeSelf()) << "the light only flashes";
