@@ -3,10 +3,10 @@
 namespace apex {
 
 namespace {
-void Bind(const std::vector<Ref<MeshRenderer>>& renderers, const std::shared_ptr<Material>& m) {
+void Bind(const std::vector<Ref<MeshRenderer>>& renderers, const SharedMaterial& m) {
     if (!m) return;
     for (const auto& r : renderers)
-        if (MeshRenderer* mr = r.get()) mr->sharedMaterial = m;
+        if (MeshRenderer* mr = r.get()) mr->sharedMaterial = m.material;
 }
 }  // namespace
 

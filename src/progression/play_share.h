@@ -3,8 +3,10 @@
 // "_DiffuseColor" is the car's factory paint.
 //
 // The materials are the renderer's own: each listed renderer draws with the holder's material,
-// so painting `bodyMaterial` repaints every body panel of this car. Copies of a car get copies of
-// the materials, so painting the display car never repaints the template or another copy.
+// so painting `bodyMaterial` repaints every body panel of the car. Every copy of one car template
+// shares the template's three materials, as one material asset would: the paint chosen on the
+// garage's display car is what the race copy of that car wears (race setup never repaints it).
+// Different cars never share a material.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +20,30 @@
 
 namespace apex {
 
+// A material that copies of the holder share instead of copying.
+struct SharedMaterial {
+    std::shared_ptr<Material> material;
+    SharedMaterial() = default;
+    SharedMaterial(std::shared_ptr<Material> m) : material(std::move(m)) {}  // NOLINT: implicit on purpose
+    Material* operator->() const { return material.get(); }
+    explicit operator bool() const { return material != nullptr; }
+};
+template <>
+struct FieldTraits<SharedMaterial> {
+    static void Read(SharedMaterial& v, const Json& j, ReadContext& ctx) {
+        FieldTraits<std::shared_ptr<Material>>::Read(v.material, j, ctx);
+    }
+    static std::string Show(const SharedMaterial& v) { return FieldTraits<std::shared_ptr<Material>>::Show(v.material); }
+    static void Copy(SharedMaterial& d, const SharedMaterial& s, const RemapContext&) { d = s; }
+    static const char* Name() { return "material"; }
+};
+
 class PlayShare : public Component {
     APEX_COMPONENT(PlayShare)
 public:
-    std::shared_ptr<Material> bodyMaterial;
-    std::shared_ptr<Material> spoilerMaterial;
-    std::shared_ptr<Material> chechuangMaterial;  // windows
+    SharedMaterial bodyMaterial;
+    SharedMaterial spoilerMaterial;
+    SharedMaterial chechuangMaterial;  // windows
     // The renderers that draw with each material.
     std::vector<Ref<MeshRenderer>> bodyRenderers, spoilerRenderers, windowRenderers;
     float f = 0;
@@ -38,8 +58,8 @@ public:
     }
     void Awake() override { BindRenderers(); }
 
-    // Points the listed renderers at this holder's materials (a renderer listed without its
-    // material present keeps its own).
+    // Points the listed renderers at this holder's materials (a renderer listed while that
+    // material is absent keeps its own).
     void BindRenderers();
     // The factory paint: the body's "_DiffuseColor", white when there is no body material.
     Color BodyColor() const;

@@ -131,9 +131,9 @@ TEST_P(CarTemplates, AreCompleteAndTunedFromTheirSheet) {
     auto* ps = car->GetComponent<PlayShare>();
     ASSERT_NE(ps, nullptr);
     for (auto* list : {&ps->bodyRenderers, &ps->spoilerRenderers, &ps->windowRenderers}) EXPECT_FALSE(list->empty());
-    for (auto& r : ps->bodyRenderers) EXPECT_EQ(r->sharedMaterial, ps->bodyMaterial);
-    for (auto& r : ps->spoilerRenderers) EXPECT_EQ(r->sharedMaterial, ps->spoilerMaterial);
-    for (auto& r : ps->windowRenderers) EXPECT_EQ(r->sharedMaterial, ps->chechuangMaterial);
+    for (auto& r : ps->bodyRenderers) EXPECT_EQ(r->sharedMaterial, ps->bodyMaterial.material);
+    for (auto& r : ps->spoilerRenderers) EXPECT_EQ(r->sharedMaterial, ps->spoilerMaterial.material);
+    for (auto& r : ps->windowRenderers) EXPECT_EQ(r->sharedMaterial, ps->chechuangMaterial.material);
 }
 
 TEST_P(CarTemplates, StandOnFourWheelsWithTheWheelsInTheirArches) {
@@ -189,18 +189,23 @@ TEST_P(CarTemplates, ReachTheirSheetTopSpeedAndTurnHardWithoutFlipping) {
     }
 }
 
-TEST_P(CarTemplates, PaintingACopyRepaintsItsBodyPanelsOnly) {
-    GameObject* a = Drop({0, 0.05f, 0});
-    GameObject* b = Drop({5, 0.05f, 0});
-    auto* pa = a->GetComponent<PlayShare>();
-    const Color factory = Prefabs::Get(GetParam().prefab)->GetComponent<PlayShare>()->BodyColor();
-    pa->Paint(Color{0.1f, 0.9f, 0.2f, 1});
-    for (auto& r : pa->bodyRenderers) EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), (Color{0.1f, 0.9f, 0.2f, 1}));
-    for (auto& r : pa->spoilerRenderers)
-        EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), (Color{0.1f, 0.9f, 0.2f, 1}));
-    EXPECT_EQ(b->GetComponent<PlayShare>()->BodyColor(), factory);
-    EXPECT_EQ(b->Find("Body")->GetComponent<MeshRenderer>()->material()->GetColor("_DiffuseColor"), factory);
-    EXPECT_EQ(Prefabs::Get(GetParam().prefab)->GetComponent<PlayShare>()->BodyColor(), factory);
+TEST_P(CarTemplates, PaintTheDisplayCarAndTheRaceCopyWearsItButNoOtherCar) {
+    GameObject* tmpl = Prefabs::Get(GetParam().prefab);
+    const std::string other = GetParam().prefab == "Car_Sparrow" ? "Car_Falcon" : "Car_Sparrow";
+    GameObject* display = Drop({0, 0.05f, 0});
+    const Color otherFactory = Prefabs::Get(other)->GetComponent<PlayShare>()->BodyColor();
+    GameObject* otherCar = Instantiate(Prefabs::Get(other), Vector3{10, 0.05f, 0}, Quaternion::identity());
+    const Color paint{0.1f, 0.9f, 0.2f, 1};
+    display->GetComponent<PlayShare>()->Paint(paint);
+    GameObject* race = Drop({5, 0.05f, 0});
+    auto* ps = race->GetComponent<PlayShare>();
+    for (auto& r : ps->bodyRenderers) EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), paint);
+    for (auto& r : ps->spoilerRenderers) EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), paint);
+    EXPECT_EQ(tmpl->GetComponent<PlayShare>()->BodyColor(), paint);
+    EXPECT_EQ(otherCar->GetComponent<PlayShare>()->BodyColor(), otherFactory);
+    EXPECT_EQ(otherCar->Find("Body")->GetComponent<MeshRenderer>()->material()->GetColor("_DiffuseColor"), otherFactory);
+    // The glass is not paint.
+    EXPECT_NE(ps->chechuangMaterial->GetColor("_DiffuseColor"), paint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CarTemplates, ::testing::ValuesIn(AllTemplates()),
