@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the configuration sheets of assets/data/, the car templates of assets/prefabs/ and
+"""Writes the configuration sheets of assets/data/, the car templates of assets/prefabs/ (bodies from make_cars.py) and
 the game context of assets/scenes/Garage.json from the design tables below.
 
 The tables are the design: car classes and upgrade curves, the episode plan, opponents, shop
@@ -8,6 +8,8 @@ output.
 """
 import json
 import os
+
+from make_cars import car_prefab
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 OUT = os.path.join(ASSETS, "data")
@@ -244,26 +246,6 @@ def write(name, field, rows):
         f.write("\n  ]\n}\n")
 
 
-def material(name, color):
-    return {"name": name, "colors": {"_DiffuseColor": list(color)}}
-
-
-GLASS = (0.08, 0.10, 0.12, 0.85)
-CARBON = (0.06, 0.06, 0.07, 1)
-
-
-def car_prefab(obj_name, tag, color, spoiler_in_body_colour):
-    return {
-        "name": obj_name, "tag": tag, "layer": "Car",
-        "components": [{
-            "type": "PlayShare",
-            "bodyMaterial": material(obj_name + "_Body", color),
-            "spoilerMaterial": material(obj_name + "_Spoiler", color if spoiler_in_body_colour else CARBON),
-            "chechuangMaterial": material(obj_name + "_Window", GLASS),
-        }],
-    }
-
-
 def write_json(rel, doc):
     with open(os.path.join(ASSETS, rel), "w", encoding="utf-8") as f:
         json.dump(doc, f, ensure_ascii=False, indent=2)
@@ -276,10 +258,13 @@ def write_prefabs_and_context():
     for carid, car in enumerate(CARS):
         name = car[0]
         # Sporty classes wear a carbon spoiler; the everyday cars match their body.
-        write_json(f"prefabs/Car_{name}.json", car_prefab(name, "Player", CAR_COLORS[carid], car[1] in ("C", "B")))
+        # The template drives with the car's first-row values; race setup sets the upgraded ones.
+        _, rate, _, _, spd, acc, brk = car[:7]
+        write_json(f"prefabs/Car_{name}.json", car_prefab(name, "Player", rate, CAR_COLORS[carid], rate not in ("C", "B"),
+                                                          spd[0], acc[0], brk[0], fastest=spd[1]))
         car_refs.append(f"#Car_{name}")
-    for name, rate, _, _, color in AI_CARS:
-        write_json(f"prefabs/AI_{name}.json", car_prefab(name, "AI", color, rate in ("C", "B")))
+    for name, rate, maxspeed, acc, color in AI_CARS:
+        write_json(f"prefabs/AI_{name}.json", car_prefab(name, "AI", rate, color, rate not in ("C", "B"), maxspeed, acc))
         ai_refs.append(f"#AI_{name}")
     scene_path = os.path.join(ASSETS, "scenes", "Garage.json")
     with open(scene_path, encoding="utf-8") as f:

@@ -26,7 +26,7 @@ protected:
                           json{{"name", name},
                                {"components",
                                 {{{"type", "PlayShare"},
-                                  {"bodyMaterial", {{"name", "b"}, {"colors", {{"_DiffuseColor", {0.5, 0.25, 0, 1}}}}}}}}}}
+                                  {"bodyMaterial", {{"colors", {{"_DiffuseColor", {0.5, 0.25, 0, 1}}}}}}}}}}
                               .dump());
         for (const char* name : {"AI0", "AI1", "AI2"})
             env.WriteFile(std::string("prefabs/AI_") + name + ".json", json{{"name", name}}.dump());

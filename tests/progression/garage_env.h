@@ -22,7 +22,7 @@ inline std::unique_ptr<GameObject> CarTemplate(const std::string& name, const Co
     auto g = std::make_unique<GameObject>(name);
     if (body) {
         auto* ps = g->AddComponent<PlayShare>();
-        ps->bodyMaterial = std::make_shared<CarMaterial>();
+        ps->bodyMaterial = std::make_shared<Material>();
         ps->bodyMaterial->SetColor("_DiffuseColor", *body);
     }
     return g;

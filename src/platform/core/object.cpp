@@ -14,8 +14,9 @@ struct SlotTable {
     size_t live = 0;
 };
 SlotTable& Table() {
-    static SlotTable t;
-    return t;
+    // Never destroyed: objects held by other statics (the prefab cache) die after it at exit.
+    static SlotTable* t = new SlotTable;
+    return *t;
 }
 }  // namespace
 
