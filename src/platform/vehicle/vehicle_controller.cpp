@@ -1,5 +1,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 
+#include "platform/audio/audio_source.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -456,8 +458,29 @@ void VehicleController::UpdateEffects() {
     const float range = std::max(1.f, maxEngineRPM - minEngineRPM);
     enginePitch = 0.8f + 1.2f * std::clamp((engineRPM - minEngineRPM) / range, 0.f, 1.f);
     skidVolume = std::clamp((maxSlip_ - 2.f) / 6.f, 0.f, 1.f);
-    SetFloatField(engineSound.get(), "pitch", enginePitch);
-    SetFloatField(skidSound.get(), "volume", skidVolume);
+    // The engine loop starts the first time the car is driven and then follows the revs; a
+    // parked display car stays silent.
+    if (GameObject* e = engineSound.get()) {
+        if (AudioSource* src = e->GetComponent<AudioSource>()) {
+            src->SetPitch(enginePitch);
+            const bool driven = canControl && (gasInput > 0.01f || brakeInput > 0.01f);
+            if (driven && !src->isPlaying() && src->isActiveAndEnabled()) {
+                src->SetLoop(true);
+                src->Play();
+            }
+        }
+    }
+    if (GameObject* k = skidSound.get()) {
+        if (AudioSource* src = k->GetComponent<AudioSource>()) {
+            src->SetVolume(skidVolume);
+            if (skidVolume > 0.05f && !src->isPlaying() && src->isActiveAndEnabled()) {
+                src->SetLoop(true);
+                src->Play();
+            } else if (skidVolume <= 0.f && src->isPlaying()) {
+                src->Stop();
+            }
+        }
+    }
 }
 
 GameObject* BuildTestCar(const std::string& name, Vector3 position, Quaternion rotation, GameObject* parent) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+
 #include <algorithm>
 
 #include "platform/vehicle/vehicle_controller.h"
@@ -10,16 +13,6 @@ using apex::testing::VehicleRig;
 
 namespace {
 
-// Stands in for an audio source: the vehicle writes pitch and volume by field name.
-class SoundProbe : public Component {
-    APEX_COMPONENT(SoundProbe)
-public:
-    float pitch = -1, volume = -1;
-    void Fields(FieldVisitor& v) override {
-        v("pitch", pitch);
-        v("volume", volume);
-    }
-};
 
 float ForwardSpeed(const VehicleRig& rig) {
     return Vector3::Dot(rig.rb->velocity(), rig.car->transform()->forward()) * 3.6f;
@@ -237,30 +230,39 @@ TEST(VehicleController, HardHitsReachTheCollisionHandlerAndSoftTouchesDoNot) {
     }
 }
 
-TEST(VehicleController, EnginePitchFollowsRevsAndSkidFollowsSlip) {
+TEST(VehicleController, EngineLoopFollowsRevsAndSkidFollowsSlip) {
     VehicleRig rig;
     GameObject* engine = GameObject::Create("Engine", rig.car);
     GameObject* skid = GameObject::Create("Skid", rig.car);
-    auto* e = engine->AddComponent<SoundProbe>();
-    auto* k = skid->AddComponent<SoundProbe>();
+    auto* e = engine->AddComponent<AudioSource>();
+    auto* k = skid->AddComponent<AudioSource>();
+    e->SetClip(AudioClip::Load("engine"));
+    k->SetClip(AudioClip::Load("skid"));
     rig.vc->engineSound = engine;
     rig.vc->skidSound = skid;
     rig.Drive(0.5f);
-    const float idle = e->pitch;
-    EXPECT_GE(idle, 0.8f);
-    EXPECT_EQ(k->volume, 0.f);
+    EXPECT_FALSE(e->isPlaying()) << "a parked car is silent";
+    EXPECT_EQ(k->volume(), 0.f);
     rig.vc->gasInput = 1;
+    rig.Drive(0.2f);
+    const float early = e->pitch();
+    EXPECT_TRUE(e->isPlaying()) << "driving starts the engine loop";
+    EXPECT_TRUE(e->loop());
     float highest = 0;
-    rig.Drive(2.5f, [&](float) { highest = std::max(highest, e->pitch); });
-    EXPECT_GT(highest, idle + 0.5f) << "revving up first gear";
-    EXPECT_EQ(k->volume, 0.f) << "straight-line grip makes no skid";
+    rig.Drive(2.5f, [&](float) { highest = std::max(highest, e->pitch()); });
+    EXPECT_GT(highest, early + 0.5f) << "revving up first gear";
+    EXPECT_FALSE(k->isPlaying()) << "straight-line grip makes no skid";
     ReachSpeed(rig, 120);
     rig.vc->SetDrift();
     rig.vc->steerInput = 1;
     float loudest = 0;
-    rig.Drive(2, [&](float) { loudest = std::max(loudest, k->volume); });
+    bool skidding = false;
+    rig.Drive(2, [&](float) {
+        loudest = std::max(loudest, k->volume());
+        skidding |= k->isPlaying();
+    });
     EXPECT_GT(loudest, 0.5f);
-    EXPECT_EQ(e->volume, -1.f) << "only the engine's pitch is driven";
+    EXPECT_TRUE(skidding);
 }
 
 TEST(VehicleController, BoostsAndPresetsMoveTheirTunables) {
