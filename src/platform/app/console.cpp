@@ -72,6 +72,17 @@ std::vector<IPointerHandler*> HandlersFor(const std::string& path) {
     throw ConsoleError("\"" + path + "\" has nothing that takes a press");
 }
 
+// A press lands where the widget says a finger would (its middle), else at the origin.
+PointerEventData PressAt(const std::vector<IPointerHandler*>& hs) {
+    PointerEventData e;
+    for (auto* h : hs)
+        if (auto p = h->PressPoint()) {
+            e.position = *p;
+            break;
+        }
+    return e;
+}
+
 std::set<std::string>& Pressed() {
     static std::set<std::string> p;
     return p;
@@ -121,14 +132,14 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
     };
     m["tap"] = [](const std::string& path, std::ostream&) {
         auto hs = HandlersFor(path);
-        PointerEventData e;
+        PointerEventData e = PressAt(hs);
         for (auto* h : hs) h->OnPointerDown(e);
         for (auto* h : hs) h->OnPointerUp(e);
         for (auto* h : hs) h->OnPointerClick(e);
     };
     m["down"] = [](const std::string& path, std::ostream&) {
         auto hs = HandlersFor(path);
-        PointerEventData e;
+        PointerEventData e = PressAt(hs);
         for (auto* h : hs) h->OnPointerDown(e);
         Pressed().insert(path);
     };
@@ -142,6 +153,7 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
             for (auto& c : cur->components())
                 if (auto* h = dynamic_cast<IPointerHandler*>(c.get()); h && c->isActiveAndEnabled()) hs.push_back(h);
             if (hs.empty()) continue;
+            e = PressAt(hs);
             for (auto* h : hs) h->OnPointerUp(e);
             if (wasPressed && g->activeInHierarchy())
                 for (auto* h : hs)

@@ -22,6 +22,8 @@ public:
     virtual void OnDrag(const PointerEventData&) {}
     // False when the widget refuses presses (a non-interactable button).
     virtual bool AcceptsPointer() const { return true; }
+    // Where a finger pressing this widget lands, in pixels; the console's presses land there.
+    virtual std::optional<Vector2> PressPoint() const { return std::nullopt; }
 };
 
 struct WidgetState {

@@ -53,6 +53,7 @@ public:
     void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
     void OnPointerClick(const PointerEventData&) override;
     bool AcceptsPointer() const override { return interactable; }
+    std::optional<Vector2> PressPoint() const override { return ui::ScreenCentre(*gameObject()); }
     void ReportState(WidgetState& s) const override { s.interactable = interactable; }
 
     bool pressed() const { return pressed_; }
@@ -90,6 +91,7 @@ public:
     void OnPointerDown(const PointerEventData& e) override { DragTo(e.position); }
     void OnDrag(const PointerEventData& e) override { DragTo(e.position); }
     bool AcceptsPointer() const override { return interactable; }
+    std::optional<Vector2> PressPoint() const override { return ui::ScreenCentre(*gameObject()); }
     void ReportState(WidgetState& s) const override {
         s.fill = normalizedValue();
         s.interactable = interactable;
@@ -108,6 +110,7 @@ public:
     std::function<void(GameObject*)> onDown, onUp, onClick;
     // The listener on `go`, added when missing.
     static EventTriggerListener* Get(GameObject* go);
+    std::optional<Vector2> PressPoint() const override { return ui::ScreenCentre(*gameObject()); }
     void OnPointerDown(const PointerEventData&) override {
         if (onDown) onDown(gameObject());
     }

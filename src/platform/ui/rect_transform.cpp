@@ -114,4 +114,11 @@ UiLayout LayoutOf(const GameObject& g) {
 }
 
 }  // namespace ui
+std::optional<Vector2> ui::ScreenCentre(const GameObject& obj) {
+    const RectTransform* rt = obj.GetComponent<RectTransform>();
+    if (!rt) return std::nullopt;
+    RectPx b = rt->Layout().ScreenBounds();
+    return Vector2{b.x + b.w * 0.5f, b.y + b.h * 0.5f};
+}
+
 }  // namespace apex

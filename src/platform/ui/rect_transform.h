@@ -1,6 +1,8 @@
 #pragma once
 // Layout rectangle of a UI object. The object's Transform local position is the pivot's offset
 // from the anchor point (the anchored position); rotation and scale come from the Transform too.
+#include <optional>
+
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
@@ -54,6 +56,8 @@ public:
 };
 
 namespace ui {
+// The middle of the object's rectangle on screen, in pixels; none without a RectTransform.
+std::optional<Vector2> ScreenCentre(const GameObject& obj);
 // Layout of the canvas root (or the whole screen at scale 1 without a canvas).
 UiLayout RootLayout(const Canvas* canvas);
 // Layout of a child given its parent's; objects without a RectTransform stretch over the parent.

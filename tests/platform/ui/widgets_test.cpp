@@ -158,6 +158,11 @@ TEST_F(UiFixture, ConsoleTapsAndPrintsWidgets) {
     EXPECT_EQ(out.str(), "active=1 text=\"开始 Go\"\nactive=1 fill=0.25\nactive=1 interactable=0\n");
 
     EXPECT_THROW(Console::Execute("tap Canvas/Play", step, out), ConsoleError);
+    // A console press lands in the middle of the widget, as a finger would.
+    GameObject* vol = Rect("Volume", nullptr, {400, 40}, {300, 0});
+    auto* slider = vol->AddComponent<Slider>();
+    Console::Execute("tap Canvas/Volume", step, out);
+    EXPECT_NEAR(slider->value(), 0.5f, 1e-3f);
     b->interactable = true;
     b->gameObject()->SetActive(false);
     EXPECT_THROW(Console::Execute("tap Canvas/Play", step, out), ConsoleError);
