@@ -75,11 +75,13 @@ int RunScript(const Options& o, const std::function<void()>& step) {
     return Console::Run(in, o.script, step, std::cout, std::cerr);
 }
 
+// One frame at the frame-rate target: headless runs and scripts step exactly this much.
+float FixedFrame() { return 1.f / static_cast<float>(std::max(1, Device::targetFrameRate())); }
+
 int Loop(const Options& o, WindowBackend* window) {
-    const float frameDt = 1.f / static_cast<float>(std::max(1, Device::targetFrameRate()));
     if (!window) {
         // Headless: a fixed frame interval, so a seed always gives the same run.
-        auto step = [] { GameLoop::Step(1.f / static_cast<float>(std::max(1, Device::targetFrameRate()))); };
+        auto step = [] { GameLoop::Step(FixedFrame()); };
         if (!o.script.empty()) {
             int rc = RunScript(o, step);
             if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
@@ -97,7 +99,7 @@ int Loop(const Options& o, WindowBackend* window) {
         auto step = [&] {
             if (open && !window->PumpEvents()) open = false;
             if (!open) Device::Quit();
-            GameLoop::Step(1.f / static_cast<float>(std::max(1, Device::targetFrameRate())));
+            GameLoop::Step(FixedFrame());
         };
         int rc = RunScript(o, step);
         if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
@@ -106,7 +108,6 @@ int Loop(const Options& o, WindowBackend* window) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     long frames = 0;
-    (void)frameDt;
     while (!Device::quitRequested() && window->PumpEvents()) {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -114,7 +115,7 @@ int Loop(const Options& o, WindowBackend* window) {
         GameLoop::Step(dt);
         ++frames;
         if (o.frames && frames >= *o.frames) break;
-        auto target = std::chrono::duration<double>(1.0 / std::max(1, Device::targetFrameRate()));
+        auto target = std::chrono::duration<double>(FixedFrame());
         auto spent = Clock::now() - now;
         if (spent < target) std::this_thread::sleep_for(target - spent);
     }
