@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/camera.h"
+
 #include "platform/app/game_loop.h"
 #include "platform/app/options.h"
 #include "platform/core/scene.h"
@@ -48,8 +50,10 @@ TEST(Sandbox, KeyboardDrivesTheCarAndTheChaseViewFollows) {
     };
     frames(2);
     GameObject* car = SceneManager::FindPath("Car");
-    GameObject* chase = SceneManager::FindPath("ChaseView");
+    // The scene's main camera is the chase view.
+    GameObject* chase = SceneManager::FindPath("Main Camera");
     ASSERT_TRUE(car && chase);
+    ASSERT_EQ(Camera::main(), chase->GetComponent<Camera>());
     auto* vc = car->GetComponent<VehicleController>();
     Input::SetKey("Up", true);
     frames(45 * 6);
