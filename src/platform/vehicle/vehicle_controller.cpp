@@ -28,16 +28,12 @@ std::string FieldTraits<WheelFriction>::Show(const WheelFriction& v) {
 }
 
 namespace {
-// Sets a float field by name on a component of another layer (sounds, the game's AI driver)
-// without linking to it; absent fields are left alone.
+// Sets a float field by name on a component of the game's layer (the AI driver) without linking
+// to it; absent fields are left alone.
 void SetFloatField(Component* c, const char* name, float value) {
     if (!c) return;
     FieldRef f;
     if (FindField(*c, name, f) && f.ops == &OpsFor<float>()) *static_cast<float*>(f.ptr) = value;
-}
-void SetFloatField(GameObject* g, const char* name, float value) {
-    if (!g) return;
-    for (auto& c : g->components()) SetFloatField(c.get(), name, value);
 }
 float SafeDiv(float a, float b) { return std::abs(b) < 1e-6f ? 0.f : a / b; }
 }  // namespace
