@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -239,10 +241,14 @@ bool Textures::IsProcedural(const std::string& n) {
     return n == "asphalt" || n == "kerb" || n == "grass" || n == "checker" || n == "white";
 }
 
-std::shared_ptr<Texture> Textures::LoadFile(const std::string& path, TextureOptions options) {
+std::shared_ptr<Texture> Textures::Decode(const std::string& bytes, TextureOptions options, std::string& error) {
     int w = 0, h = 0, comp = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
-    if (!data) throw FieldError("cannot read image \"" + path + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &comp, 4);
+    if (!data) {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+        return nullptr;
+    }
     // Files store the top row first; textures keep the bottom row first, like GL. Flipped here
     // rather than through stb's global flag, which other loaders share.
     const size_t stride = static_cast<size_t>(w) * 4;
@@ -250,6 +256,15 @@ std::shared_ptr<Texture> Textures::LoadFile(const std::string& path, TextureOpti
     for (int y = 0; y < h; ++y) std::memcpy(&px[(h - 1 - y) * stride], data + y * stride, stride);
     stbi_image_free(data);
     return Texture::Create(w, h, std::move(px), options);
+}
+
+std::shared_ptr<Texture> Textures::LoadFile(const std::string& path, TextureOptions options) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error = in ? "" : "cannot open the file";
+    auto t = error.empty() ? Decode(bytes, options, error) : nullptr;
+    if (!t) throw FieldError("cannot read image \"" + path + "\": " + error);
+    return t;
 }
 
 std::shared_ptr<Texture> Textures::Get(const std::string& name) {

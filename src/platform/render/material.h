@@ -92,6 +92,8 @@ public:
     static bool IsProcedural(const std::string& name);
     // Decodes a PNG (or any stb_image format) into RGBA rows, bottom row first; throws FieldError.
     static std::shared_ptr<Texture> LoadFile(const std::string& path, TextureOptions options = {true, true, true});
+    // The same from bytes in memory; null with `error` set when they are not an image.
+    static std::shared_ptr<Texture> Decode(const std::string& bytes, TextureOptions options, std::string& error);
     static std::shared_ptr<Texture> Asphalt(int size = 256);
     static std::shared_ptr<Texture> Kerb(int size = 64);
     static std::shared_ptr<Texture> Grass(int size = 256);

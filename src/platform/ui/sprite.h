@@ -23,8 +23,6 @@ public:
     static std::shared_ptr<Sprite> Load(const std::string& name);
     static bool Exists(const std::string& name);
     static std::shared_ptr<Sprite> FromTexture(std::string name, std::shared_ptr<Texture> texture);
-    // Decodes PNG bytes into an RGBA texture (rows bottom first); empty on failure.
-    static std::shared_ptr<Texture> DecodePng(const std::string& bytes, std::string& error);
     static void Clear();
 };
 
