@@ -12,9 +12,10 @@ struct GameRun {
     std::string output;  // stdout and stderr together
 };
 
-inline GameRun RunGame(const std::string& args) {
+// `stdinFile`, when given, is fed to the game's standard input.
+inline GameRun RunGame(const std::string& args, const std::string& stdinFile = "") {
     GameRun r;
-    std::string cmd = std::string(APEX_BINARY) + " " + args + " 2>&1";
+    std::string cmd = std::string(APEX_BINARY) + " " + args + (stdinFile.empty() ? "" : " < " + stdinFile) + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];

@@ -1,12 +1,11 @@
 // The real executable, end to end.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "support/run_game.h"
 
 namespace {
 
@@ -19,18 +18,10 @@ Result RunGame(const std::string& args, const std::string& stdinText = "") {
     std::string profile = std::filesystem::temp_directory_path() / ("apex-cli-" + std::to_string(::getpid()));
     std::string input = profile + "-stdin.txt";
     std::ofstream(input) << stdinText;
-    std::string cmd = std::string(APEX_BINARY) + " --profile " + profile + " " + args + " < " + input + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    apex::test::GameRun run = apex::test::RunGame("--profile " + profile + " " + args, input);
     std::filesystem::remove_all(profile);
     std::filesystem::remove(input);
-    return r;
+    return {run.code, run.output};
 }
 
 TEST(Executable, HeadlessFramesRunAndExitCleanly) {
