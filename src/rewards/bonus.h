@@ -60,6 +60,7 @@ public:
 
     void Show();
     void Hide();
+    bool IsShown() const;
     // The garage adds its controls that must rest during a spin, and its bottom bar.
     void AttachGarage(GameObject* bottomBar, const std::vector<Button*>& actives);
 
@@ -84,12 +85,15 @@ public:
 private:
     Routine Spin();
     Routine Countdown();
+    Routine ShowDisc(Ref<GameObject> disc);
+    Transform* DiscTransform() const;
     void SetActives(bool on);
     void Pay(int id, int times);
     std::shared_ptr<Sprite> PrizePicture(int id) const;
 
     bool firstEnable_ = true;
-    bool prizeOpen_ = false;  // a won prize waits for its pay-out
+    bool prizeOpen_ = false;    // a won prize waits for its pay-out
+    bool freePending_ = false;  // a free-spin video was asked for
     float spinSeconds_ = 0;
     int spinSpeed_ = 0;
     RoutineHandle countdown_;

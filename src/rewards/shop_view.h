@@ -37,7 +37,8 @@ public:
     Ref<Text> txtPlayerCoins, txtPlayerTickets, txtPlayerNos;
     Ref<Button> btnBack, btnClose, btnRank;
     Ref<GameObject> CarPos;
-    float cardWidth = 163.2f, pageHeight = 329.2f;
+    float cardWidth = 163.2f * 0.5f, pageHeight = 329.2f;
+    float cardSpacing = 400;  // centre to centre of the shown cards
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;
@@ -54,9 +55,13 @@ public:
     bool IsShown() const;
     int shownPage() const { return shownPage_; }
     bool built() const { return built_; }
+    // Packs the shown cards of one page around its middle.
+    void LayoutCards(Transform* container);
 
 private:
     Routine BuildPages();
+    Routine RollTopTexts(float waitTime);
+    RoutineHandle rolling_;
     bool built_ = false;
     bool building_ = false;
     int shownPage_ = -1;
@@ -71,6 +76,7 @@ public:
     Ref<GameObject> giftBox, discountBadge;
     Ref<Button> btnClick;
     bool tusi = true;
+    Color goldColor{1.f, 0.788f, 0.2f, 1};  // the coin amount
 
     void Fields(FieldVisitor& v) override;
 
