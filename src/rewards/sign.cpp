@@ -95,6 +95,8 @@ void Sign::Fields(FieldVisitor& v) {
     v("btnClose", btnClose);
     v("btnSignShowNotice", btnSignShowNotice);
     v("btnSignEntry", btnSignEntry);
+    v("waitNotice", waitNotice);
+    v("doneNotice", doneNotice);
     v("tiles", tiles);
     v("Geteds", Geteds);
     v("Locked", Locked);
@@ -148,13 +150,13 @@ void Sign::ShowSign() {
     if (GameObject* r = UIRoot.get()) r->SetActive(true);
     StopRoutine(waiting_);
     waiting_ = {};
-    if (Button* b = btnSign.get()) b->gameObject()->SetActive(false);
+    ShowClaimButton(false);
     canSign = signNum < SignRule::kDays && SignRule::CanClaim(lastSign, Device::Now());
     DrawTiles(true);
     if (signNum > SignRule::kCarDay || offerOpen_) return;
-    if (Button* b = btnSign.get()) b->gameObject()->SetActive(true);
+    ShowClaimButton(true);
     if (SignRule::WholeDays(lastSign, Device::Now()) <= 0) {
-        if (Button* b = btnSign.get()) b->gameObject()->SetActive(false);
+        ShowClaimButton(false);
         waiting_ = StartRoutine(UpdateTime());
     }
 }
@@ -163,7 +165,7 @@ Routine Sign::UpdateTime() {
     while (!SignRule::CanClaim(lastSign, Device::Now())) co_await RealSeconds(1.f);
     canSign = signNum < SignRule::kDays;
     if (!canSign || offerOpen_) co_return;
-    if (Button* b = btnSign.get()) b->gameObject()->SetActive(true);
+    ShowClaimButton(true);
     DrawTiles(false);
     ApplyGarageMarks();
 }
@@ -196,12 +198,19 @@ void Sign::DrawTiles(bool animate) {
     }
 }
 
+void Sign::ShowClaimButton(bool on) {
+    if (Button* b = btnSign.get()) b->gameObject()->SetActive(on);
+    const bool complete = signNum >= SignRule::kDays;
+    if (GameObject* w = waitNotice.get()) w->SetActive(!on && !complete);
+    if (GameObject* d = doneNotice.get()) d->SetActive(!on && complete);
+}
+
 void Sign::OnBtnSignClick() {
     if (offerOpen_ || signNum >= SignRule::kDays) return;
     if (!SignRule::CanClaim(lastSign, Device::Now())) {
         // A claim button left up across a clock change: refuse, never pay the day twice.
         UISound::Play(MusicName::wrong);
-        if (Button* b = btnSign.get()) b->gameObject()->SetActive(false);
+        ShowClaimButton(false);
         return;
     }
     if (!AppManager::HasRewardVideo() || signNum > 5) {
@@ -214,7 +223,8 @@ void Sign::OnBtnSignClick() {
         return;
     }
     offerOpen_ = true;
-    if (Button* b = btnSign.get()) b->gameObject()->SetActive(false);
+    ShowClaimButton(false);
+    if (GameObject* w = waitNotice.get()) w->SetActive(false);
     // The offer shows the day being claimed; either of its paths claims that day once.
     const SignDayReward r = DayReward(signNum);
     Ref<Sign> self(this);
@@ -291,7 +301,7 @@ void Sign::SignUpdate() {
     StopRoutine(waiting_);
     waiting_ = {};
     DrawTiles(false);
-    if (Button* b = btnSign.get()) b->gameObject()->SetActive(false);
+    ShowClaimButton(false);
     if (GameObject* r = UIRoot.get()) r->SetActive(false);
     GarageHooks::RefreshCounters();
     if (GameObject* n = btnSignShowNotice.get()) n->SetActive(canSign);

@@ -52,7 +52,8 @@ public:
     Ref<Button> btnSign, btnClose;
     Ref<GameObject> btnSignShowNotice;  // the marker on the garage's sign-in button
     Ref<GameObject> btnSignEntry;       // the garage's sign-in button, hidden once complete
-    std::vector<Ref<Transform>> tiles;  // the day tiles that turn in
+    Ref<GameObject> waitNotice, doneNotice;  // where the claim button sits when there is none
+    std::vector<Ref<Transform>> tiles;       // the day tiles that turn in
     std::vector<Ref<Image>> Geteds, Locked;
     Ref<GameObject> RewardPlayScene;
 
@@ -81,6 +82,7 @@ private:
     void DrawTiles(bool animate);
     void Grant(int day, int times);
     void ApplyGarageMarks();
+    void ShowClaimButton(bool on);
 
     bool inited_ = false;
     bool offerOpen_ = false;  // a doubling offer is up: its paths claim the day
