@@ -215,10 +215,11 @@ def bonus_panel():
     glow = node("Glow", (980, 980), (0, 0), [image(T["accent"][:7] + "40", "circle", raycast=False),
                                                 {"type": "BonusAni", "rotatespeed": 40, "rotateTime": 5,
                                                  "scaleX": 1.0, "scaleD": 1.04, "scaleTime": 0.3, "scaleNum": 12}])
-    # The pointer's up direction points into the disc; its arrow is drawn pointing down.
-    pointer = node("check", (110, 110), (0, 500), [image("#FFFFFF00", raycast=False)],
-                   [icon("Arrow", "arrow", 110, (0, 0), T["warm"])], rot=180)
-    pointer["children"][0]["rotation"] = [0, 0, 90]
+    # The pointer sits at the disc's centre and its up direction points at the top; the prize
+    # nearest that direction wins. Its arrow is drawn above the rim, pointing down.
+    pointer = node("check", (110, 110), (0, 0), [image("#FFFFFF00", raycast=False)],
+                   [icon("Arrow", "arrow", 110, (0, 500), T["warm"])])
+    pointer["children"][0]["rotation"] = [0, 0, 270]
     wheel = node("Wheel", (1000, 1000), (-380, -20), [], [glow, node("yuanpan", (900, 900), (0, 0), [], [disc]),
                                                            pointer])
     scale = 0.95

@@ -177,7 +177,9 @@ void Bonus::FreeBonus() {
 }
 
 Routine Bonus::Countdown() {
-    while (true) {
+    // Each step is due a whole second after the start, so frame rounding never adds up.
+    const double start = Time::time();
+    for (int step = 1;; ++step) {
         fiveMinute = fiveMinute - 1;
         if (fiveMinute <= 0) {
             if (Button* b = btnFreeChance.get()) b->gameObject()->SetActive(true);
@@ -185,7 +187,8 @@ Routine Bonus::Countdown() {
             co_return;
         }
         if (Text* t = TimeCounter.get()) t->text = FormatCountdown(fiveMinute);
-        co_await Seconds(1.f);
+        const double due = start + step - 1e-4;
+        co_await Until([due] { return Time::time() >= due; });
     }
 }
 
