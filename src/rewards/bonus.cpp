@@ -20,8 +20,8 @@
 namespace apex {
 namespace {
 constexpr BonusPrize kPrizes[Bonus::kPrizeCount] = {
-    {RewardType::Coins, 1500},  {RewardType::Coins, 3000},   {RewardType::Coins, 6000}, {RewardType::Diamond, 20},
-    {RewardType::Diamond, 50},  {RewardType::Nos, 3},        {RewardType::Nos, 8},      {RewardType::Diamond, 5}};
+    {RewardType::Coins, 1500}, {RewardType::Coins, 3000}, {RewardType::Coins, 6000}, {RewardType::Diamond, 20},
+    {RewardType::Diamond, 50}, {RewardType::Nos, 3},      {RewardType::Nos, 8},      {RewardType::Diamond, 5}};
 constexpr float kTieDegrees = 1e-3f;
 }  // namespace
 
@@ -79,8 +79,10 @@ void Bonus::Show() {
         firstEnable_ = false;
         if (Button* b = btnClose.get())
             b->onClick.AddListener([this] {
-                if (GarageHooks::closeWheel) GarageHooks::closeWheel();
-                else Hide();
+                if (GarageHooks::closeWheel)
+                    GarageHooks::closeWheel();
+                else
+                    Hide();
             });
         lastDate = SignRule::LoadLastSign();
         freeTimes = PrefsStore::GetInt(FreeTimesKey, kFreeTimesPerDay);
@@ -292,9 +294,15 @@ void Bonus::Pay(int id, int times) {
     if (!pm) return;
     const int amount = p.amount * times;
     switch (p.kind) {
-    case RewardType::Coins: pm->AddCoins(amount); break;
-    case RewardType::Diamond: pm->AddTickets(amount); break;
-    case RewardType::Nos: pm->AddNos(amount); break;
+        case RewardType::Coins:
+            pm->AddCoins(amount);
+            break;
+        case RewardType::Diamond:
+            pm->AddTickets(amount);
+            break;
+        case RewardType::Nos:
+            pm->AddNos(amount);
+            break;
     }
 }
 
@@ -316,13 +324,14 @@ void Bonus::ShowDoubleReward() {
     }
     const BonusPrize p = Prize(currentBonusId);
     Ref<Bonus> self(this);
-    panel->Init(RewardPanelInPanel::BounsPanel, p.kind, p.amount,
-                [self] {
-                    if (Bonus* b = self.get()) b->GetDoubleReward();
-                },
-                [self] {
-                    if (Bonus* b = self.get()) b->GetOneRewardSomething();
-                });
+    panel->Init(
+        RewardPanelInPanel::BounsPanel, p.kind, p.amount,
+        [self] {
+            if (Bonus* b = self.get()) b->GetDoubleReward();
+        },
+        [self] {
+            if (Bonus* b = self.get()) b->GetOneRewardSomething();
+        });
 }
 
 void Bonus::GetOneRewardSomething() {

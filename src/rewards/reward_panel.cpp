@@ -63,20 +63,22 @@ void RewardPanel::Init(RewardPanelInPanel rewardPanelInPanel, RewardType rewardT
     context_ = rewardPanelInPanel;
     if (Text* t = txtInitNum.get()) t->text = std::to_string(initNum);
     if (Text* t = txtDoubleNum.get()) t->text = std::to_string(2LL * initNum);
-    const std::shared_ptr<Sprite>& icon =
-        rewardType == RewardType::Nos ? nos : rewardType == RewardType::Diamond ? diamond : coins;
+    const std::shared_ptr<Sprite>& icon = rewardType == RewardType::Nos       ? nos
+                                          : rewardType == RewardType::Diamond ? diamond
+                                                                              : coins;
     for (auto& r : imgs)
         if (Image* i = r.get()) i->sprite = icon;
     if (bound_) return;  // a second Init changes what is paid, never how often
     switch (rewardPanelInPanel) {
-    case RewardPanelInPanel::OverPanel:
-    case RewardPanelInPanel::SignPanel:
-    case RewardPanelInPanel::BounsPanel:
-        bound_ = true;
-        if (Button* b = btnGet.get()) b->onClick.AddListener([this] { OnBtnGetClick(); });
-        break;
-    default:
-        Log::Warn("RewardPanel: context ", static_cast<int>(rewardPanelInPanel), " is none of the three; get does nothing");
+        case RewardPanelInPanel::OverPanel:
+        case RewardPanelInPanel::SignPanel:
+        case RewardPanelInPanel::BounsPanel:
+            bound_ = true;
+            if (Button* b = btnGet.get()) b->onClick.AddListener([this] { OnBtnGetClick(); });
+            break;
+        default:
+            Log::Warn("RewardPanel: context ", static_cast<int>(rewardPanelInPanel),
+                      " is none of the three; get does nothing");
     }
 }
 
@@ -86,8 +88,10 @@ void RewardPanel::OnBtnGetClick() {
     auto done = [self] {
         if (RewardPanel* p = self.get()) p->Done();
     };
-    if (context_ == RewardPanelInPanel::OverPanel) AppManager::WatchVideo_gameover(done);
-    else AppManager::WatchVideo_Sign(done);
+    if (context_ == RewardPanelInPanel::OverPanel)
+        AppManager::WatchVideo_gameover(done);
+    else
+        AppManager::WatchVideo_Sign(done);
 }
 
 void RewardPanel::Done() {

@@ -47,7 +47,7 @@ public:
 
 private:
     Routine ShowCancelLater();
-    void Done();  // the video paid out
+    void Done();    // the video paid out
     bool Settle();  // false when a path already paid
 
     RewardPanelInPanel context_ = RewardPanelInPanel::OverPanel;

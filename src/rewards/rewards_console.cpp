@@ -23,7 +23,8 @@ const bool registered = [] {
             if (!ShopView::Instance) throw ConsoleError("no shop in this scene");
             const std::string page = rest.substr(5);
             if (page.size() != 1 || page[0] < '0' || page[0] > '3')
-                throw ConsoleError("shop page must be 0 (diamonds), 1 (gifts), 2 (coins) or 3 (nitro), got \"" + page + "\"");
+                throw ConsoleError("shop page must be 0 (diamonds), 1 (gifts), 2 (coins) or 3 (nitro), got \"" + page +
+                                   "\"");
             return ShopView::Instance->ShowShopPanel(page[0] - '0');
         }
         throw ConsoleError("usage: rewards sign | rewards wheel | rewards shop PAGE");

@@ -10,7 +10,8 @@ void RewardsUI::Toast(const std::string& message) {
     if (MessageWindow* w = MessageWindow::Instance) w->ShowMessageTusi(message);
 }
 
-void RewardsUI::Gift(const std::shared_ptr<Sprite>& picture, const std::string& caption, std::function<void()> onClose) {
+void RewardsUI::Gift(const std::shared_ptr<Sprite>& picture, const std::string& caption,
+                     std::function<void()> onClose) {
     Log::Info("Rewards: gift \"", caption, "\"");
     if (MessageWindow* w = MessageWindow::Instance) {
         w->ShowGiftOrAward(picture, caption, std::move(onClose));

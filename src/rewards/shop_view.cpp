@@ -280,37 +280,38 @@ bool GoodMono::Init(int goodid, const std::vector<Ref<Transform>>& parents) {
     Text* amount = txtInfoGet.get();
     std::shared_ptr<Sprite> picture;
     switch (g.page) {
-    case 0:
-        if (amount) {
-            amount->text = std::to_string(g.coinsnum);
-            amount->color = goldColor;
-        }
-        if (icon && shop) icon->sprite = shop->coin;
-        picture = pick(shop ? &shop->coins : nullptr);
-        break;
-    case 1:
-        if (amount) {
-            amount->text = std::to_string(g.diamondnum);
-            amount->color = Color(0.8f, 0.9019608f, 1, 1);
-        }
-        if (icon && shop) icon->sprite = shop->diamond;
-        picture = pick(shop ? &shop->diamonds : nullptr);
-        break;
-    case 2:
-        if (amount) {
-            amount->text = std::to_string(g.nosnum);
-            amount->color = Color::white();
-        }
-        if (icon && shop) icon->sprite = shop->nos;
-        picture = pick(shop ? &shop->noss : nullptr);
-        break;
-    default:
-        if (amount) amount->gameObject()->SetActive(false);
-        if (GameObject* box = giftBox.get()) box->SetActive(true);
-        if (Text* t = txtGiftname.get()) t->text = TextLuangerManager::FindById(RewardsText::GiftTitle + g.id).value_or(g.itemName);
-        if (icon) icon->gameObject()->SetActive(false);
-        picture = pick(shop ? &shop->gifts : nullptr);
-        break;
+        case 0:
+            if (amount) {
+                amount->text = std::to_string(g.coinsnum);
+                amount->color = goldColor;
+            }
+            if (icon && shop) icon->sprite = shop->coin;
+            picture = pick(shop ? &shop->coins : nullptr);
+            break;
+        case 1:
+            if (amount) {
+                amount->text = std::to_string(g.diamondnum);
+                amount->color = Color(0.8f, 0.9019608f, 1, 1);
+            }
+            if (icon && shop) icon->sprite = shop->diamond;
+            picture = pick(shop ? &shop->diamonds : nullptr);
+            break;
+        case 2:
+            if (amount) {
+                amount->text = std::to_string(g.nosnum);
+                amount->color = Color::white();
+            }
+            if (icon && shop) icon->sprite = shop->nos;
+            picture = pick(shop ? &shop->noss : nullptr);
+            break;
+        default:
+            if (amount) amount->gameObject()->SetActive(false);
+            if (GameObject* box = giftBox.get()) box->SetActive(true);
+            if (Text* t = txtGiftname.get())
+                t->text = TextLuangerManager::FindById(RewardsText::GiftTitle + g.id).value_or(g.itemName);
+            if (icon) icon->gameObject()->SetActive(false);
+            picture = pick(shop ? &shop->gifts : nullptr);
+            break;
     }
     if (Image* i = Img.get()) i->sprite = picture;
     if (Text* t = money.get()) t->text = g.money;
@@ -367,14 +368,18 @@ void GoodMono::GetSomething() {
             cm->UnLockedAllCar();
         } else {
             for (int id : ids) {
-                if (id >= 0 && id < static_cast<int>(cm->cars.size())) cm->UnLockedOneCar(id);
-                else Log::Error("ShopView: good ", g.id, " names car ", id, ", which the garage does not have; skipped");
+                if (id >= 0 && id < static_cast<int>(cm->cars.size()))
+                    cm->UnLockedOneCar(id);
+                else
+                    Log::Error("ShopView: good ", g.id, " names car ", id, ", which the garage does not have; skipped");
             }
         }
     }
     const std::string text = TextLuangerManager::GetStringById(g.des);
-    if (tusi) RewardsUI::Toast(text);
-    else RewardsUI::Gift(Img.get() ? Img.get()->sprite : nullptr, text);
+    if (tusi)
+        RewardsUI::Toast(text);
+    else
+        RewardsUI::Gift(Img.get() ? Img.get()->sprite : nullptr, text);
     pm->SetGoodHave(g.id);
     if (ShopView* shop = ShopView::Instance; shop && shop->IsShown()) shop->UpdateTopTextWithAni(1);
     Haved();

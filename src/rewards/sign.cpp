@@ -51,7 +51,8 @@ DateTime SignRule::LoadLastSign() {
         char text[96];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts[0], parts[1], parts[2], parts[3],
                       parts[4], parts[5]);
-        if (parts[0] < 1 || parts[0] > 9999 || !DateTime::Parse(text, t)) fault = std::string("\"") + text + "\" is not a date";
+        if (parts[0] < 1 || parts[0] > 9999 || !DateTime::Parse(text, t))
+            fault = std::string("\"") + text + "\" is not a date";
     }
     if (fault.empty()) return t;
     // Treated as claimed today: the next calendar day claims as usual and no day is paid twice.
@@ -228,13 +229,14 @@ void Sign::OnBtnSignClick() {
     // The offer shows the day being claimed; either of its paths claims that day once.
     const SignDayReward r = DayReward(signNum);
     Ref<Sign> self(this);
-    panel->Init(RewardPanelInPanel::SignPanel, r.kind, r.amount,
-                [self] {
-                    if (Sign* s = self.get()) s->GetSignDoubleReward();
-                },
-                [self] {
-                    if (Sign* s = self.get()) s->GetArardAndUplastSign();
-                });
+    panel->Init(
+        RewardPanelInPanel::SignPanel, r.kind, r.amount,
+        [self] {
+            if (Sign* s = self.get()) s->GetSignDoubleReward();
+        },
+        [self] {
+            if (Sign* s = self.get()) s->GetArardAndUplastSign();
+        });
 }
 
 void Sign::Grant(int day, int times) {
@@ -249,12 +251,19 @@ void Sign::Grant(int day, int times) {
     const SignDayReward r = DayReward(day);
     const int amount = r.amount * times;
     switch (r.kind) {
-    case RewardType::Nos: pm->AddNos(amount); RewardsUI::Toast(RewardsText::Format(RewardsText::AddNos, amount)); break;
-    case RewardType::Coins: pm->AddCoins(amount); RewardsUI::Toast(RewardsText::Format(RewardsText::AddCoins, amount)); break;
-    case RewardType::Diamond:
-        pm->AddTickets(amount);
-        RewardsUI::Toast(RewardsText::Format(day == 4 ? RewardsText::AddDiamond : RewardsText::AddDiamonds, amount));
-        break;
+        case RewardType::Nos:
+            pm->AddNos(amount);
+            RewardsUI::Toast(RewardsText::Format(RewardsText::AddNos, amount));
+            break;
+        case RewardType::Coins:
+            pm->AddCoins(amount);
+            RewardsUI::Toast(RewardsText::Format(RewardsText::AddCoins, amount));
+            break;
+        case RewardType::Diamond:
+            pm->AddTickets(amount);
+            RewardsUI::Toast(
+                RewardsText::Format(day == 4 ? RewardsText::AddDiamond : RewardsText::AddDiamonds, amount));
+            break;
     }
 }
 

@@ -50,8 +50,8 @@ public:
     bool canSign = false;
     int currentSign = 0;
     Ref<Button> btnSign, btnClose;
-    Ref<GameObject> btnSignShowNotice;  // the marker on the garage's sign-in button
-    Ref<GameObject> btnSignEntry;       // the garage's sign-in button, hidden once complete
+    Ref<GameObject> btnSignShowNotice;       // the marker on the garage's sign-in button
+    Ref<GameObject> btnSignEntry;            // the garage's sign-in button, hidden once complete
     Ref<GameObject> waitNotice, doneNotice;  // where the claim button sits when there is none
     std::vector<Ref<Transform>> tiles;       // the day tiles that turn in
     std::vector<Ref<Image>> Geteds, Locked;

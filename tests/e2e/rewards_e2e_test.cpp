@@ -32,19 +32,17 @@ const std::string kCards = "RewardsUI/ShopView/Root/Pages/";
 class RewardsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile = (std::filesystem::temp_directory_path() /
-                   ("apex_rewards_e2e_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
+        profile =
+            (std::filesystem::temp_directory_path() / ("apex_rewards_e2e_" + std::to_string(::getpid()) + "_" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
         Sdk(kNoVideo);
     }
     void TearDown() override { std::filesystem::remove_all(profile); }
 
-    void Sdk(const std::string& advert) {
-        std::ofstream(profile + "/sdk_settings.json") << advert;
-    }
+    void Sdk(const std::string& advert) { std::ofstream(profile + "/sdk_settings.json") << advert; }
     // Writes values into the profile before the game opens it.
     void Seed(const std::map<std::string, PrefValue>& values) {
         auto p = SqlitePrefs::Open(profile + "/prefs.sqlite");
@@ -84,13 +82,20 @@ TEST_F(RewardsE2E, SignInAcrossDaysUntilTheCar) {
     auto r = Play("clock 2026-03-05 23:59:00\nframes 5\nrewards sign\nprint " + kSign + "btnSign\ntap " + kSign +
                   "btnSign\n"
                   // same day: refused, the button waits
-                  "rewards sign\nprint " + kSign + "btnSign\nprint " + kSign + "WaitNotice\n"
+                  "rewards sign\nprint " +
+                  kSign + "btnSign\nprint " + kSign +
+                  "WaitNotice\n"
                   // 23:59:59 -> 00:00 shows the button within a second
-                  "clock 2026-03-05 23:59:59\nwait 0.5\nprint " + kSign + "btnSign\nwait 1.1\nprint " + kSign +
-                  "btnSign\ntap " + kSign + "btnSign\n"
+                  "clock 2026-03-05 23:59:59\nwait 0.5\nprint " +
+                  kSign + "btnSign\nwait 1.1\nprint " + kSign + "btnSign\ntap " + kSign +
+                  "btnSign\n"
                   // a month later, then a year later
-                  "clock 2026-04-06 00:00:30\nrewards sign\nwait 0.1\ntap " + kSign + "btnSign\n"
-                  "clock 2027-04-06 09:00:00\nrewards sign\nwait 0.1\ntap " + kSign + "btnSign\n"
+                  "clock 2026-04-06 00:00:30\nrewards sign\nwait 0.1\ntap " +
+                  kSign +
+                  "btnSign\n"
+                  "clock 2027-04-06 09:00:00\nrewards sign\nwait 0.1\ntap " +
+                  kSign +
+                  "btnSign\n"
                   "get RewardsUI/Sign:Sign.signNum\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::string out = r.output;
@@ -119,7 +124,8 @@ TEST_F(RewardsE2E, SignInAcrossDaysUntilTheCar) {
              "clock 2027-04-10 08:00:00\nrewards sign\nwait 1\nprint " + kSign + "btnSign\nprint " + kSign +
              "DoneNotice\n");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_TRUE(Has(r, "active=0 interactable=1\nactive=1 text=\"七日礼包已全部领取！\"")) << r.output;  // no claim button
+    EXPECT_TRUE(Has(r, "active=0 interactable=1\nactive=1 text=\"七日礼包已全部领取！\""))
+        << r.output;  // no claim button
     EXPECT_EQ(StoredInt("SIGNNUM", -1), 7);
     EXPECT_EQ(StoredText("C.active6"), "false");
     EXPECT_EQ(Diamonds(), 30 + 20);
@@ -170,8 +176,9 @@ TEST_F(RewardsE2E, DoublingOfferPaysOnceWhateverTheOrder) {
 
 TEST_F(RewardsE2E, DamagedSignInDateCountsAsClaimedToday) {
     Seed({{"SIGNNUM", 2}, {"Year_STR", 2026}, {"Month_STR", 13}, {"Day_STR", 40}});
-    auto r = Play("clock 2026-07-10 15:00:00\nframes 5\nget RewardsUI/Sign:Sign.canSign\nrewards sign\nwait 0.1\nprint " +
-                  kSign + "btnSign\n");
+    auto r =
+        Play("clock 2026-07-10 15:00:00\nframes 5\nget RewardsUI/Sign:Sign.canSign\nrewards sign\nwait 0.1\nprint " +
+             kSign + "btnSign\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "the stored sign-in date is damaged")) << r.output;
     EXPECT_TRUE(Has(r, "false\n")) << r.output;
@@ -200,8 +207,8 @@ struct WheelPrize {
     const char* key;
     int amount;
 };
-const WheelPrize kPrizes[8] = {{"STR_COINS", 1500},   {"STR_COINS", 3000}, {"STR_COINS", 6000}, {"STR_TICKETS", 20},
-                               {"STR_TICKETS", 50},   {"STR_NOS", 3},      {"STR_NOS", 8},      {"STR_TICKETS", 5}};
+const WheelPrize kPrizes[8] = {{"STR_COINS", 1500}, {"STR_COINS", 3000}, {"STR_COINS", 6000}, {"STR_TICKETS", 20},
+                               {"STR_TICKETS", 50}, {"STR_NOS", 3},      {"STR_NOS", 8},      {"STR_TICKETS", 5}};
 
 int PrizeIn(const std::string& out) {
     std::smatch m;
@@ -247,7 +254,8 @@ TEST_F(RewardsE2E, PaidSpinPaysThePrizeUnderThePointer) {
 
     // With 9 diamonds the spin is refused and nothing is spent.
     Seed({{"STR_TICKETS", 9}});
-    r = Play("frames 5\nrewards wheel\nwait 0.3\ntap " + kWheel + "Side/btnStart\nwait 1\nget RewardsUI/Bonus:Bonus.isStart\n");
+    r = Play("frames 5\nrewards wheel\nwait 0.3\ntap " + kWheel +
+             "Side/btnStart\nwait 1\nget RewardsUI/Bonus:Bonus.isStart\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "Rewards: notice \"钻石不足\"")) << r.output;
     EXPECT_TRUE(Has(r, "false\n")) << r.output;
@@ -259,7 +267,8 @@ TEST_F(RewardsE2E, FreeSpinAfterAVideoThenTheFiveMinutePause) {
     const std::string counter = kWheel + "Side/TimeCounter";
     auto r = Play("frames 5\nads has\nads settle\nrewards wheel\nwait 0.3\ntap " + kWheel +
                   "Side/btnFreeChance\nframes 20\ntap AdVideo/btnClose\nads settle\nprint " + counter +
-                  "\nwait 1\nprint " + counter + "\nwait 12\n"
+                  "\nwait 1\nprint " + counter +
+                  "\nwait 12\n"
                   // a video is ready, so the prize is offered for doubling; cancel pays it once
                   "wait 1.6\ntap RewardsUI/Bonus/RewardPanel(Clone)/btnCanel\nwait 285\nprint " +
                   counter + "\nwait 1\nprint " + counter + "\nprint " + kWheel + "Side/btnFreeChance\n");
@@ -301,10 +310,14 @@ TEST_F(RewardsE2E, ShopExchangesEachKindForExactlyItsPrice) {
     auto r = Play("frames 5\nrewards shop 2\nframes 3\nprint " + kShop + "Pages/imgShopCoins\ntap " + kCards +
                   "imgShopCoins/Cards/good0/btnClick\ntap " + kShop + "Tabs/btnShowNos\ntap " + kCards +
                   "imgShopNos/Cards/good7/btnClick\ntap " + kShop + "Tabs/btnShowGift\ntap " + kCards +
-                  "imgShopGift/Cards/good10/btnClick\nprint " + kCards + "imgShopGift/Cards/good10\n"
+                  "imgShopGift/Cards/good10/btnClick\nprint " + kCards +
+                  "imgShopGift/Cards/good10\n"
                   // nothing left for another exchange
-                  "tap " + kCards + "imgShopGift/Cards/good11/btnClick\n"
-                  "wait 2\nprint " + kShop + "Header/Balances/Balance1/txtPlayerTickets\n");
+                  "tap " +
+                  kCards +
+                  "imgShopGift/Cards/good11/btnClick\n"
+                  "wait 2\nprint " +
+                  kShop + "Header/Balances/Balance1/txtPlayerTickets\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "active=1\n")) << r.output;
     EXPECT_TRUE(Has(r, "Rewards: notice \"获得3000金币！\"")) << r.output;
@@ -318,7 +331,8 @@ TEST_F(RewardsE2E, ShopExchangesEachKindForExactlyItsPrice) {
 
     // After a restart the starter pack is not offered again; rebuyable goods are.
     r = Play("frames 5\nrewards shop 1\nframes 3\nprint " + kCards + "imgShopGift/Cards/good10\nprint " + kCards +
-             "imgShopGift/Cards/good11\ntap " + kShop + "Tabs/btnShowCoins\nprint " + kCards + "imgShopCoins/Cards/good0\n");
+             "imgShopGift/Cards/good11\ntap " + kShop + "Tabs/btnShowCoins\nprint " + kCards +
+             "imgShopCoins/Cards/good0\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "active=0\nactive=1\nactive=1\n")) << r.output;
 }

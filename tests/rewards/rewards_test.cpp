@@ -44,7 +44,8 @@ TEST(SignRule, ANewCalendarDayAllowsTheNextClaim) {
         {"2026-03-31 22:00:00", "2026-04-01 01:00:00", true},   // month end
         {"2026-12-31 23:59:59", "2027-01-01 00:00:00", true},   // year end
     };
-    for (const auto& c : cases) EXPECT_EQ(SignRule::CanClaim(At(c.last), At(c.now)), c.claim) << c.last << " -> " << c.now;
+    for (const auto& c : cases)
+        EXPECT_EQ(SignRule::CanClaim(At(c.last), At(c.now)), c.claim) << c.last << " -> " << c.now;
     EXPECT_EQ(SignRule::WholeDays(At("2026-03-05 10:00:00"), At("2026-03-04 09:00:00")), -1);
     EXPECT_EQ(SignRule::WholeDays(At("2026-03-05 10:00:00"), At("2026-03-05 09:00:00")), 0);  // toward zero
 }
@@ -101,6 +102,33 @@ TEST_F(StoredSign, DayCountOutsideTheCalendarIsClamped) {
     for (const auto& c : cases) {
         P().Set(Sign::SIGNNUM, c.stored);
         EXPECT_EQ(SignRule::LoadSignNum(), c.read) << PlatformPrefs::ToText(c.stored);
+    }
+}
+
+TEST_F(StoredSign, TheGarageMarksFollowTheCalendar) {
+    struct Case {
+        int signNum;
+        const char* lastClaim;
+        bool notice, entry;
+    } cases[] = {{0, nullptr, true, true},
+                 {3, "2026-07-10 08:00:00", false, true},  // claimed today
+                 {3, "2026-07-09 08:00:00", true, true},
+                 {7, "2026-07-01 08:00:00", false, false}};  // complete: the sign-in button goes
+    for (const auto& c : cases) {
+        P().DeleteAll();
+        P().SetInt(Sign::SIGNNUM, c.signNum);
+        if (c.lastClaim) SignRule::StoreLastSign(At(c.lastClaim));
+        SceneManager::Activate(std::make_unique<Scene>("SignTest"));
+        GameObject* entry = GameObject::Create("btnSign");
+        GameObject* notice = GameObject::Create("Notice", entry);
+        auto* sign = GameObject::Create("Sign")->AddComponent<Sign>();
+        sign->AttachGarage(entry, notice);
+        sign->Init();
+        sign->Init();  // the menu and the calendar's own start may both ask
+        EXPECT_EQ(notice->activeSelf(), c.notice) << c.signNum;
+        EXPECT_EQ(entry->activeSelf(), c.entry) << c.signNum;
+        EXPECT_EQ(sign->canSign, c.notice) << c.signNum;
+        GameLoop::Reset();
     }
 }
 
@@ -163,13 +191,12 @@ TEST_F(Wheel, ThePrizeNearestThePointerWinsAndTiesGoToTheLowerNumber) {
         float discTurn, pointerTurn;  // clockwise degrees seen from the camera
         int prize;
     } cases[] = {
-        {0, 0, 0},          // prize 0 at the top
-        {-90, 0, 2},        // turned clockwise a quarter: prize 2 comes up
-        {-22.5f, 0, 0},     // exactly between 0 and 1
-        {-67.5f, 0, 1},     // exactly between 1 and 2
-        {-180, 0, 4},
-        {-10, 180, 4},      // a pointer looking down
-        {-337.5f, 0, 0},    // exactly between 7 and 0
+        {0, 0, 0},                       // prize 0 at the top
+        {-90, 0, 2},                     // turned clockwise a quarter: prize 2 comes up
+        {-22.5f, 0, 0},                  // exactly between 0 and 1
+        {-67.5f, 0, 1},                  // exactly between 1 and 2
+        {-180, 0, 4},    {-10, 180, 4},  // a pointer looking down
+        {-337.5f, 0, 0},                 // exactly between 7 and 0
     };
     for (const auto& c : cases) {
         disc->transform()->SetLocalEulerAngles({0, 0, -c.discTurn});
@@ -258,7 +285,8 @@ protected:
 };
 
 TEST_F(Offer, ShowsTheAmountAndTwiceItInTheKindsIcon) {
-    panel->Init(RewardPanelInPanel::SignPanel, RewardType::Diamond, 6000, [this] { ++got; }, [this] { ++cancelled; });
+    panel->Init(
+        RewardPanelInPanel::SignPanel, RewardType::Diamond, 6000, [this] { ++got; }, [this] { ++cancelled; });
     EXPECT_EQ(panel->txtInitNum.get()->text, "6000");
     EXPECT_EQ(panel->txtDoubleNum.get()->text, "12000");
     ASSERT_EQ(panel->imgs.size(), 2u);
@@ -267,7 +295,8 @@ TEST_F(Offer, ShowsTheAmountAndTwiceItInTheKindsIcon) {
 }
 
 TEST_F(Offer, CancelAppearsAfterOneAndAHalfSecondsAndPaysOnce) {
-    panel->Init(RewardPanelInPanel::BounsPanel, RewardType::Coins, 1500, [this] { ++got; }, [this] { ++cancelled; });
+    panel->Init(
+        RewardPanelInPanel::BounsPanel, RewardType::Coins, 1500, [this] { ++got; }, [this] { ++cancelled; });
     EXPECT_FALSE(Cancel()->activeSelf());
     Frames(28, 0.05f);  // 1.4 s
     EXPECT_FALSE(Cancel()->activeSelf());
@@ -284,17 +313,20 @@ TEST_F(Offer, CancelAppearsAfterOneAndAHalfSecondsAndPaysOnce) {
 }
 
 TEST_F(Offer, GetWithoutAVideoPaysNothingAndAnUnknownContextBindsNothing) {
-    panel->Init(RewardPanelInPanel::OverPanel, RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
+    panel->Init(
+        RewardPanelInPanel::OverPanel, RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
     std::ostringstream out;
     panel->btnGet.get()->onClick.Invoke();  // no advert object in this scene: the request is dropped
     Frame();
     EXPECT_EQ(got, 0);
     EXPECT_EQ(panel->btnGet.get()->onClick.listenerCount(), 1u);
-    panel->Init(RewardPanelInPanel::OverPanel, RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
+    panel->Init(
+        RewardPanelInPanel::OverPanel, RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
     EXPECT_EQ(panel->btnGet.get()->onClick.listenerCount(), 1u);  // a second Init never binds twice
 
     RewardPanel* other = RewardPanel::Open(Prefabs::Get("RewardPanel"), canvasObj);
-    other->Init(static_cast<RewardPanelInPanel>(7), RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
+    other->Init(
+        static_cast<RewardPanelInPanel>(7), RewardType::Coins, 100, [this] { ++got; }, [this] { ++cancelled; });
     EXPECT_EQ(other->btnGet.get()->onClick.listenerCount(), 0u);
     EXPECT_EQ(RewardPanel::Open(nullptr, canvasObj), nullptr);
 }
