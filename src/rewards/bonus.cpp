@@ -61,8 +61,6 @@ void Bonus::Awake() {
                    "; a prize outside the table pays prize 0");
 }
 
-void Bonus::OnEnable() {}
-
 void Bonus::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

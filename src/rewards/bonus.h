@@ -52,7 +52,6 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
-    void OnEnable() override;
     void OnDestroy() override;
 
     static BonusPrize Prize(int id);  // id outside the table: logged, prize 0

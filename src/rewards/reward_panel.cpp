@@ -96,8 +96,9 @@ void RewardPanel::OnBtnGetClick() {
 
 void RewardPanel::Done() {
     if (!Settle()) return;
-    if (getAction) getAction();
+    // Before the action, so an opener that closes its own screen can give the camera back.
     if (context_ != RewardPanelInPanel::OverPanel) GarageHooks::CameraFollowsDrags(false);
+    if (getAction) getAction();
     Destroy(gameObject());
 }
 

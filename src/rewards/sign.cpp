@@ -314,6 +314,8 @@ void Sign::SignUpdate() {
     if (GameObject* r = UIRoot.get()) r->SetActive(false);
     GarageHooks::RefreshCounters();
     if (GameObject* n = btnSignShowNotice.get()) n->SetActive(canSign);
+    // The calendar is closed, so the garage camera follows drags again.
+    GarageHooks::CameraFollowsDrags(true);
 }
 
 void Sign::OnBtnCloseClick() {

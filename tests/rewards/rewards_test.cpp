@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/game_env.h"
+#include "core/prefs_store.h"
 #include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
@@ -16,6 +17,7 @@
 #include "platform/scene_io/scene_io.h"
 #include "progression/garage_env.h"
 #include "rewards/bonus.h"
+#include "rewards/garage_hooks.h"
 #include "rewards/reward_panel.h"
 #include "rewards/shop_view.h"
 #include "rewards/sign.h"
@@ -130,6 +132,37 @@ TEST_F(StoredSign, TheGarageMarksFollowTheCalendar) {
         EXPECT_EQ(sign->canSign, c.notice) << c.signNum;
         GameLoop::Reset();
     }
+}
+
+TEST(SignClaim, ADirectClaimPaysTheDayClosesTheCalendarAndGivesTheCameraBack) {
+    Log::SetStderr(false);
+    testenv::Env env;
+    testenv::Garage garage;
+    garage.Start();
+    Device::SetFakeNow(At("2026-07-10 15:00:00"));
+    std::vector<bool> follows;
+    GarageHooks::cameraFollowsDrags = [&](bool f) { follows.push_back(f); };
+    SceneManager::Activate(std::make_unique<Scene>("SignTest"));
+    GameObject* obj = GameObject::Create("Sign");
+    GameObject* root = GameObject::Create("Root", obj);
+    auto* sign = obj->AddComponent<Sign>();
+    sign->UIRoot.Reset(root);
+    sign->btnSign.Reset(GameObject::Create("btnSign", root)->AddComponent<Button>());
+    sign->ShowSign();
+    EXPECT_EQ(follows, std::vector<bool>{false});
+    EXPECT_TRUE(root->activeSelf());
+    const int nos = PlayerManager::Instance->Nos();
+    sign->btnSign.get()->onClick.Invoke();  // no advert object: no offer, the day is paid at once
+    sign->btnSign.get()->onClick.Invoke();  // a second tap the same day pays nothing
+    EXPECT_EQ(PlayerManager::Instance->Nos(), nos + 5);
+    EXPECT_EQ(PrefsStore::GetInt(Sign::SIGNNUM), 1);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_FALSE(sign->canSign);
+    EXPECT_EQ(follows.back(), true);
+    GarageHooks::Clear();
+    Device::ClearFakeNow();
+    garage.Stop();
+    Log::SetStderr(true);
 }
 
 TEST(SignDays, TheOfferKindsAndAmountsFollowTheDayTable) {
