@@ -101,6 +101,10 @@ def close_button(name="btnClose", pos=(0, 0), anchor=None):
     return button(name, (120, 120), pos, "secondary", [number("X", 72, T["text"], (120, 120), value="×")], anchor=anchor)
 
 
+# Dialogs of the garage grow in over 0.25 s with an ease-out each time they open.
+POP_IN = {"type": "GiftScale", "ac": [[0, 0.92, 0, 0.6], [0.25, 1, 0, 0]]}
+
+
 def backdrop(name, children, active=True, color=None):
     return stretch(name, [image(color or T["dim"])], children, active)
 
@@ -183,7 +187,7 @@ def sign_panel():
         button("btnSign", (460, 140), (0, -300), "primary", [label("Text", HEADER, T["onAccent"], 6020, (440, 130))],
                active=False),
         close_button(pos=(800, 360)),
-    ])
+    ], comps=[POP_IN])
     root = stretch("Sign", [], [backdrop("Root", [dialog], active=False)])
     root["components"].append({
         "type": "Sign", "UIRoot": "@Sign/Root", "btnSign": "@Sign/Root/Dialog/btnSign",
@@ -224,7 +228,7 @@ def bonus_panel():
                                                            pointer])
     scale = 0.95
     wheel["scale"] = [scale, scale, 1]
-    side = node("Side", (700, 900), (560, 0), [], [
+    side = node("Side", (700, 900), (560, 0), [POP_IN], [
         label("Title", TITLE, T["gold"], "Lucky_Draw", (700, 100), (0, 330)),
         label("Hint", BODY - 4, T["textDim"], "Message_When_you_need_gold_coins", (680, 120), (0, 220)),
         button("btnStart", (540, 150), (0, 40), "primary", [
@@ -310,7 +314,7 @@ def shop_panel():
         backdrop("Root", [
             header,
             node("Tabs", (1400, 100), (0, 290), [], tabs),
-            node("Pages", (1800, 600), (0, -90), [], pages),
+            node("Pages", (1800, 600), (0, -90), [POP_IN], pages),
             button("btnRank", (360, 110), (240, 90), "secondary", [label("Text", BODY, T["text"], 6024, (340, 100))],
                    anchor=(0, 0, 0, 0)),
         ], active=False, color=T["panel"][:7] + "F4"),
