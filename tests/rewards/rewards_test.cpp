@@ -15,6 +15,7 @@
 #include "platform/prefs/platform_prefs.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "progression/car_manager.h"
 #include "progression/garage_env.h"
 #include "rewards/bonus.h"
 #include "rewards/garage_hooks.h"
@@ -390,6 +391,100 @@ TEST(ShopGoods, AGoodNamingACarTheGarageLacksIsNotOffered) {
     EXPECT_FALSE(none->Init(99, parents));
     garage.Stop();
     Log::SetStderr(true);
+}
+
+// Small sheets: good 0 rebuyable (10 diamonds, 1000 coins), good 1 once only (10 diamonds, 1000
+// coins, car 2); three cars.
+class Shop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderr(false);
+        Log::ClearRecent();
+        env = std::make_unique<testenv::Env>(sheets);
+        garage.Start();
+        SceneManager::Activate(std::make_unique<Scene>("ShopTest"));
+        GameObject* obj = GameObject::Create("ShopView");
+        GameObject* root = GameObject::Create("Root", obj);
+        page = GameObject::Create("Page", root);
+        shop = obj->AddComponent<ShopView>();
+        shop->UIRoot.Reset(root);
+        shop->GoodParent.assign(4, Ref<Transform>(page->transform()));
+        PlayerManager* pm = PlayerManager::Instance;
+        pm->GetTickets(pm->Tickets());
+    }
+    void TearDown() override {
+        garage.Stop();
+        env.reset();
+        Log::SetStderr(true);
+    }
+    GoodMono* Card(int id) {
+        auto* g = GameObject::Create("Card")->AddComponent<GoodMono>();
+        g->btnClick.Reset(g->gameObject()->AddComponent<Button>());
+        EXPECT_TRUE(g->Init(id, shop->GoodParent));
+        return g;
+    }
+    testenv::Sheets sheets = testenv::Sheets::Small();
+    std::unique_ptr<testenv::Env> env;
+    testenv::Garage garage;
+    GameObject* page = nullptr;
+    ShopView* shop = nullptr;
+};
+
+TEST_F(Shop, ARebuyableGoodChargesItsPriceEveryTimeAndAOnceOnlyGoodOnce) {
+    PlayerManager* pm = PlayerManager::Instance;
+    pm->AddTickets(25);
+    const int coins = pm->Coins();
+    GoodMono* again = Card(0);
+    again->Request();
+    again->Request();
+    EXPECT_EQ(pm->Tickets(), 5);
+    EXPECT_EQ(pm->Coins(), coins + 2000);
+    again->Request();  // 5 left: refused, nothing granted
+    EXPECT_EQ(pm->Tickets(), 5);
+    EXPECT_EQ(pm->Coins(), coins + 2000);
+    EXPECT_TRUE(again->gameObject()->activeSelf());
+
+    pm->AddTickets(15);
+    GoodMono* once = Card(1);
+    once->Request();
+    once->Request();
+    EXPECT_EQ(pm->Tickets(), 10);
+    EXPECT_TRUE(pm->CheckForHave(1));
+    EXPECT_FALSE(once->gameObject()->activeSelf());
+    EXPECT_FALSE(CarManager::Instance->cars[2].Locked());
+    // Built again (the next garage load), the owned good is hidden and takes no press.
+    GoodMono* rebuilt = Card(1);
+    EXPECT_FALSE(rebuilt->gameObject()->activeSelf());
+    EXPECT_EQ(rebuilt->btnClick.get()->onClick.listenerCount(), 0u);
+}
+
+TEST_F(Shop, CarIdsUnlockTheCarsTheyName) {
+    struct Case {
+        std::vector<int> carids;
+        std::vector<bool> locked;  // cars 0, 1, 2 afterwards
+    } cases[] = {{{}, {false, true, true}},
+                 {{2}, {false, true, false}},
+                 {{1, 2}, {false, false, false}},
+                 {{-1}, {false, false, false}}};
+    for (const auto& c : cases) {
+        garage.Stop();
+        env.reset();
+        testenv::Sheets s = testenv::Sheets::Small();
+        s.goods["GoodsInfoConfigs"][0]["carids"] = c.carids;
+        env = std::make_unique<testenv::Env>(s);
+        garage.Start();
+        SceneManager::Activate(std::make_unique<Scene>("ShopTest"));
+        GameObject* obj = GameObject::Create("ShopView");
+        auto* view = obj->AddComponent<ShopView>();
+        view->UIRoot.Reset(GameObject::Create("Root", obj));
+        view->GoodParent.assign(4, Ref<Transform>(obj->transform()));
+        auto* g = GameObject::Create("Card")->AddComponent<GoodMono>();
+        ASSERT_TRUE(g->Init(0, view->GoodParent));
+        g->GetSomething();
+        for (int car = 0; car < 3; ++car)
+            EXPECT_EQ(CarManager::Instance->cars[car].Locked(), c.locked[car])
+                << "car " << car << " of " << c.carids.size();
+    }
 }
 
 }  // namespace
