@@ -85,8 +85,9 @@ void Bonus::Show() {
         lastDate = SignRule::LoadLastSign();
         freeTimes = PrefsStore::GetInt(FreeTimesKey, kFreeTimesPerDay);
         if (freeTimes < 0 || freeTimes > kFreeTimesPerDay) {
-            Log::Error("Bonus: \"free_times\" is ", freeTimes, ", outside 0..", kFreeTimesPerDay, "; reading 0");
-            freeTimes = freeTimes < 0 ? 0 : kFreeTimesPerDay;
+            const int read = freeTimes < 0 ? 0 : kFreeTimesPerDay;
+            Log::Error("Bonus: \"free_times\" is ", freeTimes, ", outside 0..", kFreeTimesPerDay, "; reading ", read);
+            freeTimes = read;
         }
         // Free spins come back on a new calendar day after the last sign-in claim.
         if (SignRule::CanClaim(lastDate, Device::Now())) freeTimes = kFreeTimesPerDay;
