@@ -288,6 +288,23 @@ TEST_F(RewardsE2E, FreeSpinAfterAVideoThenTheFiveMinutePause) {
     EXPECT_EQ(StoredInt("free_times", -1), 2);
 }
 
+TEST_F(RewardsE2E, AWonPrizeDoubledThroughTheVideoPaysTwiceOnce) {
+    Sdk(kFastVideo);
+    const std::string offer = "RewardsUI/Bonus/RewardPanel(Clone)/";
+    auto r = Play("frames 5\nads has\nads settle\nrewards wheel\nwait 0.3\ntap " + kWheel +
+                  "Side/btnStart\nwait 12\nprint " + offer + "Dialog/Amounts/txtDoubleNum\ntap " + offer +
+                  "Dialog/btnGet\nframes 20\ntap AdVideo/btnClose\nads settle\nframes 5\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const int prize = PrizeIn(r.output);
+    ASSERT_GE(prize, 0) << r.output;
+    EXPECT_TRUE(Has(r, "text=\"" + std::to_string(2 * kPrizes[prize].amount) + "\"")) << r.output;
+    std::map<std::string, int> expect{{"STR_COINS", 3000}, {"STR_TICKETS", 10}, {"STR_NOS", 5}};
+    expect[kPrizes[prize].key] += 2 * kPrizes[prize].amount;
+    EXPECT_EQ(Coins(), expect["STR_COINS"]) << "prize " << prize;
+    EXPECT_EQ(Diamonds(), expect["STR_TICKETS"]) << "prize " << prize;
+    EXPECT_EQ(Nos(), expect["STR_NOS"]) << "prize " << prize;
+}
+
 TEST_F(RewardsE2E, NoFreeSpinLeftTodayAsksForNoVideo) {
     Sdk(kFastVideo);
     // Claimed today, so the stored count holds.
