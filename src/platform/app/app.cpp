@@ -10,6 +10,7 @@
 
 #include "platform/app/console.h"
 #include "platform/app/game_loop.h"
+#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -109,6 +110,12 @@ int Loop(const Options& o, WindowBackend* window) {
     auto last = Clock::now();
     long frames = 0;
     while (!Device::quitRequested() && window->PumpEvents()) {
+        if (AppEvents::inBackground()) {
+            // Nothing to draw and nobody playing: wait for the way back at little cost.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            last = Clock::now();
+            continue;
+        }
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -68,6 +68,9 @@ bool Input::GetKeyUp(std::string_view name) {
     auto it = S().keys.find(name);
     return it != S().keys.end() && it->second.released;
 }
+void Input::ReleaseAllKeys() {
+    for (auto& [n, k] : S().keys) SetKey(n, false);
+}
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int i) {
     if (i < 0 || i >= touchCount()) return {};

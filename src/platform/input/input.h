@@ -33,6 +33,7 @@ public:
     static void SetKey(std::string_view name, bool down);
     static void SetAcceleration(Vector3 a) { acceleration_ = a; }
     static void SetTouches(std::vector<Touch> touches);
+    static void ReleaseAllKeys();  // every held key goes up (seen as released next frame)
     static void BeginFrame();  // latches the key edges seen since the last frame
     static void Reset();
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/app_events.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -191,6 +192,8 @@ struct CacheEntry {
 };
 std::map<std::string, CacheEntry>& Cache() {
     static std::map<std::string, CacheEntry> c;
+    // Agents keep the mesh they drive on; a scene loaded again rebuilds its own.
+    static const AppEvents::Subscription lowMemory = AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { c.clear(); });
     return c;
 }
 uint64_t Hash(const std::vector<Vector3>& v, const std::vector<int>& t) {

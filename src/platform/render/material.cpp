@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/app_events.h"
 #include "platform/resources/assets.h"
 
 namespace apex {
@@ -182,6 +183,9 @@ struct Cache {
 };
 Cache& C() {
     static Cache c;
+    // Materials keep the textures they draw with; the rest load again when asked for.
+    static const AppEvents::Subscription lowMemory =
+        AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { Textures::ClearCache(); });
     return c;
 }
 // Deterministic value noise: procedural textures must look the same every run.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/app_events.h"
 #include "platform/render/material.h"
 #include "platform/resources/assets.h"
 
@@ -9,6 +10,8 @@ namespace apex {
 namespace {
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
     static std::map<std::string, std::shared_ptr<Sprite>> c;
+    // Images on screen keep their sprites; the rest load again when asked for.
+    static const AppEvents::Subscription lowMemory = AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { c.clear(); });
     return c;
 }
 std::string FileOf(const std::string& name) { return "sprites/" + name + ".png"; }
