@@ -183,9 +183,8 @@ struct Cache {
 };
 Cache& C() {
     static Cache c;
-    // Materials keep the textures they draw with; the rest load again when asked for.
     static const AppEvents::Subscription lowMemory =
-        AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { Textures::ClearCache(); });
+        AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { Textures::ReleaseUnused(); });
     return c;
 }
 // Deterministic value noise: procedural textures must look the same every run.
@@ -292,6 +291,13 @@ std::shared_ptr<Texture> Textures::Get(const std::string& name) {
     std::lock_guard<std::mutex> l(C().mu);
     C().textures[name] = t;
     return t;
+}
+
+// Textures a material still draws with stay cached (dropping them would only load a twin).
+void Textures::ReleaseUnused() {
+    std::lock_guard<std::mutex> l(C().mu);
+    std::erase_if(C().textures, [](const auto& e) { return e.second.use_count() == 1; });
+    std::erase_if(C().cubes, [](const auto& e) { return e.second.use_count() == 1; });
 }
 
 void Textures::ClearCache() {
