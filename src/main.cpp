@@ -3,6 +3,7 @@
 
 #include "core/game_context.h"
 #include "platform/app/app.h"
+#include "platform/app/main_entry.h"
 #include "platform/app/system_language.h"
 #include "platform/audio/audio.h"
 #include "platform/core/device.h"
