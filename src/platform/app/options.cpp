@@ -38,7 +38,7 @@ std::string UsageText() {
            "Console commands (one per line, # starts a comment):\n"
            "  frames N | wait S | tap PATH | down PATH | up PATH | key NAME down|up | tilt X\n"
            "  autopilot on|off | print PATH | get PATH:Component.field | prefs KEY | scene\n"
-           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | quit\n";
+           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | offscreen [safe PATH] | quit\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {

@@ -21,6 +21,7 @@ struct Touch {
 class Input {
 public:
     // Key names are SDL's ("Left", "Right", "Up", "Down", "Space", "Escape", "A", "F3", ...).
+    // "Escape" and "AC Back" going down also post the engine's back (AppEvents::SubscribeBack).
     static bool GetKey(std::string_view name);
     static bool GetKeyDown(std::string_view name);  // went down this frame
     static bool GetKeyUp(std::string_view name);    // went up this frame

@@ -151,9 +151,6 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
-            // Android's back key and Escape on the desktop are one "back" for the screens.
-            if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
-                AppEvents::PostBack();
             const char* name = SDL_GetKeyName(e.key.keysym.sym);
             if (!name || !*name) break;
             const bool down = e.type == SDL_KEYDOWN;

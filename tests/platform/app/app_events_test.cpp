@@ -3,10 +3,12 @@
 // frees what can be loaded again, and the back key reaches the newest screen that wants it.
 #include <SDL.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/app/console.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -189,6 +191,11 @@ TEST_F(AppLife, BackKeyGoesToTheNewestScreenThatTakesIt) {
     Key(SDLK_ESCAPE, false);
     Frames(1);
     EXPECT_EQ(asked, (std::vector<std::string>{"hidden", "menu"}));
+    asked.clear();
+    Console::Execute("key Escape down", [&] { Frames(1); }, std::cout);  // a QA script presses it the same way
+    Frames(1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"hidden", "menu"}));
+    Console::Execute("key Escape up", [&] { Frames(1); }, std::cout);
     asked.clear();
     menu.Reset();
     hidden.Reset();

@@ -2,6 +2,9 @@
 // check that finds pressable widgets cut off by the screen's edge.
 #include "platform/ui/screen_fit.h"
 
+#include <sstream>
+
+#include "platform/app/console.h"
 #include "platform/ui/rect_transform.h"
 #include "support/screen_shapes.h"
 #include "support/ui_fixture.h"
@@ -101,6 +104,40 @@ TEST_F(ScreenFit, ThumbControlsUnderASafeAreaKeepClearOfTheShortEnds) {
     Frame();
     EXPECT_NE(CutOff(canvasObj).find("SteerLeft"), std::string::npos);
     EXPECT_EQ(CutOff(), "");
+}
+
+TEST_F(ScreenFit, TheConsoleCheckFailsTheLineAndNamesWhatIsCutOff) {
+    RegisterScreenFitCommands();
+    canvas->screenMatchMode = ScreenMatchMode::Expand;
+    UseShape(kScreenShapes[1]);
+    GameObject* hud = Rect("Hud", nullptr, {1920, 1080});
+    Corner("Fine", {0, 0});
+    MakeButton("Nitro", hud, {160, 160}, {1060, -400}, nullptr);  // on screen, but in the right-hand notch
+    Frame();
+    auto run = [](const std::string& line) {
+        std::ostringstream out;
+        try {
+            Console::Execute(line, [] {}, out);
+        } catch (const ConsoleError& e) {
+            return std::string("error: ") + e.what();
+        }
+        return out.str();
+    };
+    EXPECT_EQ(run("offscreen"), "offscreen: none at 2340x1080\n");
+    const std::string safe = run("offscreen safe Canvas/Hud");
+    EXPECT_NE(safe.find("1 pressable widget(s) reach outside the safe area at 2340x1080"), std::string::npos) << safe;
+    EXPECT_NE(safe.find("Canvas/Hud/Nitro at"), std::string::npos) << safe;
+    struct Case {
+        const char* line;
+        const char* message;
+    } bad[] = {
+        {"offscreen all", "usage: offscreen, or offscreen safe PATH"},
+        {"offscreen safe", "needs the PATH of the thumb controls"},
+        {"offscreen safe Canvas/Nowhere", "no object \"Canvas/Nowhere\""},
+    };
+    for (const Case& c : bad) EXPECT_NE(run(c.line).find(c.message), std::string::npos) << c.line << ": " << run(c.line);
+    hud->SetActive(false);
+    EXPECT_NE(run("offscreen safe Canvas/Hud").find("is inactive"), std::string::npos);
 }
 
 }  // namespace
