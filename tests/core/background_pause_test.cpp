@@ -1,10 +1,11 @@
 // A running race pauses itself once per trip to the background and stays paused on the way back,
 // while the engine stops and resumes the sound around it.
+#include "core/background_pause.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "core/background_pause.h"
 #include "platform/app/game_loop.h"
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"
@@ -34,7 +35,7 @@ TEST(BackgroundPause, PausesOnceEachTripAndNeverResumes) {
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(Time::timeScale(), 0.f) << "left paused for the player";
     EXPECT_FALSE(Audio::backend().paused()) << "the music plays again";
-    Time::SetTimeScale(1);  // the player resumed from the pause screen
+    Time::SetTimeScale(1);                          // the player resumed from the pause screen
     AppEvents::Post(AppEvent::DidEnterBackground);  // only "did" this time
     GameLoop::Step(1.f / 45);
     EXPECT_EQ(pauses, 2);

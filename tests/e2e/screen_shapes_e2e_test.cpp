@@ -37,8 +37,8 @@ print AdVideo/btnClose
 offscreen
 quit
 )";
-    auto r = test::RunGame("--headless --seed 7 --window " + size + " --profile " + (dir / "p").string() + " --script " +
-                           (dir / "s.txt").string());
+    auto r = test::RunGame("--headless --seed 7 --window " + size + " --profile " + (dir / "p").string() +
+                           " --script " + (dir / "s.txt").string());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("active=1"), std::string::npos) << "the consent dialog was not open\n" << r.output;
     const std::string none = "offscreen: none at " + size;
@@ -48,8 +48,9 @@ quit
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShapesE2E, ::testing::ValuesIn(kScreenShapes),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapesE2E, ::testing::ValuesIn(kScreenShapes), [](const auto& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 }  // namespace
 }  // namespace apex::testing

@@ -24,8 +24,9 @@ inline void UseShape(const ScreenShape& s) { Screen::SetSize(s.width, s.height);
 // "" when every pressable widget is inside the screen; otherwise one line per widget that
 // reaches out. With `thumbControls`, the widgets under it are checked against the safe area.
 inline std::string CutOff(const GameObject* thumbControls = nullptr) {
-    const RectPx area = thumbControls ? SafeScreenRect()
-                                      : RectPx{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    const RectPx area = thumbControls
+                            ? SafeScreenRect()
+                            : RectPx{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     std::string out;
     for (const OffscreenWidget& w : WidgetsOutside(area, thumbControls))
         out += w.path + " at " + std::to_string(w.rect.x) + "," + std::to_string(w.rect.y) + " size " +

@@ -30,13 +30,15 @@ std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.label; 
 class GlesShots : public ::testing::TestWithParam<Case> {
 protected:
     Shot Take(bool gles, std::string& log) {
-        auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("apex_gles_") + GetParam().label + (gles ? "_es" : "_gl"));
+        auto dir = std::filesystem::path(::testing::TempDir()) /
+                   (std::string("apex_gles_") + GetParam().label + (gles ? "_es" : "_gl"));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const std::string png = (dir / "shot.png").string();
         std::ofstream(dir / "s.txt") << "frames 20\nscreenshot " << png << "\n";
-        auto r = apex::test::RunGame(std::string("--window 640x360 --seed 7 ") + (gles ? "--gles " : "") + GetParam().args +
-                                     " --profile " + (dir / "p").string() + " --script " + (dir / "s.txt").string());
+        auto r =
+            apex::test::RunGame(std::string("--window 640x360 --seed 7 ") + (gles ? "--gles " : "") + GetParam().args +
+                                " --profile " + (dir / "p").string() + " --script " + (dir / "s.txt").string());
         log = r.output;
         Shot s;
         int c = 0;

@@ -27,8 +27,10 @@ TEST_P(ShapeWindows, DialogIsWholeAndCentred) {
     std::filesystem::create_directories(dir / "p");
     std::ofstream(dir / "p/sdk_settings.json") << R"({"consent": {"inArea": true, "answerDelaySeconds": 0}})";
     const std::string png = (dir / "shot.png").string();
-    std::ofstream(dir / "s.txt") << "frames 5\nads settle\nwait 3.5\noffscreen\noffscreen safe ConsentUI/Consent/Panel\n"
-                                    "screenshot " << png << "\n";
+    std::ofstream(dir / "s.txt")
+        << "frames 5\nads settle\nwait 3.5\noffscreen\noffscreen safe ConsentUI/Consent/Panel\n"
+           "screenshot "
+        << png << "\n";
     auto r = apex::test::RunGame("--window " + size + " --seed 7 --profile " + (dir / "p").string() + " --script " +
                                  (dir / "s.txt").string());
     ASSERT_EQ(r.code, 0) << r.output;

@@ -23,7 +23,7 @@ struct Posted {
 struct Hub {
     std::map<int, Entry> entries;  // by id: subscription order
     int nextId = 1;
-    std::mutex mu;                 // guards `pending` only: posting may come from another thread
+    std::mutex mu;  // guards `pending` only: posting may come from another thread
     std::vector<Posted> pending;
     bool background = false;
 };
@@ -124,8 +124,10 @@ void AppEvents::Deliver() {
         now.swap(H().pending);
     }
     for (const Posted& p : now) {
-        if (p.back) DeliverBack();
-        else DeliverOne(p.event);
+        if (p.back)
+            DeliverBack();
+        else
+            DeliverOne(p.event);
     }
 }
 
@@ -133,11 +135,16 @@ bool AppEvents::inBackground() { return H().background; }
 
 const char* AppEvents::Name(AppEvent e) {
     switch (e) {
-        case AppEvent::WillEnterBackground: return "will enter background";
-        case AppEvent::DidEnterBackground: return "did enter background";
-        case AppEvent::WillEnterForeground: return "will enter foreground";
-        case AppEvent::DidEnterForeground: return "did enter foreground";
-        case AppEvent::LowMemory: return "low memory";
+        case AppEvent::WillEnterBackground:
+            return "will enter background";
+        case AppEvent::DidEnterBackground:
+            return "did enter background";
+        case AppEvent::WillEnterForeground:
+            return "will enter foreground";
+        case AppEvent::DidEnterForeground:
+            return "did enter foreground";
+        case AppEvent::LowMemory:
+            return "low memory";
     }
     return "?";
 }
@@ -147,7 +154,11 @@ void AppEvents::Reset() {
         std::lock_guard<std::mutex> l(H().mu);
         H().pending.clear();
     }
+    if (!H().background) return;
+    // Services left in the background (sounds paused) come back with the engine.
     H().background = false;
+    Run(Kind::Engine, AppEvent::WillEnterForeground);
+    Run(Kind::Engine, AppEvent::DidEnterForeground);
 }
 
 }  // namespace apex

@@ -47,7 +47,8 @@ public:
     // Between a background notice and the next foreground notice.
     static bool inBackground();
     static const char* Name(AppEvent event);
-    // Drops undelivered events and the background state (tests, shutdown); keeps subscriptions.
+    // Drops undelivered events and keeps subscriptions (tests, shutdown); an engine left in the
+    // background has its own part of coming back run (sounds resume), not the game's.
     static void Reset();
 };
 

@@ -7,9 +7,10 @@
 #include "platform/core/log.h"
 #include "platform/sdk/main_thread.h"
 
-extern "C" JNIEXPORT void JNICALL Java_com_apexdrift_game_ApexDriftActivity_nativeSetSafeInsets(JNIEnv*, jclass, jint left,
-                                                                                               jint top, jint right,
-                                                                                               jint bottom) {
+extern "C" JNIEXPORT void JNICALL Java_com_apexdrift_game_ApexDriftActivity_nativeSetSafeInsets(JNIEnv*, jclass,
+                                                                                                jint left, jint top,
+                                                                                                jint right,
+                                                                                                jint bottom) {
     apex::ScreenInsets in;
     in.left = left > 0 ? left : 0;
     in.top = top > 0 ? top : 0;

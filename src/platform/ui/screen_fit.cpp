@@ -35,8 +35,8 @@ bool Within(const GameObject* g, const GameObject* root) {
     return false;
 }
 
-void Walk(GameObject& g, const UiLayout& l, const RectPx& view, bool masked, const RectPx& area, const GameObject* under,
-          std::vector<OffscreenWidget>& out) {
+void Walk(GameObject& g, const UiLayout& l, const RectPx& view, bool masked, const RectPx& area,
+          const GameObject* under, std::vector<OffscreenWidget>& out) {
     if (!g.activeInHierarchy()) return;
     RectPx bounds = l.ScreenBounds();
     RectPx shown = masked ? Intersect(bounds, view) : bounds;
@@ -70,7 +70,8 @@ RectPx SafeScreenRect() {
 void SafeArea::Apply() {
     auto* rt = gameObject()->GetComponent<RectTransform>();
     if (!rt) rt = gameObject()->AddComponent<RectTransform>();
-    const float w = static_cast<float>(std::max(1, Screen::width())), h = static_cast<float>(std::max(1, Screen::height()));
+    const float w = static_cast<float>(std::max(1, Screen::width())),
+                h = static_cast<float>(std::max(1, Screen::height()));
     const RectPx safe = SafeScreenRect();
     rt->anchorMin = {safe.x / w, safe.y / h};
     rt->anchorMax = {(safe.x + safe.w) / w, (safe.y + safe.h) / h};
@@ -90,7 +91,8 @@ std::vector<OffscreenWidget> WidgetsOutside(const RectPx& area, const GameObject
 void RegisterScreenFitCommands() {
     Console::Register("offscreen", [](const std::string& rest, std::ostream& out) {
         const bool safe = rest.rfind("safe", 0) == 0 && (rest.size() == 4 || rest[4] == ' ');
-        if (!rest.empty() && !safe) throw ConsoleError("usage: offscreen, or offscreen safe PATH; got \"" + rest + "\"");
+        if (!rest.empty() && !safe)
+            throw ConsoleError("usage: offscreen, or offscreen safe PATH; got \"" + rest + "\"");
         const GameObject* under = nullptr;
         std::string path;
         if (safe) {
@@ -100,8 +102,9 @@ void RegisterScreenFitCommands() {
             if (!under) throw ConsoleError("no object \"" + path + "\"");
             if (!under->activeInHierarchy()) throw ConsoleError("\"" + path + "\" is inactive");
         }
-        const RectPx area = safe ? SafeScreenRect()
-                                 : RectPx{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        const RectPx area =
+            safe ? SafeScreenRect()
+                 : RectPx{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
         auto cut = WidgetsOutside(area, under);
         if (cut.empty()) {
             out << "offscreen: none at " << Screen::width() << "x" << Screen::height()
@@ -111,8 +114,8 @@ void RegisterScreenFitCommands() {
         std::string list;
         for (auto& w : cut)
             list += "\n  " + w.path + " at " + std::to_string(static_cast<int>(w.rect.x)) + "," +
-                    std::to_string(static_cast<int>(w.rect.y)) + " size " + std::to_string(static_cast<int>(w.rect.w)) + "x" +
-                    std::to_string(static_cast<int>(w.rect.h));
+                    std::to_string(static_cast<int>(w.rect.y)) + " size " + std::to_string(static_cast<int>(w.rect.w)) +
+                    "x" + std::to_string(static_cast<int>(w.rect.h));
         throw ConsoleError(std::to_string(cut.size()) + " pressable widget(s) reach outside the " +
                            (safe ? "safe area" : "screen") + " at " + std::to_string(Screen::width()) + "x" +
                            std::to_string(Screen::height()) + ":" + list);

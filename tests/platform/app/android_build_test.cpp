@@ -58,7 +58,8 @@ TEST(AndroidBuild, OneGuardedBlockConfiguresWithSourceBuiltLibraries) {
         }
     }
     EXPECT_EQ(mentions, 1);
-    EXPECT_NE(Read(kRepo / "CMakeLists.txt").find("if(ANDROID)\n  include(android/android.cmake)\nendif()"), std::string::npos);
+    EXPECT_NE(Read(kRepo / "CMakeLists.txt").find("if(ANDROID)\n  include(android/android.cmake)\nendif()"),
+              std::string::npos);
 
     // Stand-ins for the pinned sources: just the targets the real ones define.
     const fs::path dir = fs::path(::testing::TempDir()) / ("apex_android_cmake_" + std::to_string(::getpid()));
@@ -67,12 +68,14 @@ TEST(AndroidBuild, OneGuardedBlockConfiguresWithSourceBuiltLibraries) {
     Write(tp / "SDL/CMakeLists.txt", "add_library(SDL2 INTERFACE)\nadd_library(SDL2::SDL2 ALIAS SDL2)\n");
     Write(tp / "SDL_mixer/CMakeLists.txt",
           "add_library(SDL2_mixer INTERFACE)\nadd_library(SDL2_mixer::SDL2_mixer-static ALIAS SDL2_mixer)\n");
-    Write(tp / "bullet3/CMakeLists.txt", "foreach(t BulletDynamics BulletCollision LinearMath)\n add_library(${t} INTERFACE)\nendforeach()\n");
+    Write(tp / "bullet3/CMakeLists.txt",
+          "foreach(t BulletDynamics BulletCollision LinearMath)\n add_library(${t} INTERFACE)\nendforeach()\n");
     fs::create_directories(tp / "bullet3/src");
     Write(tp / "recastnavigation/CMakeLists.txt", "add_library(Recast INTERFACE)\nadd_library(Detour INTERFACE)\n");
     fs::create_directories(tp / "recastnavigation/Recast/Include");
     Write(tp / "json/CMakeLists.txt",
-          "cmake_minimum_required(VERSION 3.14)\nproject(json_stand_in LANGUAGES CXX)\nadd_library(nlohmann_json INTERFACE)\n"
+          "cmake_minimum_required(VERSION 3.14)\nproject(json_stand_in LANGUAGES CXX)\nadd_library(nlohmann_json "
+          "INTERFACE)\n"
           "add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)\n");
     Write(tp / "sqlite/sqlite3.c", "");
     fs::create_directories(tp / "stb");
@@ -87,8 +90,8 @@ TEST(AndroidBuild, OneGuardedBlockConfiguresWithSourceBuiltLibraries) {
     EXPECT_NE(ninja.find("libmain.so"), std::string::npos);
     // A missing source is named, not guessed.
     fs::remove_all(tp / "bullet3");
-    EXPECT_NE(Shell("cmake -S " + kRepo.string() + " -B " + (dir / "build2").string() + " -G Ninja -DANDROID=ON -DAPEX_THIRD_PARTY=" +
-                        tp.string(),
+    EXPECT_NE(Shell("cmake -S " + kRepo.string() + " -B " + (dir / "build2").string() +
+                        " -G Ninja -DANDROID=ON -DAPEX_THIRD_PARTY=" + tp.string(),
                     out),
               0);
     EXPECT_NE(out.find("bullet3 is missing"), std::string::npos) << out;
@@ -107,7 +110,8 @@ TEST(AndroidBuild, NoDesktopOnlyCallOutsideThePlatformLayer) {
         std::istringstream lines(Read(e.path()));
         std::string line;
         for (int n = 1; std::getline(lines, line); ++n)
-            if (std::regex_search(line, desktopOnly)) found += "src/" + rel.string() + ":" + std::to_string(n) + ": " + line + "\n";
+            if (std::regex_search(line, desktopOnly))
+                found += "src/" + rel.string() + ":" + std::to_string(n) + ": " + line + "\n";
     }
     EXPECT_EQ(found, "") << "game code makes calls only the platform layer may make";
 }
@@ -118,12 +122,14 @@ TEST(AndroidBuild, ManifestAsksForTheNetworkOnlyAndALandscapeGlesScreen) {
     std::set<std::string> permissions;
     const std::regex perm(R"re(<uses-permission\s+android:name="([^"]+)")re");
     for (std::sregex_iterator it(m.begin(), m.end(), perm), end; it != end; ++it) permissions.insert((*it)[1]);
-    EXPECT_EQ(permissions, (std::set<std::string>{"android.permission.INTERNET", "android.permission.ACCESS_NETWORK_STATE"}));
+    EXPECT_EQ(permissions,
+              (std::set<std::string>{"android.permission.INTERNET", "android.permission.ACCESS_NETWORK_STATE"}));
     EXPECT_NE(m.find(R"(android:glEsVersion="0x00030000")"), std::string::npos);
     EXPECT_NE(m.find(R"(android:screenOrientation="sensorLandscape")"), std::string::npos);
     EXPECT_NE(m.find(R"(android:name="com.apexdrift.game.ApexDriftActivity")"), std::string::npos);
     const std::string activity = Read(kRepo / "android/app/src/main/java/com/apexdrift/game/ApexDriftActivity.java");
-    EXPECT_NE(activity.find(R"({"SDL2", "main"})"), std::string::npos) << "the library android.cmake builds is libmain.so";
+    EXPECT_NE(activity.find(R"({"SDL2", "main"})"), std::string::npos)
+        << "the library android.cmake builds is libmain.so";
 }
 
 TEST(AndroidBuild, EveryFileTheGuideNamesExists) {
@@ -133,7 +139,8 @@ TEST(AndroidBuild, EveryFileTheGuideNamesExists) {
     int named = 0;
     for (std::sregex_iterator it(doc.begin(), doc.end(), path), end; it != end; ++it) {
         std::string p = (*it)[1];
-        if (p.find("third_party") != std::string::npos || p.find("build/") != std::string::npos) continue;  // made by the build
+        if (p.find("third_party") != std::string::npos || p.find("build/") != std::string::npos)
+            continue;  // made by the build
         ++named;
         EXPECT_TRUE(fs::exists(kRepo / p)) << p;
     }
@@ -148,8 +155,8 @@ TEST(AndroidBuild, ShippedAssetsPackAndUnpackByteForByte) {
     fs::create_directories(apk);
     fs::copy(kRepo / "assets", apk, fs::copy_options::recursive);
     std::string out;
-    ASSERT_EQ(Shell("python3 " + (kRepo / "tools/android/write_asset_list.py").string() + " " + (kRepo / "assets").string() +
-                        " " + (apk / "assets.list").string(),
+    ASSERT_EQ(Shell("python3 " + (kRepo / "tools/android/write_asset_list.py").string() + " " +
+                        (kRepo / "assets").string() + " " + (apk / "assets.list").string(),
                     out),
               0)
         << out;

@@ -1,6 +1,8 @@
 // The app's life on a phone, driven headless by synthesized SDL events: going to the background
 // pauses every sound and saves the profile, coming back resumes the sounds, a low-memory notice
 // frees what can be loaded again, and the back key reaches the newest screen that wants it.
+#include "platform/core/app_events.h"
+
 #include <SDL.h>
 
 #include <iostream>
@@ -11,14 +13,13 @@
 #include "platform/app/console.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_fixture.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/input/sdl_input.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/render/material.h"
 #include "support/engine_fixture.h"
-#include "platform/audio/audio_fixture.h"
 
 namespace apex::test {
 namespace {
@@ -103,6 +104,18 @@ TEST_F(AppLife, BackgroundPausesSoundsAndSavesWhatTheGameWroteThenForegroundResu
     EXPECT_EQ(prefs->saves.size(), 2u);  // coming back saves nothing more
 }
 
+TEST_F(AppLife, AResetEngineLeavesTheBackgroundWithoutTellingTheGame) {
+    int gameHeard = 0;
+    auto sub = AppEvents::Subscribe(AppEvent::DidEnterForeground, [&] { ++gameHeard; });
+    Send(SDL_APP_DIDENTERBACKGROUND);
+    Frames(1);
+    ASSERT_TRUE(Audio::backend().paused());
+    GameLoop::Reset();
+    EXPECT_FALSE(AppEvents::inBackground());
+    EXPECT_FALSE(Audio::backend().paused()) << "the next run would start silent";
+    EXPECT_EQ(gameHeard, 0);
+}
+
 TEST_F(AppLife, SoundsStartedInTheBackgroundWaitForTheWayBack) {
     Send(SDL_APP_WILLENTERBACKGROUND);
     Frames(1);
@@ -177,9 +190,18 @@ TEST_F(AppLife, ABackgroundNoticeMidSceneLoadWaitsForTheLoadAndLosesNothing) {
 
 TEST_F(AppLife, BackKeyGoesToTheNewestScreenThatTakesIt) {
     std::vector<std::string> asked;
-    auto menu = AppEvents::SubscribeBack([&] { asked.push_back("menu"); return true; });
-    auto shop = AppEvents::SubscribeBack([&] { asked.push_back("shop"); return true; });
-    auto hidden = AppEvents::SubscribeBack([&] { asked.push_back("hidden"); return false; });  // not showing
+    auto menu = AppEvents::SubscribeBack([&] {
+        asked.push_back("menu");
+        return true;
+    });
+    auto shop = AppEvents::SubscribeBack([&] {
+        asked.push_back("shop");
+        return true;
+    });
+    auto hidden = AppEvents::SubscribeBack([&] {
+        asked.push_back("hidden");
+        return false;
+    });  // not showing
     Key(SDLK_AC_BACK, true);
     Key(SDLK_AC_BACK, false);
     Frames(1);
@@ -192,10 +214,12 @@ TEST_F(AppLife, BackKeyGoesToTheNewestScreenThatTakesIt) {
     Frames(1);
     EXPECT_EQ(asked, (std::vector<std::string>{"hidden", "menu"}));
     asked.clear();
-    Console::Execute("key Escape down", [&] { Frames(1); }, std::cout);  // a QA script presses it the same way
+    Console::Execute(
+        "key Escape down", [&] { Frames(1); }, std::cout);  // a QA script presses it the same way
     Frames(1);
     EXPECT_EQ(asked, (std::vector<std::string>{"hidden", "menu"}));
-    Console::Execute("key Escape up", [&] { Frames(1); }, std::cout);
+    Console::Execute(
+        "key Escape up", [&] { Frames(1); }, std::cout);
     asked.clear();
     menu.Reset();
     hidden.Reset();

@@ -31,7 +31,9 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    int Run(std::string& error) { return AssetUnpacker::Unpack((base / "apk").string() + "/", (base / "files/assets").string(), error); }
+    int Run(std::string& error) {
+        return AssetUnpacker::Unpack((base / "apk").string() + "/", (base / "files/assets").string(), error);
+    }
     std::filesystem::path base;
 };
 

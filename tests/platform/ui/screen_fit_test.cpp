@@ -51,9 +51,9 @@ TEST_F(ScreenFit, ExpandKeepsTheReferenceRectangleOnEveryShape) {
 TEST_F(ScreenFit, TheCheckListsOnlyPressableWidgetsAFingerCouldReach) {
     canvas->screenMatchMode = ScreenMatchMode::Expand;
     UseShape(kScreenShapes[0]);
-    Corner("Off", {1000, 0});                                  // half past the right edge
+    Corner("Off", {1000, 0});                                                // half past the right edge
     Rect("Picture", nullptr, {300, 300}, {1000, 0})->AddComponent<Image>();  // not pressable
-    Corner("Disabled", {1000, 200})->interactable = false;     // refuses presses
+    Corner("Disabled", {1000, 200})->interactable = false;                   // refuses presses
     Corner("Hidden", {1000, -200})->gameObject()->SetActive(false);
     // A scrolling list: an item scrolled out of the view cannot be reached; the view is on screen.
     GameObject* view = Rect("List", nullptr, {400, 400}, {0, 0});
@@ -117,7 +117,8 @@ TEST_F(ScreenFit, TheConsoleCheckFailsTheLineAndNamesWhatIsCutOff) {
     auto run = [](const std::string& line) {
         std::ostringstream out;
         try {
-            Console::Execute(line, [] {}, out);
+            Console::Execute(
+                line, [] {}, out);
         } catch (const ConsoleError& e) {
             return std::string("error: ") + e.what();
         }
@@ -135,7 +136,8 @@ TEST_F(ScreenFit, TheConsoleCheckFailsTheLineAndNamesWhatIsCutOff) {
         {"offscreen safe", "needs the PATH of the thumb controls"},
         {"offscreen safe Canvas/Nowhere", "no object \"Canvas/Nowhere\""},
     };
-    for (const Case& c : bad) EXPECT_NE(run(c.line).find(c.message), std::string::npos) << c.line << ": " << run(c.line);
+    for (const Case& c : bad)
+        EXPECT_NE(run(c.line).find(c.message), std::string::npos) << c.line << ": " << run(c.line);
     hud->SetActive(false);
     EXPECT_NE(run("offscreen safe Canvas/Hud").find("is inactive"), std::string::npos);
 }
