@@ -3,6 +3,7 @@
 
 #include "core/game_context.h"
 #include "platform/app/app.h"
+#include "platform/app/main_entry.h"
 #include "platform/app/system_language.h"
 #include "platform/audio/audio.h"
 #include "platform/core/device.h"
@@ -10,6 +11,7 @@
 #include "platform/render/dev_overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/vehicle/sandbox_driver.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/content_check.h"
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
         // Headless runs walk the same scene through the null device: no window, no GL.
         if (o.headless) apex::Renderer::Install(std::make_unique<apex::NullRenderDevice>());
         apex::DevOverlay::Install();
+        apex::RegisterScreenFitCommands();
         apex::Audio::Install(o.headless);
     });
     apex::App::SetTool([](const apex::Options& o) -> std::optional<int> {

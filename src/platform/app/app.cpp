@@ -8,8 +8,10 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/app/asset_unpack.h"
 #include "platform/app/console.h"
 #include "platform/app/game_loop.h"
+#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -109,6 +111,12 @@ int Loop(const Options& o, WindowBackend* window) {
     auto last = Clock::now();
     long frames = 0;
     while (!Device::quitRequested() && window->PumpEvents()) {
+        if (AppEvents::inBackground()) {
+            // Nothing to draw and nobody playing: wait for the way back at little cost.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            last = Clock::now();
+            continue;
+        }
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -167,7 +175,23 @@ int App::Run(int argc, char** argv) {
         return 2;
     }
 
+#ifdef __ANDROID__
+    // The data sits in the APK; it is unpacked once per build into the app's own storage.
+    if (o.assetsDir.empty()) {
+        const char* internal = SDL_AndroidGetInternalStoragePath();
+        const std::string root = std::string(internal ? internal : "") + "/assets";
+        if (!internal || AssetUnpacker::Unpack("", root, error) < 0) {
+            Log::Error("assets: ", internal ? error : std::string("no internal storage: ") + SDL_GetError());
+            Log::CloseFile();
+            return 2;
+        }
+        Assets::SetRoot(root);
+    } else {
+        Assets::SetRoot(o.assetsDir);
+    }
+#else
     Assets::SetRoot(o.assetsDir.empty() ? ExeDir(argv[0]) + "/assets" : o.assetsDir);
+#endif
     if (!std::filesystem::is_directory(Assets::Root())) {
         std::cerr << "apexdrift: no game data folder at \"" << Assets::Root() << "\" (see --assets)\n";
         return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/app_events.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -16,6 +17,7 @@ float accumulator = 0;
 
 void GameLoop::Step(float unscaledDt) {
     unscaledDt = std::clamp(unscaledDt, 0.f, kMaxDeltaTime);
+    AppEvents::Deliver();  // before the input latch: leaving the foreground releases held keys
     Input::BeginFrame();
     Systems::Each([](EngineSystem& s) { s.FrameBegin(); });
     Time::BeginFrame(unscaledDt);
@@ -47,6 +49,7 @@ void GameLoop::Reset() {
     Runtime::Reset();
     Time::Reset();
     Input::Reset();
+    AppEvents::Reset();
     accumulator = 0;
 }
 

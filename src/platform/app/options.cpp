@@ -24,6 +24,7 @@ std::string UsageText() {
            "  --frames N          run N frames, then exit\n"
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
+           "  --gles              draw through an OpenGL ES 3.0 context, as on a phone (same renderer)\n"
            "  --autoplay          let the autopilot drive the player's car in races\n"
            "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
            "                      profile), test tools shown\n"
@@ -37,7 +38,7 @@ std::string UsageText() {
            "Console commands (one per line, # starts a comment):\n"
            "  frames N | wait S | tap PATH | down PATH | up PATH | key NAME down|up | tilt X\n"
            "  autopilot on|off | print PATH | get PATH:Component.field | prefs KEY | scene\n"
-           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | quit\n";
+           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | offscreen [safe PATH] | quit\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -56,6 +57,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--gles") o.gles = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--test-build") o.testBuild = true;
         else if (a == "--sandbox") {
@@ -116,6 +118,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (layoutGiven && o.sandboxScene.empty()) return error = "--layout goes with --sandbox SCENE", false;
     if (!o.car.empty() && !o.sandbox) return error = "--car goes with --sandbox", false;
+    if (o.gles && o.headless) return error = "--gles chooses the window's OpenGL; it cannot be combined with --headless", false;
     return true;
 }
 

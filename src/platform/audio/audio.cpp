@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/core/app_events.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -33,6 +34,7 @@ public:
     }
     void Play(int v, const std::shared_ptr<AudioClip>& clip, bool loop, float gain, float pitch) override {
         if (!Valid(v)) return;
+        if (clip) Prepare(*clip);
         auto& s = voices_[v];
         s.clip = clip;
         s.loop = loop;
@@ -58,7 +60,15 @@ public:
     void SetLoop(int v, bool on) override {
         if (Valid(v)) voices_[v].loop = on;
     }
+    void SetPaused(bool p) override { paused_ = p; }
+    bool paused() const override { return paused_; }
+    bool IsClipInUse(const AudioClip& clip) const override {
+        for (auto& s : voices_)
+            if (s.used && s.playing && s.clip.get() == &clip) return true;
+        return false;
+    }
     void Advance(float dt) override {
+        if (paused_) return;
         for (auto& s : voices_) {
             if (!s.playing) continue;
             const double length = s.clip->length();
@@ -82,6 +92,7 @@ private:
     };
     bool Valid(int v) const { return v >= 0 && v < static_cast<int>(voices_.size()) && voices_[v].used; }
     std::vector<VoiceState> voices_;
+    bool paused_ = false;
 };
 
 // Advances the backend's clocks once per frame.
@@ -96,6 +107,9 @@ struct AudioState {
     AudioFrameHook hook;
     bool hooked = false;
     bool atExit = false;
+    bool paused = false;  // survives a change of backend
+    std::vector<std::weak_ptr<AudioClip>> clips;
+    std::vector<AppEvents::Subscription> lifecycle;
 };
 AudioState& S() {
     static AudioState s;
@@ -106,9 +120,18 @@ void SetBackend(std::unique_ptr<AudioBackend> b) {
     auto& s = S();
     s.backend = std::move(b);
     ++s.generation;
+    s.backend->SetPaused(s.paused);
     if (!s.hooked) {
         Systems::Add(&s.hook);
         s.hooked = true;
+        for (AppEvent e : {AppEvent::WillEnterBackground, AppEvent::DidEnterBackground})
+            s.lifecycle.push_back(AppEvents::SubscribeEngine(e, [] { Audio::SetPaused(true); }));
+        for (AppEvent e : {AppEvent::WillEnterForeground, AppEvent::DidEnterForeground})
+            s.lifecycle.push_back(AppEvents::SubscribeEngine(e, [] { Audio::SetPaused(false); }));
+        s.lifecycle.push_back(AppEvents::SubscribeEngine(AppEvent::LowMemory, [] {
+            const int n = Audio::ReleaseIdleClips();
+            Log::Info("audio: freed ", n, n == 1 ? " idle clip" : " idle clips");
+        }));
     }
 }
 
@@ -154,6 +177,32 @@ void Audio::Install(bool headless) {
         UseSilent();
         Log::Warn("audio: cannot open the audio device (", error, "); the game runs without sound");
     }
+}
+
+void Audio::SetPaused(bool paused) {
+    if (S().paused == paused) return;
+    S().paused = paused;
+    backend().SetPaused(paused);
+}
+
+void Audio::Track(const std::shared_ptr<AudioClip>& clip) {
+    auto& clips = S().clips;
+    std::erase_if(clips, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
+    clips.push_back(clip);
+}
+
+int Audio::ReleaseIdleClips() {
+    int freed = 0;
+    AudioBackend& b = backend();
+    for (auto& w : S().clips) {
+        auto clip = w.lock();
+        if (!clip || clip->preparedBy == 0 || b.IsClipInUse(*clip)) continue;
+        clip->backendData.reset();
+        clip->preparedBy = 0;
+        ++freed;
+    }
+    std::erase_if(S().clips, [](const std::weak_ptr<AudioClip>& w) { return w.expired(); });
+    return freed;
 }
 
 void Audio::Shutdown() {

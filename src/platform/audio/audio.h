@@ -32,6 +32,12 @@ public:
     virtual void SetLoop(int voice, bool loop) = 0;
     // Once per frame with the real time that passed.
     virtual void Advance(float realDt) = 0;
+    // Holds every voice where it is (nothing heard, clocks stopped) until unpaused; voices
+    // started meanwhile wait too.
+    virtual void SetPaused(bool paused) = 0;
+    virtual bool paused() const = 0;
+    // True while a voice plays (or holds, paused) this clip.
+    virtual bool IsClipInUse(const AudioClip& clip) const = 0;
 
 private:
     static uint64_t NextId() {
@@ -52,6 +58,14 @@ public:
     // Start-up choice: silent headless, else SDL2_mixer, falling back to silent with a log line.
     static void Install(bool headless);
     static void Shutdown();
+
+    // The app left the foreground (or came back): every sound holds, then carries on.
+    static void SetPaused(bool paused);
+    // Frees the decoded samples of loaded clips no voice is playing; they decode again when
+    // next played. Returns how many were freed.
+    static int ReleaseIdleClips();
+    // Clips keep a weak entry here so a low-memory notice can reach them.
+    static void Track(const std::shared_ptr<AudioClip>& clip);
 
     static std::unique_ptr<AudioBackend> CreateSilentBackend();
     static std::unique_ptr<AudioBackend> CreateSdlMixerBackend(std::string& error);  // null on failure

@@ -127,6 +127,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& name, const st
     clip->channels_ = info.channels;
     clip->frames_ = info.frames;
     Audio::backend().Prepare(*clip);
+    Audio::Track(clip);
     return clip;
 }
 

@@ -163,6 +163,7 @@ public:
         Mix_UnregisterAllEffects(v->channel);
         if (!Mix_RegisterEffect(v->channel, &Render, nullptr, v)) return;
         if (Mix_PlayChannel(v->channel, v->chunk, -1) < 0) return;
+        if (paused_) Mix_Pause(v->channel);  // waits with the rest until the app comes back
         v->active = true;
     }
     void Stop(int id) override {
@@ -197,6 +198,18 @@ public:
     void SetLoop(int id, bool on) override {
         if (auto* v = Get(id)) v->loop = on;
     }
+    void SetPaused(bool p) override {
+        if (p == paused_) return;
+        paused_ = p;
+        if (p) Mix_Pause(-1);
+        else Mix_Resume(-1);
+    }
+    bool paused() const override { return paused_; }
+    bool IsClipInUse(const AudioClip& clip) const override {
+        for (auto& v : voices_)
+            if (v->used && v->active && v->clip.get() == &clip) return true;
+        return false;
+    }
     void Advance(float) override {
         // Frees the channels of voices that ran out.
         for (auto& v : voices_)
@@ -215,7 +228,7 @@ private:
         v.chunk = nullptr;
     }
 
-    bool subsystem_ = false, opened_ = false;
+    bool subsystem_ = false, opened_ = false, paused_ = false;
     int rate_ = 44100, channels_ = 2;
     std::vector<std::unique_ptr<SdlVoice>> voices_;
 };

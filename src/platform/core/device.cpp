@@ -1,5 +1,6 @@
 #include "platform/core/device.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -26,6 +27,14 @@ int64_t DaysFromCivil(int y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 }  // namespace
+
+ScreenInsets Screen::safeInsets() {
+    if (reported_) return *reported_;
+    ScreenInsets in;
+    // Landscape only: the notch and the tightest corners sit at the left and right ends.
+    if (width_ > 2 * height_) in.left = in.right = static_cast<int>(std::lround(kLongScreenInset * height_));
+    return in;
+}
 
 DateTime DateTime::FromUnix(int64_t s) {
     DateTime t;

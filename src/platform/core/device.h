@@ -3,6 +3,7 @@
 // opening an address, quitting.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace apex {
@@ -17,6 +18,12 @@ struct DateTime {
     int64_t DayNumber() const { return unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400; }
 };
 
+// Pixels at each edge of the screen a thumb cannot use well (a notch, rounded corners).
+struct ScreenInsets {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 // The drawable size in pixels; the window backend keeps it current (headless: --window size).
 class Screen {
 public:
@@ -27,9 +34,16 @@ public:
         height_ = h;
     }
 
+    // What the platform reports (a phone's display cutout); without a report, a screen longer
+    // than 2:1 is taken to have a notch or rounded corners at its short ends.
+    static ScreenInsets safeInsets();
+    static void SetReportedInsets(std::optional<ScreenInsets> insets) { reported_ = insets; }
+    static constexpr float kLongScreenInset = 0.05f;  // of the height, at each short end
+
 private:
     static inline int width_ = 1280;
     static inline int height_ = 720;
+    static inline std::optional<ScreenInsets> reported_;
 };
 
 class Device {

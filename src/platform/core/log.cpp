@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace apex {
 namespace {
 struct LogState {
@@ -26,8 +30,14 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
     LogState& s = State();
     if (s.toStderr) {
+#ifdef __ANDROID__
+        // A phone app has no terminal: its standard error goes nowhere, logcat is where we look.
+        __android_log_write(level == LogLevel::Info ? ANDROID_LOG_INFO : level == LogLevel::Warning ? ANDROID_LOG_WARN : ANDROID_LOG_ERROR,
+                            "ApexDrift", line.c_str());
+#else
         std::fputs(line.c_str(), stderr);
         std::fputc('\n', stderr);
+#endif
     }
     if (s.file) {
         std::fputs(line.c_str(), s.file);

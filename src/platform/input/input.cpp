@@ -1,5 +1,7 @@
 #include "platform/input/input.h"
 
+#include "platform/core/app_events.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -42,6 +44,8 @@ void Input::SetKey(std::string_view name, bool down) {
     auto it = S().keys.find(name);
     if (it == S().keys.end()) it = S().keys.emplace(std::string(name), KeyState{}).first;
     KeyState& k = it->second;
+    // Android's back key and Escape on the desktop (or in a script) are one "back" for the screens.
+    if (down && !k.down && (name == "Escape" || name == "AC Back")) AppEvents::PostBack();
     if (down && !k.down) k.pendingPress = true;
     if (!down && k.down) k.pendingRelease = true;
     k.down = down;
@@ -67,6 +71,9 @@ bool Input::GetKeyDown(std::string_view name) {
 bool Input::GetKeyUp(std::string_view name) {
     auto it = S().keys.find(name);
     return it != S().keys.end() && it->second.released;
+}
+void Input::ReleaseAllKeys() {
+    for (auto& [n, k] : S().keys) SetKey(n, false);
 }
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int i) {

@@ -21,6 +21,7 @@ struct Touch {
 class Input {
 public:
     // Key names are SDL's ("Left", "Right", "Up", "Down", "Space", "Escape", "A", "F3", ...).
+    // "Escape" and "AC Back" going down also post the engine's back (AppEvents::SubscribeBack).
     static bool GetKey(std::string_view name);
     static bool GetKeyDown(std::string_view name);  // went down this frame
     static bool GetKeyUp(std::string_view name);    // went up this frame
@@ -33,6 +34,7 @@ public:
     static void SetKey(std::string_view name, bool down);
     static void SetAcceleration(Vector3 a) { acceleration_ = a; }
     static void SetTouches(std::vector<Touch> touches);
+    static void ReleaseAllKeys();  // every held key goes up (seen as released next frame)
     static void BeginFrame();  // latches the key edges seen since the last frame
     static void Reset();
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -23,6 +24,7 @@ struct State {
     std::map<int, Live> touches;          // by touch id
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
     SDL_Sensor* accel = nullptr;
+    AppEvents::Subscription willLeave, didLeave;
     float tilt = 0;
     bool keyLeft = false, keyA = false, keyRight = false, keyD = false;  // live, not the frame's latch
 };
@@ -30,10 +32,12 @@ State& S() {
     static State s;
     return s;
 }
-int FreeId() {
-    int id = 0;
-    while (S().touches.count(id)) ++id;
-    return id;
+// The mouse is always touch 0; fingers take the smallest free id from 1, at most kMaxFingers.
+constexpr int kMouseId = 0;
+int FreeFingerId() {
+    for (int id = kMouseId + 1; id <= SdlInput::kMaxFingers; ++id)
+        if (!S().touches.count(id)) return id;
+    return -1;
 }
 // Mouse events come in window points; the screen is in drawable pixels (more on high-DPI).
 Vector2 MousePos(Uint32 windowId, int x, int y) {
@@ -47,6 +51,16 @@ Vector2 MousePos(Uint32 windowId, int x, int y) {
         }
     }
     return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - 1 - static_cast<float>(y) * sy};
+}
+bool Held(int id) {
+    auto it = S().touches.find(id);
+    return it != S().touches.end() && it->second.phase != TouchPhase::Ended && it->second.phase != TouchPhase::Canceled &&
+           !it->second.endAfterBegan;
+}
+// Finger events come normalised to the window; junk values are kept on the screen.
+Vector2 FingerPos(float x, float y) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; };
+    return {unit(x) * static_cast<float>(Screen::width()), (1 - unit(y)) * static_cast<float>(Screen::height())};
 }
 void Down(int id, Vector2 p) {
     Live& t = S().touches[id];
@@ -98,6 +112,9 @@ void SdlInput::Open() {
                 break;
             }
     }
+    // A finger held when the app leaves never sends its up; nothing may stay pressed.
+    S().willLeave = AppEvents::SubscribeEngine(AppEvent::WillEnterBackground, [] { CancelAll(); });
+    S().didLeave = AppEvents::SubscribeEngine(AppEvent::DidEnterBackground, [] { CancelAll(); });
     Device::SetOpenURLHandler([](const std::string& url) {
         if (!IsBrowsableUrl(url)) {
             Log::Warn("not opening \"", url, "\": only http and https addresses go to the browser");
@@ -114,8 +131,23 @@ void SdlInput::Close() {
     Device::SetOpenURLHandler(nullptr);
 }
 
+void SdlInput::CancelAll() {
+    for (auto& [id, t] : S().touches) {
+        t.phase = TouchPhase::Canceled;
+        t.endAfterBegan = false;
+    }
+    S().fingers.clear();
+    S().keyLeft = S().keyA = S().keyRight = S().keyD = false;
+    Input::ReleaseAllKeys();
+}
+
 void SdlInput::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND: AppEvents::Post(AppEvent::WillEnterBackground); break;
+        case SDL_APP_DIDENTERBACKGROUND: AppEvents::Post(AppEvent::DidEnterBackground); break;
+        case SDL_APP_WILLENTERFOREGROUND: AppEvents::Post(AppEvent::WillEnterForeground); break;
+        case SDL_APP_DIDENTERFOREGROUND: AppEvents::Post(AppEvent::DidEnterForeground); break;
+        case SDL_APP_LOWMEMORY: AppEvents::Post(AppEvent::LowMemory); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
@@ -131,25 +163,35 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Down(0, MousePos(e.button.windowID, e.button.x, e.button.y));
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            // A second down without an up (a lost event) carries on the press it never ended.
+            if (Held(kMouseId)) Move(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
+            else Down(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(0, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(kMouseId, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(0, MousePos(e.button.windowID, e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN: {
-            int id = FreeId();
+            const Vector2 p = FingerPos(e.tfinger.x, e.tfinger.y);
+            // A finger that goes down again without an up (a lost event) ends its old press first.
+            if (auto old = S().fingers.find(e.tfinger.fingerId); old != S().fingers.end()) {
+                Up(old->second, S().touches.count(old->second) ? S().touches[old->second].pos : p);
+                S().fingers.erase(old);
+            }
+            const int id = FreeFingerId();
+            if (id < 0) break;  // more fingers than we track: ignored until one lifts
             S().fingers[e.tfinger.fingerId] = id;
-            Down(id, {e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()});
+            Down(id, p);
             break;
         }
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             auto it = S().fingers.find(e.tfinger.fingerId);
             if (it == S().fingers.end()) break;
-            Vector2 p{e.tfinger.x * Screen::width(), (1 - e.tfinger.y) * Screen::height()};
+            const Vector2 p = FingerPos(e.tfinger.x, e.tfinger.y);
             if (e.type == SDL_FINGERMOTION) {
                 Move(it->second, p);
             } else {
@@ -169,7 +211,7 @@ void SdlInput::EndOfEvents(float dt) {
     Input::SetTouches(std::move(out));
     for (auto it = S().touches.begin(); it != S().touches.end();) {
         Live& t = it->second;
-        if (t.phase == TouchPhase::Ended) {
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
             it = S().touches.erase(it);
             continue;
         }

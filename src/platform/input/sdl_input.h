@@ -13,6 +13,10 @@ public:
     static void Open();   // sensors, the browser handler
     static void Close();
     static void HandleEvent(const SDL_Event& e);
+    // Lifts every finger and key without a click (the app left the foreground, the device was
+    // reset), so no control stays held.
+    static void CancelAll();
+    static constexpr int kMaxFingers = 10;  // touch ids 1..10; the mouse is touch 0
     // Publishes the touches and the tilt for the coming frame; `dt` is real seconds since the last call.
     static void EndOfEvents(float dt);
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/core/app_events.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -191,6 +192,9 @@ struct CacheEntry {
 };
 std::map<std::string, CacheEntry>& Cache() {
     static std::map<std::string, CacheEntry> c;
+    // Meshes agents still drive on stay; a scene loaded again rebuilds its own.
+    static const AppEvents::Subscription lowMemory = AppEvents::SubscribeEngine(
+        AppEvent::LowMemory, [] { std::erase_if(c, [](const auto& e) { return e.second.mesh.use_count() == 1; }); });
     return c;
 }
 uint64_t Hash(const std::vector<Vector3>& v, const std::vector<int>& t) {

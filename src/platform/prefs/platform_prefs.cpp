@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/core/app_events.h"
+
 namespace apex {
 namespace {
 std::unique_ptr<PlatformPrefs>& Slot() {
@@ -37,7 +39,16 @@ PlatformPrefs& PlatformPrefs::Instance() {
     if (!Slot()) Slot() = std::make_unique<MemoryPrefs>();
     return *Slot();
 }
-void PlatformPrefs::SetInstance(std::unique_ptr<PlatformPrefs> p) { Slot() = std::move(p); }
+void PlatformPrefs::SetInstance(std::unique_ptr<PlatformPrefs> p) {
+    // Leaving the foreground makes the profile durable: a phone may end a background app at any time.
+    static const AppEvents::Subscription will = AppEvents::SubscribeEngine(AppEvent::WillEnterBackground, [] {
+        if (HasInstance()) Instance().Save();
+    });
+    static const AppEvents::Subscription did = AppEvents::SubscribeEngine(AppEvent::DidEnterBackground, [] {
+        if (HasInstance()) Instance().Save();
+    });
+    Slot() = std::move(p);
+}
 bool PlatformPrefs::HasInstance() { return Slot() != nullptr; }
 
 std::optional<PrefValue> MemoryPrefs::Get(const std::string& key) const {

@@ -17,9 +17,11 @@ struct State {
     std::vector<DrawCmd2D> commands;
     std::vector<RectPx> clips;
 };
+// Never destroyed: an overlay owned by a static (an SDK's advert stand-in) removes its layer
+// during exit, after function statics like this one would have gone.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 RectPx Intersect(RectPx a, RectPx b) {

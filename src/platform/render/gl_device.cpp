@@ -1,6 +1,10 @@
 #include "platform/render/gl_device.h"
 
+#ifdef __ANDROID__
+#include <GLES3/gl3.h>  // the phone's own GLES 3.0; every call here is in it
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

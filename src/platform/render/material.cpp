@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/app_events.h"
 #include "platform/resources/assets.h"
 
 namespace apex {
@@ -182,6 +183,8 @@ struct Cache {
 };
 Cache& C() {
     static Cache c;
+    static const AppEvents::Subscription lowMemory =
+        AppEvents::SubscribeEngine(AppEvent::LowMemory, [] { Textures::ReleaseUnused(); });
     return c;
 }
 // Deterministic value noise: procedural textures must look the same every run.
@@ -288,6 +291,13 @@ std::shared_ptr<Texture> Textures::Get(const std::string& name) {
     std::lock_guard<std::mutex> l(C().mu);
     C().textures[name] = t;
     return t;
+}
+
+// Textures a material still draws with stay cached (dropping them would only load a twin).
+void Textures::ReleaseUnused() {
+    std::lock_guard<std::mutex> l(C().mu);
+    std::erase_if(C().textures, [](const auto& e) { return e.second.use_count() == 1; });
+    std::erase_if(C().cubes, [](const auto& e) { return e.second.use_count() == 1; });
 }
 
 void Textures::ClearCache() {

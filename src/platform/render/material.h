@@ -99,6 +99,8 @@ public:
     static std::shared_ptr<Texture> Grass(int size = 256);
     static std::shared_ptr<Texture> Checker(int size = 64);
     static void ClearCache();
+    // Forgets the cached textures nothing else holds (the low-memory notice); they load again.
+    static void ReleaseUnused();
 };
 
 template <>

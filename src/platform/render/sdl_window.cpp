@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/sdl_input.h"
@@ -38,15 +39,24 @@ bool SdlWindow::Open(const Options& o, std::string& error) {
     if (s.window) return true;
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // we decide below, from Device::neverSleep
+    // On Android the loop keeps running in the background (idling), so the background notice is
+    // handled at once: sounds paused, profile saved. SDL would otherwise block inside the pump.
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded drivers).
+    // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded drivers); --gles and the
+    // Android build go straight to GLES.
+#ifdef __ANDROID__
+    const bool esOnly = true;
+#else
+    const bool esOnly = o.gles;
+#endif
     bool es = false;
-    for (int attempt = 0; attempt < 2 && !s.context; ++attempt) {
+    for (int attempt = esOnly ? 1 : 0; attempt < 2 && !s.context; ++attempt) {
         es = attempt == 1;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -61,7 +71,7 @@ bool SdlWindow::Open(const Options& o, std::string& error) {
         }
         s.context = SDL_GL_CreateContext(s.window);
         if (!s.context) {
-            error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+            error = std::string(esOnly ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
             SDL_DestroyWindow(s.window);
             s.window = nullptr;
         }
@@ -127,6 +137,9 @@ bool SdlWindow::PumpEvents() {
         if (s.screenSaverOff) SDL_DisableScreenSaver();
         else SDL_EnableScreenSaver();
     }
+    // Lifecycle and back notices reach their handlers before the frame's input is published, so
+    // the fingers a trip to the background cancels never show as held.
+    AppEvents::Deliver();
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(now - s.lastTicks) / static_cast<float>(SDL_GetPerformanceFrequency());
     s.lastTicks = now;

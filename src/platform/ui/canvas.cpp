@@ -36,6 +36,11 @@ float Canvas::scaleFactor() const {
     const float rw = referenceResolution.x > 0 ? referenceResolution.x : 1920.f;
     const float rh = referenceResolution.y > 0 ? referenceResolution.y : 1080.f;
     const float lw = std::log2(Screen::width() / rw), lh = std::log2(Screen::height() / rh);
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: return std::exp2(std::min(lw, lh));
+        case ScreenMatchMode::Shrink: return std::exp2(std::max(lw, lh));
+        case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
     const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     return std::exp2(lw + (lh - lw) * m);
 }

@@ -9,15 +9,22 @@
 
 namespace apex {
 
+// How the reference resolution meets a screen of another shape. Expand keeps the whole
+// reference rectangle on screen at every shape (a 4:3 tablet, a 19.5:9 phone), with more room
+// along the longer side; Shrink fills the screen and crops the reference rectangle instead.
+enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+
 class Canvas : public Component {
     APEX_COMPONENT(Canvas)
 public:
     Vector2 referenceResolution{1920, 1080};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;  // 0 width, 1 height
     int sortingOrder = 0;          // higher draws later and takes touches first
 
     void Fields(FieldVisitor& v) override {
         v("referenceResolution", referenceResolution);
+        v("screenMatchMode", screenMatchMode);
         v("matchWidthOrHeight", matchWidthOrHeight);
         v("sortingOrder", sortingOrder);
     }

@@ -47,6 +47,15 @@ std::vector<IPointerHandler*> HandlersOn(GameObject& g) {
         if (auto* h = dynamic_cast<IPointerHandler*>(c.get()); h && c->isActiveAndEnabled()) hs.push_back(h);
     return hs;
 }
+
+// A widget stays held while any finger holds it: a second finger on it adds no down, and only
+// the last one to lift sends the up.
+bool HeldByAnother(const std::map<int, Press>& presses, int finger, const GameObject* target) {
+    if (!target) return false;
+    for (auto& [id, p] : presses)
+        if (id != finger && p.target.get() == target) return true;
+    return false;
+}
 }  // namespace
 
 void EventSystem::Install() {
@@ -86,9 +95,11 @@ void EventSystem::Process() {
         std::vector<IPointerHandler*> hs;
         if (t.phase == TouchPhase::Began) {
             GameObject* target = HandlerObject(Raycast(t.position), hs);
+            const bool alreadyHeld = HeldByAnother(presses, t.fingerId, target);
             presses[t.fingerId] = {Ref<GameObject>(target)};
-            for (auto* h : hs)
-                if (h->AcceptsPointer()) h->OnPointerDown(e);
+            if (!alreadyHeld)
+                for (auto* h : hs)
+                    if (h->AcceptsPointer()) h->OnPointerDown(e);
             continue;
         }
         auto it = presses.find(t.fingerId);
@@ -102,7 +113,8 @@ void EventSystem::Process() {
             presses.erase(it);
             if (!target) continue;
             auto targetHs = HandlersOn(*target);
-            for (auto* h : targetHs) h->OnPointerUp(e);
+            if (!HeldByAnother(presses, t.fingerId, target))
+                for (auto* h : targetHs) h->OnPointerUp(e);
             // A click needs the finger to lift over the object it went down on.
             if (t.phase == TouchPhase::Ended && target->activeInHierarchy() &&
                 HandlerObject(Raycast(t.position), hs) == target)
@@ -117,9 +129,10 @@ void EventSystem::Process() {
             continue;
         }
         GameObject* target = it->second.target.get();
+        const int finger = it->first;
         it = presses.erase(it);
-        if (target)
-            for (auto* h : HandlersOn(*target)) h->OnPointerUp(PointerEventData{});
+        if (target && !HeldByAnother(presses, finger, target))
+            for (auto* h : HandlersOn(*target)) h->OnPointerUp(PointerEventData{finger, {}, {}});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/app_events.h"
 #include "platform/render/material.h"
 #include "platform/resources/assets.h"
 
@@ -9,6 +10,9 @@ namespace apex {
 namespace {
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
     static std::map<std::string, std::shared_ptr<Sprite>> c;
+    // Sprites an image still shows stay; the rest load again when asked for.
+    static const AppEvents::Subscription lowMemory = AppEvents::SubscribeEngine(
+        AppEvent::LowMemory, [] { std::erase_if(c, [](const auto& e) { return e.second.use_count() == 1; }); });
     return c;
 }
 std::string FileOf(const std::string& name) { return "sprites/" + name + ".png"; }

@@ -76,6 +76,31 @@ TEST_F(SdlMixerAudio, ClipsOutliveTheClosedDevice) {
     clip.reset();
 }
 
+TEST_F(SdlMixerAudio, PauseHoldsTheMixAndLowMemoryFreesOnlyIdleSamples) {
+    auto* loop = Source();
+    loop->SetClip(AudioClip::FromFile("engine", std::string(APEX_SOURCE_DIR) + "/assets/audio/engine.ogg"));
+    loop->SetLoop(true);
+    loop->Play();
+    ASSERT_TRUE(WaitFor([&] { return loop->time() > 0.05f; }));
+    Audio::SetPaused(true);
+    const float held = loop->time();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_FLOAT_EQ(loop->time(), held) << "the mixer kept playing in the background";
+    auto idle = AudioClip::FromFile("click", std::string(APEX_SOURCE_DIR) + "/assets/audio/click.ogg");
+    ASSERT_NE(idle->backendData, nullptr);
+    EXPECT_EQ(Audio::ReleaseIdleClips(), 1);
+    EXPECT_EQ(idle->backendData, nullptr);
+    EXPECT_NE(loop->clip()->backendData, nullptr) << "a paused voice still needs its samples";
+    Audio::SetPaused(false);
+    EXPECT_TRUE(WaitFor([&] { return loop->time() > held + 0.05f; }));
+    auto* shot = Source();
+    shot->SetClip(idle);
+    shot->Play();  // decoded again
+    EXPECT_NE(idle->backendData, nullptr);
+    EXPECT_TRUE(shot->isPlaying());
+}
+
 TEST_F(SdlMixerAudio, FileTheMixerCannotDecodeIsADataError) {
     // The header reads fine, but the sample encoding is one no decoder knows.
     std::string path = dir + "/odd.wav";

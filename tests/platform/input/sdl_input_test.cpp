@@ -79,13 +79,13 @@ TEST_F(SdlTouches, AQuickTapStillShowsBeganThenEnded) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
-TEST_F(SdlTouches, FingersGetTheSmallestFreeIds) {
+TEST_F(SdlTouches, FingersGetTheSmallestFreeIdsAfterTheMouse) {
     SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 77, 0.1f, 0.1f));
     SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 88, 0.9f, 0.9f));
     Frame();
     ASSERT_EQ(Input::touchCount(), 2);
-    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
-    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);  // 0 is the mouse's, held or not
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
     EXPECT_NEAR(Input::GetTouch(1).position.x, 900, 1e-3f);
     EXPECT_NEAR(Input::GetTouch(1).position.y, 50, 1e-3f);
     SdlInput::HandleEvent(Finger(SDL_FINGERUP, 77, 0.1f, 0.1f));
@@ -94,8 +94,14 @@ TEST_F(SdlTouches, FingersGetTheSmallestFreeIds) {
     SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 99, 0.5f, 0.5f));
     Frame();
     ASSERT_EQ(Input::touchCount(), 2);
-    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);  // the freed id is reused
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);  // the freed id is reused
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));  // the mouse joins as touch 0
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 3);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
 }
 
 TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
