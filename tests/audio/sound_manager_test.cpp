@@ -42,7 +42,7 @@ TEST_F(SoundManagerTest, StartUpPlaysTheMenuMusicAtTheStoredVolumes) {
     EXPECT_FLOAT_EQ(Btn().volume(), 0.6f);
     EXPECT_FLOAT_EQ(Snd().volume(), 0.6f);
     EXPECT_FALSE(Btn().loop());
-    EXPECT_EQ(settings->audioList.size(), 3u);
+    EXPECT_EQ(sm->audioList.size(), 3u);
 }
 
 TEST_F(SoundManagerTest, MutedStartUpLeavesEverythingSilent) {
