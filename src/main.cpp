@@ -7,7 +7,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/device.h"
 #include "platform/core/scene.h"
-#include "platform/render/dev_overlay.h"
+#include "platform/app/dev_overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/vehicle/sandbox_driver.h"
