@@ -70,7 +70,8 @@ void WheelCollider::FixedUpdate() {
     const Vector3 up = car->up(), fwd = car->forward();
     const Vector3 attach = transform()->TransformPoint(center);
     const float len = suspensionDistance + radius;
-    static const int rayMask = ~((1 << 2) | (1 << Layers::NameToLayer("Wheel")));
+    static const int wheelLayer = Layers::NameToLayer("Wheel");
+    static const int rayMask = ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
     RaycastHit h;
     isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, rb->gameObject());
     hit = h;
