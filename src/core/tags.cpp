@@ -5,8 +5,8 @@
 namespace apex {
 
 void DefineTagsAndLayers() {
-    for (const char* t : {Tag::AI, Tag::Wall, Tag::Road, Tag::StartPos, Tag::NOS1, Tag::NOS2, Tag::Tie, Tag::Mutou,
-                          Tag::LuZhang})
+    for (const char* t :
+         {Tag::AI, Tag::Wall, Tag::Road, Tag::StartPos, Tag::NOS1, Tag::NOS2, Tag::Tie, Tag::Mutou, Tag::LuZhang})
         Tags::Define(t);
     Layers::Define(LayM::Car, "Car");
     Layers::Define(LayM::Road, "Road");

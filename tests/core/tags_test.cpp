@@ -1,7 +1,8 @@
 // The game's words reach the engine before any scene loads.
+#include "core/tags.h"
+
 #include <gtest/gtest.h>
 
-#include "core/tags.h"
 #include "platform/core/game_object.h"
 
 namespace apex {

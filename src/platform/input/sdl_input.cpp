@@ -11,6 +11,7 @@
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_input_private.h"
 
 namespace apex {
 namespace {
@@ -114,7 +115,7 @@ void SdlInput::Close() {
     Device::SetOpenURLHandler(nullptr);
 }
 
-void SdlInput::HandleEvent(const SDL_Event& e) {
+void HandleSdlInputEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

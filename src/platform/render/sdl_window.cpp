@@ -7,6 +7,7 @@
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_private.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/renderer.h"
 
@@ -118,7 +119,7 @@ bool SdlWindow::PumpEvents() {
         }
         if (e.type == SDL_APP_WILLENTERBACKGROUND) s.minimized = true;
         if (e.type == SDL_APP_DIDENTERFOREGROUND) s.minimized = false;
-        SdlInput::HandleEvent(e);
+        HandleSdlInputEvent(e);
     }
     if (s.device) s.device->SetPaused(s.minimized);
     if (Device::neverSleep() != s.screenSaverOff) {

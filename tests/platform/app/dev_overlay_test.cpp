@@ -1,13 +1,14 @@
 // The developer overlay: F3 toggles it, and its bitmap text lays out glyph by glyph.
+#include "platform/app/dev_overlay.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/app/dev_overlay.h"
 #include "platform/core/device.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
-#include "platform/render/renderer.h"
 #include "platform/render/render_test_scene.h"
+#include "platform/render/renderer.h"
 
 namespace apex {
 namespace {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <fstream>
 
+#include "platform/core/json_private.h"
 #include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
