@@ -3,7 +3,7 @@
 
 #include "audio/sound_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 TEST(GameClips, EveryClipTheGameNamesIsShipped) {
@@ -170,4 +170,4 @@ TEST_F(SoundManagerTest, InterfaceSoundsGoThroughTheButtonChannel) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -8,7 +8,7 @@
 #include "settings/set_view.h"
 #include "ui/text_luanger_manager.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class SettingsTest : public SoundFixture {
@@ -204,7 +204,7 @@ TEST_F(SetViewTest, ChoicesStoreAtOnceAndTheMarkerCoversTheOtherOption) {
 
 // The managers join the real boot of the game context in their places.
 TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
-    testenv::Env env;
+    test::Env env;
     std::filesystem::create_directory_symlink(std::string(APEX_SOURCE_DIR) + "/assets/audio", env.dir() + "/audio");
     Audio::UseSilent();
     PlatformPrefs::Instance().SetFloat("STR_SOUND_VOLUME", 0.3f);
@@ -231,4 +231,4 @@ TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

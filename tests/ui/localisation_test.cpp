@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Text sheets in a scratch asset folder: tag texts "t<key>", id texts "d<key>".
-class Localisation : public testing::UiFixture {
+class Localisation : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();

@@ -5,7 +5,7 @@
 #include "platform/app/system_language.h"
 #include "platform/audio/audio_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class SdlMixerAudio : public AudioFixture {
@@ -125,4 +125,4 @@ TEST(SystemLanguage, LocalesMapToLanguageNames) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -12,7 +12,7 @@
 
 namespace apex {
 namespace {
-using testing::UiFixture;
+using test::UiFixture;
 
 struct ScaleCase {
     int w, h;
