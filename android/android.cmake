@@ -91,7 +91,7 @@ endfunction()
 ]=])
 
 # After the whole tree is read: the game as libmain.so (SDL_main is its entry, see
-# src/platform/app/main_entry.h). The desktop executable is left out of the phone's build.
+# src/platform/app/main_entry_private.h). The desktop executable is left out of the phone's build.
 function(apex_android_main)
   add_library(main SHARED ${PROJECT_SOURCE_DIR}/src/main.cpp)
   apex_link_all(main)

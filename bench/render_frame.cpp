@@ -102,9 +102,9 @@ void BuildScene(bool shadows = true) {
 
 void BM_RaceSceneFrame(benchmark::State& state) {
     SdlWindow window;
-    Options o;
-    o.windowWidth = 1280;
-    o.windowHeight = 720;
+    WindowSettings o;
+    o.width = 1280;
+    o.height = 720;
     std::string error;
     if (!window.Open(o, error)) {
         state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());

@@ -1,10 +1,8 @@
 #include "ads/ads_settings.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/core/reflection.h"
-#include "platform/resources/assets.h"
+#include "platform/resources/data_file.h"
 
 namespace apex {
 namespace {
@@ -15,23 +13,7 @@ std::optional<AdsSettings>& Slot() {
 }
 
 AdsSettings LoadFile() {
-    using nlohmann::json;
-    const std::string path = Assets::Path(kFile);
-    auto text = Assets::ReadText(kFile);
-    if (!text) throw DataError(path + ": missing (advert settings)");
-    json root;
-    try {
-        root = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        throw DataError(path + ": not valid JSON: " + e.what());
-    }
-    if (!root.is_object()) throw DataError(path + ": expected an object at the top");
-    auto text_of = [&](const json& obj, const std::string& where, const char* key) {
-        auto it = obj.find(key);
-        if (it == obj.end()) throw DataError(path + ": field \"" + where + key + "\": missing");
-        if (!it->is_string()) throw DataError(path + ": field \"" + where + key + "\": expected a string");
-        return it->get<std::string>();
-    };
+    SettingsReader r(kFile, "advert settings");
     AdsSettings s;
     const std::pair<const char*, std::string*> fields[] = {
         {"adConfigHolderClass", &s.adConfigHolderClass}, {"analyticsKeyField", &s.analyticsKeyField},
@@ -43,9 +25,7 @@ AdsSettings LoadFile() {
         {"publisherName", &s.publisherName},             {"adsControlStorePackageName", &s.adsControlStorePackageName},
         {"adsControlAppKey", &s.adsControlAppKey},
     };
-    for (auto& [key, dst] : fields) *dst = text_of(root, "", key);
-    auto ids = root.find("adsId");
-    if (ids == root.end() || !ids->is_object()) throw DataError(path + ": field \"adsId\": expected an object");
+    for (auto& [key, dst] : fields) *dst = r.String(key);
     const std::pair<const char*, std::string*> idFields[] = {
         {"enter_fullid", &AdsId::enter_fullid},
         {"pause_fullid", &AdsId::pause_fullid},
@@ -59,9 +39,9 @@ AdsSettings LoadFile() {
         {"appId", &AdsId::appId},
         {"privacyPolicyUrl", &AdsId::privacyPolicyUrl},
     };
-    for (auto& [key, dst] : idFields) *dst = text_of(*ids, "adsId.", key);
+    for (auto& [key, dst] : idFields) *dst = r.String(std::string("adsId.") + key);
     if (s.adsControlAppKey.size() != 8 || s.adsControlAppKey.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw DataError(path + ": field \"adsControlAppKey\": expected 8 hexadecimal characters");
+        r.Fail("adsControlAppKey", "expected 8 hexadecimal characters");
     return s;
 }
 }  // namespace

@@ -5,7 +5,6 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "settings/set_manager.h"
 #include "ui/ui_sound.h"
 
 namespace apex {
@@ -21,20 +20,37 @@ AudioSource* SoundManager::CreateChannel(bool loop, float volume) {
     auto* s = gameObject()->AddComponent<AudioSource>();
     s->SetLoop(loop);
     s->SetVolume(volume);
-    if (SetManager::Instance) SetManager::Instance->audioList.emplace_back(s);
+    audioList.emplace_back(s);
     return s;
+}
+
+void SoundManager::MusicLevel(float v) {
+    levels.music = v;
+    if (Instance)
+        if (AudioSource* s = Instance->musicAudioCSource.get()) s->SetVolume(v);
+}
+
+void SoundManager::SoundLevel(float v) {
+    levels.sound = v;
+    if (Instance) {
+        if (AudioSource* s = Instance->btnAudioSource.get()) s->SetVolume(v);
+        if (AudioSource* s = Instance->soundAudioSource.get()) s->SetVolume(v);
+    }
+}
+
+void SoundManager::SetMetu(bool on) {
+    if (!Instance) return;
+    for (auto& r : Instance->audioList)
+        if (AudioSource* s = r.get()) s->SetMute(on);
 }
 
 void SoundManager::Init() {
     Instance = this;
-    SetManager* settings = SetManager::Instance;
-    const float musicVolume = settings ? settings->MusicVolume() : 0.5f;
     // The player's stored effect volume holds from the first sound on, not only after the
     // settings screen was closed once.
-    const float soundVolume = settings ? settings->SoundVolume() : 1.f;
-    musicAudioCSource = CreateChannel(true, musicVolume);
-    btnAudioSource = CreateChannel(false, soundVolume);
-    soundAudioSource = CreateChannel(false, soundVolume);
+    musicAudioCSource = CreateChannel(true, levels.music);
+    btnAudioSource = CreateChannel(false, levels.sound);
+    soundAudioSource = CreateChannel(false, levels.sound);
     UISound::SetPlayer(
         [](const std::string& clip) {
             if (Instance) Instance->PlayAudio(clip);
@@ -43,7 +59,7 @@ void SoundManager::Init() {
             if (Instance)
                 if (AudioSource* b = Instance->btnAudioSource.get()) b->SetEnabled(true);
         });
-    mute = settings ? settings->SoundMute() : false;
+    mute = levels.mute;
     if (mute) {
         // A muted start leaves the music channel empty, not holding a track it will not play.
         StopBGM();
@@ -92,7 +108,7 @@ void SoundManager::PlayBGM(const std::string& name) {
     bool found = clip != nullptr;
     if (found) music->SetClip(clip);
     else Log::Error("路径存在错误");
-    if (SetManager::Instance) music->SetVolume(SetManager::Instance->MusicVolume());
+    music->SetVolume(levels.music);
     // A missing track leaves the current one running rather than restarting it.
     if (!found && music->isPlaying()) return;
     if (!mute) music->Play();

@@ -3,6 +3,7 @@
 // a "button" channel whose new effect cuts off the last, and a "sound" channel that is never cut
 // off (a request while it plays is dropped).
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
@@ -11,12 +12,27 @@
 
 namespace apex {
 
+struct SoundLevels {
+    float music = 0.5f;
+    float sound = 1.f;
+    bool mute = false;
+};
+
 class SoundManager : public Component {
     APEX_COMPONENT(SoundManager)
 public:
     static inline SoundManager* Instance = nullptr;
 
+    // The player's stored levels. The settings push them (when read and on every change), so
+    // they hold before the player exists and the player never asks the settings.
+    static inline SoundLevels levels;
+    static void MusicLevel(float v);
+    static void SoundLevel(float v);
+    // Mutes or unmutes every live source the player made.
+    static void SetMetu(bool on);
+
     bool mute = false;  // the mute setting as it was at start-up
+    std::vector<Ref<AudioSource>> audioList;  // every source this player made
     Ref<AudioSource> musicAudioCSource;
     Ref<AudioSource> btnAudioSource;
     Ref<AudioSource> soundAudioSource;

@@ -24,7 +24,7 @@ enum class BootStage {
     CarManager,          // cars; needs the car sheet and carTemplates (progression)
     MapManager,          // levels and episodes; needs the map and AI sheets (progression)
     TestUnlock,          // test builds only: every car and episode unlocked (progression)
-    SoundManager,        // SoundManager.Init on the context's object; reads the settings (audio/)
+    SoundManager,        // SoundManager.Init on the context's object, at the levels the settings pushed (audio/)
     TextLuangerManager,  // InitDicByLuange with the stored language (settings/)
     Count
 };

@@ -1,14 +1,12 @@
 #include "core/game_data.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
-#include "platform/resources/assets.h"
+#include "platform/resources/data_file.h"
 
 namespace apex {
 
@@ -25,118 +23,6 @@ const char* CarLevelName(CarLevel level) {
 }
 
 namespace {
-using nlohmann::json;
-
-// Reads one sheet file and its rows; every error names the file, the row and the field.
-class SheetReader {
-public:
-    SheetReader(const std::string& resource, const std::string& arrayField) : arrayField_(arrayField) {
-        const std::string rel = "data/" + resource + ".json";
-        file_ = Assets::Path(rel);
-        auto text = Assets::ReadText(rel);
-        if (!text) throw DataError(file_ + ": cannot read the sheet file");
-        try {
-            doc_ = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            size_t line = 1 + std::count(text->begin(), text->begin() + std::min(e.byte, text->size()), '\n');
-            throw DataError(file_ + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
-        }
-        if (!doc_.is_object() || !doc_.contains(arrayField) || !doc_[arrayField].is_array())
-            throw DataError(file_ + ": (root): " + arrayField + ": expected {\"" + arrayField + "\": [ rows ]}");
-        rows_ = &doc_[arrayField];
-        if (rows_->empty()) throw DataError(file_ + ": (root): " + arrayField + ": the sheet has no rows");
-    }
-
-    const std::string& file() const { return file_; }
-    size_t Count() const { return rows_->size(); }
-
-    [[noreturn]] void Fail(size_t row, const std::string& field, const std::string& what) const {
-        throw DataError(file_ + ": row " + std::to_string(row) + ": " + field + ": " + what);
-    }
-
-    // Calls `fn(row index)` with the current row selected.
-    template <class F>
-    void ForEachRow(F&& fn) {
-        for (size_t i = 0; i < rows_->size(); ++i) {
-            row_ = i;
-            const json& r = (*rows_)[i];
-            if (!r.is_object()) throw DataError(file_ + ": row " + std::to_string(i) + ": expected an object, got " + Kind(r));
-            cur_ = &r;
-            fn(i);
-        }
-    }
-
-    void Int(const char* field, int32_t& out) const { out = IntValue(Field(field), field); }
-    void Float(const char* field, float& out) const { out = FloatValue(Field(field), field); }
-    void Bool(const char* field, bool& out) const {
-        const json& v = Field(field);
-        if (!v.is_boolean()) Fail(row_, field, "expected true or false, got " + Kind(v));
-        out = v.get<bool>();
-    }
-    void String(const char* field, std::string& out) const {
-        const json& v = Field(field);
-        if (!v.is_string()) Fail(row_, field, "expected a text, got " + Kind(v));
-        out = v.get<std::string>();
-    }
-    // `count` < 0: any length.
-    void Ints(const char* field, std::vector<int32_t>& out, int count = -1) const {
-        const json& v = Array(field, count);
-        out.clear();
-        for (size_t i = 0; i < v.size(); ++i)
-            out.push_back(IntValue(v[i], std::string(field) + "[" + std::to_string(i) + "]"));
-    }
-    void Floats(const char* field, std::vector<float>& out, int count) const {
-        const json& v = Array(field, count);
-        out.clear();
-        for (size_t i = 0; i < v.size(); ++i)
-            out.push_back(FloatValue(v[i], std::string(field) + "[" + std::to_string(i) + "]"));
-    }
-
-private:
-    static std::string Kind(const json& v) {
-        if (v.is_null()) return "null";
-        if (v.is_boolean()) return "a boolean";
-        if (v.is_number_integer()) return "an integer";
-        if (v.is_number()) return "a number with a fraction";
-        if (v.is_string()) return "a text";
-        if (v.is_array()) return "an array";
-        return "an object";
-    }
-    const json& Field(const char* field) const {
-        auto it = cur_->find(field);
-        if (it == cur_->end()) Fail(row_, field, "missing");
-        return *it;
-    }
-    const json& Array(const char* field, int count) const {
-        const json& v = Field(field);
-        if (!v.is_array()) Fail(row_, field, "expected an array, got " + Kind(v));
-        if (count >= 0 && v.size() != static_cast<size_t>(count))
-            Fail(row_, field, "expected " + std::to_string(count) + " elements, got " + std::to_string(v.size()));
-        return v;
-    }
-    int32_t IntValue(const json& v, const std::string& field) const {
-        if (!v.is_number_integer()) Fail(row_, field, "expected an integer, got " + Kind(v));
-        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(hi)
-                                   : (v.get<int64_t>() < lo || v.get<int64_t>() > hi))
-            Fail(row_, field, "the integer " + v.dump() + " does not fit 32 bits");
-        return static_cast<int32_t>(v.get<int64_t>());
-    }
-    float FloatValue(const json& v, const std::string& field) const {
-        if (!v.is_number()) Fail(row_, field, "expected a number, got " + Kind(v));
-        double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-            Fail(row_, field, "the number " + v.dump() + " is out of range");
-        return static_cast<float>(d);
-    }
-
-    std::string file_, arrayField_;
-    json doc_;
-    const json* rows_ = nullptr;
-    const json* cur_ = nullptr;
-    size_t row_ = 0;
-};
-
 void CheckRate(const SheetReader& r, size_t row, const std::string& rate) {
     if (!ParseCarLevel(rate))
         r.Fail(row, "rate", "\"" + rate + "\" is not a car class (C, B, A, S, SS or SSS)");

@@ -7,9 +7,14 @@
 
 namespace apex {
 
-SetManager::SetManager() : set(std::make_unique<Set>()) { Instance = this; }
+SetManager::SetManager() : set(std::make_unique<Set>()) {
+    Instance = this;
+    SoundManager::levels = {set->MusicVolume(), set->SoundVolume(), set->Mute()};
+}
 SetManager::~SetManager() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    SoundManager::levels = {};
 }
 
 void SetManager::Language(LanguageType v) {
@@ -19,27 +24,21 @@ void SetManager::Language(LanguageType v) {
 
 void SetManager::MusicVolume(float v) {
     set->MusicVolume(v);
-    if (SoundManager* sm = SoundManager::Instance)
-        if (AudioSource* s = sm->musicAudioCSource.get()) s->SetVolume(v);
+    SoundManager::MusicLevel(v);
 }
 
 void SetManager::SoundVolume(float v) {
     set->SoundVolume(v);
-    if (SoundManager* sm = SoundManager::Instance) {
-        if (AudioSource* s = sm->btnAudioSource.get()) s->SetVolume(v);
-        if (AudioSource* s = sm->soundAudioSource.get()) s->SetVolume(v);
-    }
+    SoundManager::SoundLevel(v);
 }
 
 void SetManager::SoundMute(bool v) {
     set->Mute(v);
+    SoundManager::levels.mute = v;
     SetMetu(v);
 }
 
-void SetManager::SetMetu(bool on) {
-    for (auto& r : audioList)
-        if (AudioSource* s = r.get()) s->SetMute(on);
-}
+void SetManager::SetMetu(bool on) { SoundManager::SetMetu(on); }
 
 namespace {
 std::unique_ptr<SetManager>& Slot() {

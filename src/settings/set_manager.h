@@ -1,9 +1,7 @@
 #pragma once
 // The settings facade: stores a change and applies it to the running game (volumes, language).
 #include <memory>
-#include <vector>
 
-#include "platform/audio/audio_source.h"
 #include "settings/set.h"
 
 namespace apex {
@@ -15,7 +13,6 @@ public:
     ~SetManager();
 
     std::unique_ptr<Set> set;
-    std::vector<Ref<AudioSource>> audioList;  // every source the sound player made
 
     int32_t ControlType() const { return set->ControlType(); }
     void ControlType(int32_t v) { set->ControlType(v); }

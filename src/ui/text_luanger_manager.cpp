@@ -1,52 +1,31 @@
 #include "ui/text_luanger_manager.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/resources/assets.h"
+#include "platform/resources/data_file.h"
 
 namespace apex {
 
 std::vector<LanguageSheetRecord> TextSheets::Load(const std::string& sheet, const std::string& arrayField) {
-    const std::string rel = "data/" + sheet + ".json";
-    const std::string file = Assets::Path(rel);
-    auto text = Assets::ReadText(rel);
-    if (!text) throw DataError(file + ": text sheet \"" + sheet + "\" not found");
-    Json j;
-    try {
-        j = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
-    if (!j.is_object() || !j.contains(arrayField) || !j[arrayField].is_array())
-        throw DataError(file + ": expected an object with the array \"" + arrayField + "\"");
+    SheetReader r(sheet, arrayField, /*allowEmpty=*/true);
     std::vector<LanguageSheetRecord> out;
     std::set<int> seen;
-    const Json& rows = j[arrayField];
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string where = file + ": " + arrayField + "[" + std::to_string(i) + "]";
-        const Json& r = rows[i];
-        if (!r.is_object()) throw DataError(where + ": expected an object");
+    r.ForEachRow([&](size_t i) {
         LanguageSheetRecord rec;
-        if (!r.contains("languageKey") || !r["languageKey"].is_number_integer())
-            throw DataError(where + ".languageKey: expected an integer");
-        const auto key = r["languageKey"].get<int64_t>();
-        if (key < INT32_MIN || key > INT32_MAX) throw DataError(where + ".languageKey: out of 32-bit range");
-        rec.languageKey = static_cast<int32_t>(key);
+        r.Int("languageKey", rec.languageKey);
         if (!seen.insert(rec.languageKey).second)
-            throw DataError(where + ".languageKey: duplicate key " + std::to_string(rec.languageKey));
-        for (auto& [name, v] : r.items()) {
+            r.Fail(i, "languageKey", "duplicate key " + std::to_string(rec.languageKey));
+        for (const std::string& name : r.FieldNames()) {
             if (name == "languageKey") continue;
             auto col = std::find(kLanguageColumns.begin(), kLanguageColumns.end(), name);
-            if (col == kLanguageColumns.end()) throw DataError(where + "." + name + ": unknown field");
-            if (!v.is_string()) throw DataError(where + "." + name + ": expected a string");
-            rec.texts[static_cast<size_t>(col - kLanguageColumns.begin())] = v.get<std::string>();
+            if (col == kLanguageColumns.end()) r.Fail(i, name, "unknown field");
+            r.String(name.c_str(), rec.texts[static_cast<size_t>(col - kLanguageColumns.begin())]);
         }
         out.push_back(std::move(rec));
-    }
+    });
     return out;
 }
 

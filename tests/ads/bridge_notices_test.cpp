@@ -4,7 +4,7 @@
 #include "ads/app_manager.h"
 #include "ads_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 struct ScriptedVideo : RewardVideoAd {
@@ -103,4 +103,4 @@ TEST_F(BridgeNotices, NoticesForADestroyedWrapperAreDropped) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

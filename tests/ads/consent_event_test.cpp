@@ -5,7 +5,7 @@
 #include "platform/core/device.h"
 #include "ads_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 struct ConsentCase {
@@ -146,4 +146,4 @@ TEST_F(Analytics, EventsGoToTheProfileLogAndTheKeyGoesNowhere) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -5,7 +5,7 @@
 #include "core/game_data.h"
 #include "core/player_manager.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 struct OrderCase {
@@ -204,4 +204,4 @@ TEST_F(RewardedVideo, SecondAdsObjectDestroysItself) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

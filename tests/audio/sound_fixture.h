@@ -19,7 +19,7 @@
 #include "settings/set_manager.h"
 #include "ui/ui_sound.h"
 
-namespace apex::testing {
+namespace apex::test {
 
 class SoundFixture : public ::testing::Test {
 protected:
@@ -63,4 +63,4 @@ protected:
     std::string oldRoot;
 };
 
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -3,7 +3,7 @@
 
 #include "audio/sound_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 TEST(GameClips, EveryClipTheGameNamesIsShipped) {
@@ -42,7 +42,7 @@ TEST_F(SoundManagerTest, StartUpPlaysTheMenuMusicAtTheStoredVolumes) {
     EXPECT_FLOAT_EQ(Btn().volume(), 0.6f);
     EXPECT_FLOAT_EQ(Snd().volume(), 0.6f);
     EXPECT_FALSE(Btn().loop());
-    EXPECT_EQ(settings->audioList.size(), 3u);
+    EXPECT_EQ(sm->audioList.size(), 3u);
 }
 
 TEST_F(SoundManagerTest, MutedStartUpLeavesEverythingSilent) {
@@ -170,4 +170,4 @@ TEST_F(SoundManagerTest, InterfaceSoundsGoThroughTheButtonChannel) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

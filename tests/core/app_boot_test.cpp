@@ -1,38 +1,24 @@
 // The executable's start-up over a real profile folder and real assets.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "core/game_env.h"
+#include "support/run_game.h"
 #include "platform/app/options.h"
 
 namespace apex {
 namespace {
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int rc;
-    std::string output;
-};
+using test::GameRun;
 
-GameRun RunGame(const std::string& args) {
-    std::string cmd = std::string(APEX_BINARY) + " --headless --frames 2 " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+GameRun RunGame(const std::string& args) { return test::RunGame("--headless --frames 2 " + args); }
 
 class AppBoot : public ::testing::Test {
 protected:
-    std::string dir = testenv::MakeTempDir("boot");
+    std::string dir = test::MakeTempDir("boot");
     std::string assets = dir + "/assets", profile = dir + "/profile";
     void SetUp() override {
         const std::string src = std::string(APEX_SOURCE_DIR) + "/assets";
@@ -46,10 +32,10 @@ protected:
 };
 
 TEST_F(AppBoot, ProfileSurvivesARestart) {
-    ASSERT_EQ(RunGame(Args()).rc, 0);
+    ASSERT_EQ(RunGame(Args()).code, 0);
     std::ofstream(dir + "/check.txt") << "prefs STR_START\n";
     GameRun second = RunGame(Args() + " --script " + dir + "/check.txt");
-    EXPECT_EQ(second.rc, 0) << second.output;
+    EXPECT_EQ(second.code, 0) << second.output;
     EXPECT_NE(second.output.find("\n2\n"), std::string::npos) << second.output;
 }
 
@@ -57,7 +43,7 @@ TEST_F(AppBoot, ABrokenSheetStopsWithExitCode2AndNamesTheField) {
     std::ofstream(assets + "/data/PlayerConfigSheetSerializableSet.json")
         << R"({"PlayerConfigs": [{"defaultcoins": "lots", "defaultdiamond": 1, "defaultnos": 1, "defaultcoinsByAds": 1, "defaultnosByAds": 1}]})";
     GameRun r = RunGame(Args());
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find(assets + "/data/PlayerConfigSheetSerializableSet.json: row 0: defaultcoins: expected an integer, got a text"),
               std::string::npos)
         << r.output;
@@ -67,7 +53,7 @@ TEST_F(AppBoot, ADamagedProfileIsKeptAsideAndTheGameStartsFresh) {
     fs::create_directories(profile);
     std::ofstream(profile + "/prefs.sqlite") << std::string(3000, '#');
     GameRun r = RunGame(Args());
-    EXPECT_EQ(r.rc, 0) << r.output;
+    EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("the saved profile was damaged"), std::string::npos) << r.output;
     int copies = 0;
     for (auto& e : fs::directory_iterator(profile))
@@ -81,7 +67,7 @@ TEST_F(AppBoot, ADamagedProfileIsKeptAsideAndTheGameStartsFresh) {
 TEST_F(AppBoot, AStoreThatCannotBeOpenedStopsWithExitCode2) {
     fs::create_directories(profile + "/prefs.sqlite");  // a folder where the file belongs
     GameRun r = RunGame(Args());
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("cannot open the preferences file"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_directory(profile + "/prefs.sqlite"));
 }

@@ -12,8 +12,8 @@
 
 namespace apex {
 namespace {
-using testenv::Env;
-using testenv::json;
+using test::Env;
+using test::json;
 
 // A garage scene holding the game context with three car and three opponent templates.
 class GameContextTest : public ::testing::Test {

@@ -8,9 +8,9 @@
 
 namespace apex {
 namespace {
-using testenv::Env;
-using testenv::json;
-using testenv::Sheets;
+using test::Env;
+using test::json;
+using test::Sheets;
 
 TEST(GameDataGet, UpgradeLookupsClampToTheLastRow) {
     Env env;
@@ -58,8 +58,8 @@ TEST(GameDataGet, BuyingPriceKindAndClass) {
 TEST(GameDataGet, MapsEpisodesAndOpponents) {
     Sheets s = Sheets::Small();
     // A fourth episode numbered 3 makes the count 4 whatever came before.
-    s.maps["MapInfoConfigs"].push_back(testenv::MapRow(3, false));
-    s.maps["MapInfoConfigs"].push_back(testenv::MapRow(3, true));
+    s.maps["MapInfoConfigs"].push_back(test::MapRow(3, false));
+    s.maps["MapInfoConfigs"].push_back(test::MapRow(3, true));
     Env env(s);
     GameDataGet d;
     EXPECT_EQ(d.MapCount(), 11);
@@ -151,7 +151,7 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
          "CarInfoConfigSheetSerializableSet", "row 4: rate: \"SSSS\" is not a car class (C, B, A, S, SS or SSS)"},
         {"car class in lower case", [](Sheets& s) { s.ai["AiCarInfoConfigs"][1]["rate"] = "s"; },
          "AiCarInfoConfigSheetSerializableSet", "row 1: rate: \"s\" is not a car class (C, B, A, S, SS or SSS)"},
-        {"car rows split", [](Sheets& s) { s.cars["CarInfoConfigs"].push_back(testenv::CarRow(0, 4, "C", {0, 0}, 230, 9000)); },
+        {"car rows split", [](Sheets& s) { s.cars["CarInfoConfigs"].push_back(test::CarRow(0, 4, "C", {0, 0}, 230, 9000)); },
          "CarInfoConfigSheetSerializableSet", "row 10: carid: the rows of car 0 must be consecutive"},
         {"unknown game mode", [](Sheets& s) { s.maps["MapInfoConfigs"][0]["mode"] = 4; },
          "MapInfoConfigSheetSerializableSet", "row 0: mode: 4 is not a game mode (0-3)"},

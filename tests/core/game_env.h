@@ -16,7 +16,7 @@
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 
-namespace apex::testenv {
+namespace apex::test {
 
 using nlohmann::json;
 
@@ -143,4 +143,4 @@ private:
     std::string dir_, oldRoot_;
 };
 
-}  // namespace apex::testenv
+}  // namespace apex::test

@@ -7,7 +7,7 @@
 
 namespace apex {
 namespace {
-using testenv::Env;
+using test::Env;
 
 // Builds the sheets and the profile as the boot does; Restart() rebuilds them over the same store.
 class PlayerTest : public ::testing::Test {

@@ -11,7 +11,7 @@
 
 namespace apex {
 namespace {
-using testenv::json;
+using test::json;
 
 class ShippedContent : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
         Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
         PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
         SceneLoader::Install();
-        profile = testenv::MakeTempDir("shipped");
+        profile = test::MakeTempDir("shipped");
         test::InstallDesktopServices(profile);
     }
     void TearDown() override {

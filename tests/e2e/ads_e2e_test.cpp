@@ -8,27 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_game.h"
+
 namespace {
 
-struct GameRun {
-    int code;
-    std::string out;
-};
+using apex::test::GameRun;
 
 GameRun RunGame(const std::string& profile, const std::string& script) {
     const std::string scriptPath = profile + "/script.txt";
     std::ofstream(scriptPath) << script;
-    const std::string cmd = std::string(APEX_BINARY) + " --headless --seed 7 --profile " + profile + " --script " +
-                            scriptPath + " 2>&1";
-    GameRun r{0, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, "popen failed"};
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return apex::test::RunGame("--headless --seed 7 --profile " + profile + " --script " + scriptPath);
 }
 
 class AdsE2E : public ::testing::Test {
@@ -61,14 +50,14 @@ ads settle
 get AdsControl:AdsControl.watchVideoTime
 quit
 )");
-    ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("CorvaneSdk:945830001 945830002"), std::string::npos) << r.out;
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("CorvaneSdk:945830001 945830002"), std::string::npos) << r.output;
     // First launch: the plugin answers "in the area", the dialog opens without its close button.
-    EXPECT_NE(r.out.find("isLocationInEea:True"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ShowConsent"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("CorvaneSdk:rewardVideoAd close "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ads: reward paid for gameover"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n1\n"), std::string::npos) << r.out;  // watchVideoTime
+    EXPECT_NE(r.output.find("isLocationInEea:True"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ShowConsent"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("CorvaneSdk:rewardVideoAd close "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ads: reward paid for gameover"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\n1\n"), std::string::npos) << r.output;  // watchVideoTime
     std::ifstream log(profile + "/analytics.log");
     std::stringstream lines;
     lines << log.rdbuf();

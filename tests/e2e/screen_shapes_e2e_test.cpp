@@ -10,7 +10,7 @@
 #include "support/run_game.h"
 #include "support/screen_shapes.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class ShapesE2E : public ::testing::TestWithParam<ScreenShape> {};
@@ -53,4 +53,4 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapesE2E, ::testing::ValuesIn(kScreenShapes), 
 });
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

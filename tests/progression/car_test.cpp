@@ -6,14 +6,14 @@
 
 namespace apex {
 namespace {
-using testenv::Env;
-using testenv::Garage;
+using test::Env;
+using test::Garage;
 
 PlatformPrefs& Prefs() { return PlatformPrefs::Instance(); }
 
 TEST(CarManager, FreshInstallation) {
     Env env;
-    auto counting = std::make_unique<testenv::CountingPrefs>();
+    auto counting = std::make_unique<test::CountingPrefs>();
     auto* store = counting.get();
     PlatformPrefs::SetInstance(std::move(counting));
     Garage g;
@@ -125,7 +125,7 @@ TEST(Car, UpgradeStepsAndTheirLimit) {
 
 TEST(Car, OwnershipIsFlushedAndCounted) {
     Env env;
-    auto counting = std::make_unique<testenv::CountingPrefs>();
+    auto counting = std::make_unique<test::CountingPrefs>();
     auto* store = counting.get();
     PlatformPrefs::SetInstance(std::move(counting));
     Garage g;
@@ -157,7 +157,7 @@ TEST(Car, PaintPersistsAndTheFactoryPaintKeepsItsFirstValue) {
 
 TEST(Car, PaintSlotsAreSharedByEveryCarAcrossARestartOnTheFile) {
     Env env;
-    const std::string dir = testenv::MakeTempDir("paint");
+    const std::string dir = test::MakeTempDir("paint");
     PlatformPrefs::SetInstance(SqlitePrefs::Open(dir + "/prefs.sqlite"));
     {
         Garage g;
@@ -185,9 +185,9 @@ TEST(CarManager, NeedsSheetRowsAndTemplates) {
     Env env;
     GameDataGet data;
     PlayerManager pm;
-    auto extra = testenv::CarTemplate("Ghost", nullptr);
-    auto a = testenv::CarTemplate("A", nullptr), b = testenv::CarTemplate("B", nullptr),
-         c = testenv::CarTemplate("C", nullptr);
+    auto extra = test::CarTemplate("Ghost", nullptr);
+    auto a = test::CarTemplate("A", nullptr), b = test::CarTemplate("B", nullptr),
+         c = test::CarTemplate("C", nullptr);
     try {
         CarManager cm({a.get(), b.get(), c.get(), extra.get()});
         ADD_FAILURE() << "a car without sheet rows was accepted";

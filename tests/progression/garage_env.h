@@ -9,7 +9,7 @@
 #include "progression/map_manager.h"
 #include "progression/play_share.h"
 
-namespace apex::testenv {
+namespace apex::test {
 
 // Counts the explicit flushes on top of an in-memory store.
 class CountingPrefs : public MemoryPrefs {
@@ -64,4 +64,4 @@ public:
     ~Garage() { Stop(); }
 };
 
-}  // namespace apex::testenv
+}  // namespace apex::test

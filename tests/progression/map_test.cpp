@@ -5,8 +5,8 @@
 
 namespace apex {
 namespace {
-using testenv::Env;
-using testenv::Garage;
+using test::Env;
+using test::Garage;
 
 PlatformPrefs& Prefs() { return PlatformPrefs::Instance(); }
 

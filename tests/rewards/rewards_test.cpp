@@ -137,8 +137,8 @@ TEST_F(StoredSign, TheGarageMarksFollowTheCalendar) {
 
 TEST(SignClaim, ADirectClaimPaysTheDayClosesTheCalendarAndGivesTheCameraBack) {
     Log::SetStderr(false);
-    testenv::Env env;
-    testenv::Garage garage;
+    test::Env env;
+    test::Garage garage;
     garage.Start();
     Device::SetFakeNow(At("2026-07-10 15:00:00"));
     std::vector<bool> follows;
@@ -190,7 +190,7 @@ protected:
     void SetUp() override {
         Log::SetStderr(false);
         Log::ClearRecent();
-        env = std::make_unique<testenv::Env>();
+        env = std::make_unique<test::Env>();
         garage.Start();
         SceneManager::Activate(std::make_unique<Scene>("WheelTest"));
         GameObject* root = GameObject::Create("Bonus");
@@ -212,8 +212,8 @@ protected:
         env.reset();
         Log::SetStderr(true);
     }
-    std::unique_ptr<testenv::Env> env;
-    testenv::Garage garage;
+    std::unique_ptr<test::Env> env;
+    test::Garage garage;
     GameObject* disc = nullptr;
     GameObject* pointer = nullptr;
     std::vector<GameObject*> prizes;
@@ -295,7 +295,7 @@ TEST_F(Wheel, APaidSpinNeedsTenDiamonds) {
 }
 
 // The shipped offer template on a live canvas.
-class Offer : public testing::UiFixture {
+class Offer : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
@@ -368,11 +368,11 @@ TEST_F(Offer, GetWithoutAVideoPaysNothingAndAnUnknownContextBindsNothing) {
 TEST(ShopGoods, AGoodNamingACarTheGarageLacksIsNotOffered) {
     Log::SetStderr(false);
     Log::ClearRecent();
-    testenv::Sheets sheets = testenv::Sheets::Small();
-    for (int l = 0; l < 2; ++l) sheets.cars["CarInfoConfigs"].push_back(testenv::CarRow(3, l, "S", {1, 90}, 260, 100));
+    test::Sheets sheets = test::Sheets::Small();
+    for (int l = 0; l < 2; ++l) sheets.cars["CarInfoConfigs"].push_back(test::CarRow(3, l, "S", {1, 90}, 260, 100));
     sheets.goods["GoodsInfoConfigs"][1]["carids"] = {3};
-    testenv::Env env(sheets);
-    testenv::Garage garage;  // three car templates: car 3 exists in the sheet only
+    test::Env env(sheets);
+    test::Garage garage;  // three car templates: car 3 exists in the sheet only
     garage.Start();
     SceneManager::Activate(std::make_unique<Scene>("ShopTest"));
     GameObject* page = GameObject::Create("Page");
@@ -400,7 +400,7 @@ protected:
     void SetUp() override {
         Log::SetStderr(false);
         Log::ClearRecent();
-        env = std::make_unique<testenv::Env>(sheets);
+        env = std::make_unique<test::Env>(sheets);
         garage.Start();
         SceneManager::Activate(std::make_unique<Scene>("ShopTest"));
         GameObject* obj = GameObject::Create("ShopView");
@@ -423,9 +423,9 @@ protected:
         EXPECT_TRUE(g->Init(id, shop->GoodParent));
         return g;
     }
-    testenv::Sheets sheets = testenv::Sheets::Small();
-    std::unique_ptr<testenv::Env> env;
-    testenv::Garage garage;
+    test::Sheets sheets = test::Sheets::Small();
+    std::unique_ptr<test::Env> env;
+    test::Garage garage;
     GameObject* page = nullptr;
     ShopView* shop = nullptr;
 };
@@ -469,9 +469,9 @@ TEST_F(Shop, CarIdsUnlockTheCarsTheyName) {
     for (const auto& c : cases) {
         garage.Stop();
         env.reset();
-        testenv::Sheets s = testenv::Sheets::Small();
+        test::Sheets s = test::Sheets::Small();
         s.goods["GoodsInfoConfigs"][0]["carids"] = c.carids;
-        env = std::make_unique<testenv::Env>(s);
+        env = std::make_unique<test::Env>(s);
         garage.Start();
         SceneManager::Activate(std::make_unique<Scene>("ShopTest"));
         GameObject* obj = GameObject::Create("ShopView");

@@ -8,7 +8,7 @@
 #include "settings/set_view.h"
 #include "ui/text_luanger_manager.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class SettingsTest : public SoundFixture {
@@ -107,9 +107,9 @@ TEST_F(SettingsTest, VolumeWritesReachTheChannels) {
     EXPECT_FLOAT_EQ(Prefs().GetFloat("STR_SOUND_VOLUME"), 0.4f);
     settings->SoundMute(true);
     EXPECT_EQ(Prefs().GetString("Mute"), "true");
-    for (auto& r : settings->audioList) EXPECT_TRUE(r->mute());
+    for (auto& r : sm->audioList) EXPECT_TRUE(r->mute());
     settings->SoundMute(false);
-    for (auto& r : settings->audioList) EXPECT_FALSE(r->mute());
+    for (auto& r : sm->audioList) EXPECT_FALSE(r->mute());
 }
 
 TEST_F(SettingsTest, LanguageWriteStoresAndSwitchesTheTexts) {
@@ -204,7 +204,7 @@ TEST_F(SetViewTest, ChoicesStoreAtOnceAndTheMarkerCoversTheOtherOption) {
 
 // The managers join the real boot of the game context in their places.
 TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
-    testenv::Env env;
+    test::Env env;
     std::filesystem::create_directory_symlink(std::string(APEX_SOURCE_DIR) + "/assets/audio", env.dir() + "/audio");
     Audio::UseSilent();
     PlatformPrefs::Instance().SetFloat("STR_SOUND_VOLUME", 0.3f);
@@ -224,11 +224,11 @@ TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
     EXPECT_EQ(SoundManager::Instance->gameObject(), g);
     EXPECT_TRUE(SoundManager::Instance->isBGMPlaying());
     EXPECT_FLOAT_EQ(SoundManager::Instance->btnAudioSource->volume(), 0.3f);
-    EXPECT_EQ(SetManager::Instance->audioList.size(), 3u);
+    EXPECT_EQ(SoundManager::Instance->audioList.size(), 3u);
     GameContext::ShutdownManagers();
     EXPECT_EQ(SetManager::Instance, nullptr);
     EXPECT_EQ(ResManager::Instance, nullptr);
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -12,10 +12,12 @@ struct GameRun {
     std::string output;  // stdout and stderr together
 };
 
-// `stdinFile`, when given, is fed to the game's standard input.
-inline GameRun RunGame(const std::string& args, const std::string& stdinFile = "") {
+// `stdinFile`, when given, is fed to the game's standard input; without `withStderr` the output
+// is what the game printed on its standard output alone.
+inline GameRun RunGame(const std::string& args, const std::string& stdinFile = "", bool withStderr = true) {
     GameRun r;
-    std::string cmd = std::string(APEX_BINARY) + " " + args + (stdinFile.empty() ? "" : " < " + stdinFile) + " 2>&1";
+    std::string cmd = std::string(APEX_BINARY) + " " + args + (stdinFile.empty() ? "" : " < " + stdinFile) +
+                      (withStderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];

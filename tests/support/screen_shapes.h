@@ -7,7 +7,7 @@
 #include "platform/core/device.h"
 #include "platform/ui/screen_fit.h"
 
-namespace apex::testing {
+namespace apex::test {
 
 struct ScreenShape {
     const char* name;
@@ -34,4 +34,4 @@ inline std::string CutOff(const GameObject* thumbControls = nullptr) {
     return out;
 }
 
-}  // namespace apex::testing
+}  // namespace apex::test

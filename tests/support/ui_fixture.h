@@ -16,7 +16,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
-namespace apex::testing {
+namespace apex::test {
 
 class UiFixture : public ::testing::Test {
 protected:
@@ -70,4 +70,4 @@ protected:
     Canvas* canvas = nullptr;
 };
 
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -10,7 +10,7 @@
 namespace apex {
 namespace {
 
-class Animations : public testing::UiFixture {
+class Animations : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();

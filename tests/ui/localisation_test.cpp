@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_private.h"
 #include "platform/resources/assets.h"
 #include "support/ui_fixture.h"
 #include "ui/text_luanger_manager.h"
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Text sheets in a scratch asset folder: tag texts "t<key>", id texts "d<key>".
-class Localisation : public testing::UiFixture {
+class Localisation : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
@@ -131,10 +132,10 @@ TEST_F(Localisation, BrokenSheetsNameFileRowAndFieldAndKeepTheLoadedTexts) {
     struct Case {
         std::string rows, fragment;
     };
-    for (const Case& c : {Case{R"({"languageKey": 1}, {"languageKey": 1})", "Languages[1].languageKey: duplicate key 1"},
-                          Case{R"({"Chinese": "x"})", "Languages[0].languageKey: expected an integer"},
-                          Case{R"({"languageKey": 1, "Chinese": 5})", "Languages[0].Chinese: expected a string"},
-                          Case{R"({"languageKey": 1, "Klingon": "x"})", "Languages[0].Klingon: unknown field"}}) {
+    for (const Case& c : {Case{R"({"languageKey": 1}, {"languageKey": 1})", "row 1: languageKey: duplicate key 1"},
+                          Case{R"({"Chinese": "x"})", "row 0: languageKey: missing"},
+                          Case{R"({"languageKey": 1, "Chinese": 5})", "row 0: Chinese: expected a text"},
+                          Case{R"({"languageKey": 1, "Klingon": "x"})", "row 0: Klingon: unknown field"}}) {
         Write("LanguageSheetSerializableSet", "Languages", c.rows);
         try {
             TextLuangerManager::InitDicByLuange(LanguageType::English);

@@ -21,7 +21,7 @@ public:
 
 namespace {
 
-class Panels : public testing::UiFixture {
+class Panels : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();

@@ -3,7 +3,6 @@
 // pictures for a look.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,20 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::pair<int, std::string> RunGame(const std::string& args) {
-    std::string out;
-    FILE* p = popen((std::string(APEX_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return {-1, out};
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
 
 std::vector<std::string> Templates() {
     std::vector<std::string> names;
@@ -76,7 +67,7 @@ protected:
     std::vector<unsigned char> Shoot(const std::string& scene, int& w, int& h) {
         const fs::path png = dir / (scene + ".png");
         std::ofstream(dir / "s.txt") << "frames 90\nscreenshot " << png.string() << "\n";
-        auto [code, out] = RunGame("--window 640x360 --assets " + (dir / "assets").string() + " --profile " +
+        auto [code, out] = apex::test::RunGame("--window 640x360 --assets " + (dir / "assets").string() + " --profile " +
                                (dir / "profile").string() + " --scene " + scene + " --script " + (dir / "s.txt").string());
         EXPECT_EQ(code, 0) << out;
         EXPECT_EQ(out.find("[error]"), std::string::npos) << out;

@@ -15,7 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/core/log.h"
-#include "platform/render/dev_overlay.h"
+#include "platform/app/dev_overlay.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/mesh_renderer.h"
@@ -36,9 +36,9 @@ struct Image {
 class RenderWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Options o;
-        o.windowWidth = 320;
-        o.windowHeight = 180;
+        WindowSettings o;
+        o.width = 320;
+        o.height = 180;
         window = std::make_unique<SdlWindow>();
         std::string error;
         opened = window->Open(o, error);

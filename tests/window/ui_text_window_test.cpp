@@ -63,9 +63,9 @@ void Ink(const Shot& s, int x0, int y0, int x1, int y1, float& share, int& runs)
 }
 
 TEST(UiTextWindow, ChineseAndEnglishTextRenderAsGlyphs) {
-    Options o;
-    o.windowWidth = 640;
-    o.windowHeight = 360;
+    WindowSettings o;
+    o.width = 640;
+    o.height = 360;
     SdlWindow window;
     std::string error;
     ASSERT_TRUE(window.Open(o, error)) << error;

@@ -216,7 +216,7 @@ int App::Run(int argc, char** argv) {
                     return 2;
                 }
                 window = A().windowFactory();
-                if (!window->Open(o, error)) {
+                if (!window->Open(WindowSettings{o.windowWidth, o.windowHeight, o.fullscreen, o.gles}, error)) {
                     std::cerr << "apexdrift: cannot open the window: " << error << "\n";
                     return 2;
                 }

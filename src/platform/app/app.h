@@ -6,18 +6,9 @@
 #include <string>
 
 #include "platform/app/options.h"
+#include "platform/render/window.h"
 
 namespace apex {
-
-// A real window and its devices; supplied by the rendering layer.
-class WindowBackend {
-public:
-    virtual ~WindowBackend() = default;
-    virtual bool Open(const Options& options, std::string& error) = 0;
-    // Handles window and device events; false when the player closed the window.
-    virtual bool PumpEvents() = 0;
-    virtual void Close() = 0;
-};
 
 class App {
 public:

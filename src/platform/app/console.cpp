@@ -14,6 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/prefs/platform_prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/scene_io/scene_io.h"
 
 namespace apex {
@@ -232,8 +233,12 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
         Device::SetFakeNow(t);
     };
     m["quit"] = [](const std::string&, std::ostream&) { Device::Quit(); };
-    m["screenshot"] = [](const std::string&, std::ostream&) {
-        throw ConsoleError("screenshot needs the renderer, which is not running (headless or no window)");
+    m["screenshot"] = [](const std::string& rest, std::ostream& out) {
+        if (!Renderer::drawsPixels())
+            throw ConsoleError("screenshot needs the renderer, which is not running (headless or no window)");
+        std::string error;
+        if (!Renderer::SaveScreenshot(rest, error)) throw ConsoleError(error);
+        out << "screenshot " << rest << "\n";
     };
     m["autopilot"] = [](const std::string&, std::ostream&) {
         throw ConsoleError("autopilot needs a race in progress");

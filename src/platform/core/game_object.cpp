@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -12,15 +13,13 @@ namespace apex {
 
 namespace {
 std::map<int, std::string>& LayerTable() {
-    static std::map<int, std::string> t{{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"},
-                                        {4, "Water"},   {5, "UI"},            {8, "Car"},
-                                        {9, "Road"},    {10, "Wheel"},        {11, "Scene"}};
+    static std::map<int, std::string> t{
+        {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}};
     return t;
 }
 std::set<std::string, std::less<>>& TagTable() {
     static std::set<std::string, std::less<>> t{
-        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController", "AI",
-        "Wall", "Road", "StartPos", "NOS1", "NOS2", "Tie", "Mutou", "LuZhang"};
+        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
     return t;
 }
 }  // namespace
@@ -33,6 +32,18 @@ int Layers::NameToLayer(std::string_view name) {
 std::string Layers::LayerToName(int layer) {
     auto it = LayerTable().find(layer);
     return it == LayerTable().end() ? std::string() : it->second;
+}
+void Layers::Define(int layer, std::string name) {
+    if (layer < 0 || layer >= kCount) throw std::invalid_argument("layer " + std::to_string(layer) + " is not 0..31");
+    if (name.empty()) throw std::invalid_argument("layer " + std::to_string(layer) + " needs a name");
+    auto& t = LayerTable();
+    if (auto it = t.find(layer); it != t.end()) {
+        if (it->second == name) return;
+        throw std::logic_error("layer " + std::to_string(layer) + " is \"" + it->second + "\", not \"" + name + "\"");
+    }
+    if (int other = NameToLayer(name); other >= 0)
+        throw std::logic_error("layer \"" + name + "\" is already layer " + std::to_string(other));
+    t.emplace(layer, std::move(name));
 }
 int Layers::Mask(std::initializer_list<const char*> names) {
     int m = 0;

@@ -12,15 +12,20 @@ namespace apex {
 
 class Scene;
 
-// Layer indices by name; the project's layers are defined once here.
+// Layer indices by name. The engine knows only the built-in layers (Default, TransparentFX,
+// Ignore Raycast, Water, UI); a game defines its own before its scenes load.
 class Layers {
 public:
     static int NameToLayer(std::string_view name);  // -1 when unknown
     static std::string LayerToName(int layer);
     static int Mask(std::initializer_list<const char*> names);
+    // Names layer 0..31; defining the same pair again is harmless, a clash throws.
+    static void Define(int layer, std::string name);
+    static constexpr int kCount = 32;
     static constexpr int kDefault = 0;
     static constexpr int kUI = 5;
 };
+// Tags by name: the built-in ones (Untagged, MainCamera, Player, ...) and those a game defines.
 class Tags {
 public:
     static bool IsDefined(std::string_view tag);

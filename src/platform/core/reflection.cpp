@@ -2,17 +2,22 @@
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "platform/core/json_private.h"
 
 namespace apex {
 
 namespace jsonv {
-bool IsNull(const Json& j) { return j.is_null(); }
-bool IsArray(const Json& j) { return j.is_array(); }
-size_t Size(const Json& j) { return j.size(); }
-const Json& At(const Json& j, size_t i) { return j.at(i); }
-const std::string* String(const Json& j) { return j.is_string() ? j.get_ptr<const std::string*>() : nullptr; }
-std::string Kind(const Json& j) {
+bool IsNull(const Json& in) { return in->is_null(); }
+bool IsArray(const Json& in) { return in->is_array(); }
+size_t Size(const Json& in) { return in->size(); }
+void ForEach(const Json& in, const std::function<void(size_t, const Json&)>& fn) {
+    const JsonNode& j = *in;
+    for (size_t i = 0; i < j.size(); ++i) fn(i, j.at(i));
+}
+const std::string* String(const Json& in) { return in->is_string() ? in->get_ptr<const std::string*>() : nullptr; }
+std::string Kind(const Json& in) {
+    const JsonNode& j = *in;
     if (j.is_null()) return "null";
     if (j.is_boolean()) return "boolean";
     if (j.is_number()) return "number " + j.dump();
@@ -29,28 +34,30 @@ std::string ShowFloat(double v) {
     return std::string(buf, r.ptr);
 }
 
-static float ReadNumber(const Json& j, const char* what = "a number") {
+static float ReadNumber(const JsonNode& j, const char* what = "a number") {
     if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + jsonv::Kind(j));
     double d = j.get<double>();
     if (!std::isfinite(d)) throw FieldError("expected a finite number");
     return static_cast<float>(d);
 }
 
-static void ReadFloats(const Json& j, float* out, size_t n, const char* what) {
+static void ReadFloats(const JsonNode& j, float* out, size_t n, const char* what) {
     if (!j.is_array() || j.size() != n)
         throw FieldError(std::string("expected ") + what + " (an array of " + std::to_string(n) + " numbers), got " +
                          (j.is_array() ? "an array of " + std::to_string(j.size()) : jsonv::Kind(j)));
     for (size_t i = 0; i < n; ++i) out[i] = ReadNumber(j[i]);
 }
 
-void FieldTraits<bool>::Read(bool& v, const Json& j, ReadContext&) {
+void FieldTraits<bool>::Read(bool& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_boolean()) throw FieldError("expected true or false, got " + jsonv::Kind(j));
     v = j.get<bool>();
 }
 std::string FieldTraits<bool>::Show(const bool& v) { return v ? "true" : "false"; }
 const char* FieldTraits<bool>::Name() { return "boolean"; }
 
-void FieldTraits<int>::Read(int& v, const Json& j, ReadContext&) {
+void FieldTraits<int>::Read(int& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_number_integer()) {
         if (j.is_number_float()) {
             double d = j.get<double>();
@@ -68,11 +75,15 @@ void FieldTraits<int>::Read(int& v, const Json& j, ReadContext&) {
 std::string FieldTraits<int>::Show(const int& v) { return std::to_string(v); }
 const char* FieldTraits<int>::Name() { return "integer"; }
 
-void FieldTraits<float>::Read(float& v, const Json& j, ReadContext&) { v = ReadNumber(j); }
+void FieldTraits<float>::Read(float& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
+    v = ReadNumber(j);
+}
 std::string FieldTraits<float>::Show(const float& v) { return ShowFloat(v); }
 const char* FieldTraits<float>::Name() { return "number"; }
 
-void FieldTraits<double>::Read(double& v, const Json& j, ReadContext&) {
+void FieldTraits<double>::Read(double& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_number()) throw FieldError("expected a number, got " + jsonv::Kind(j));
     v = j.get<double>();
 }
@@ -83,14 +94,18 @@ std::string FieldTraits<double>::Show(const double& v) {
 }
 const char* FieldTraits<double>::Name() { return "number"; }
 
-void FieldTraits<std::string>::Read(std::string& v, const Json& j, ReadContext&) {
+void FieldTraits<std::string>::Read(std::string& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_string()) throw FieldError("expected a string, got " + jsonv::Kind(j));
     v = j.get<std::string>();
 }
 std::string FieldTraits<std::string>::Show(const std::string& v) { return v; }
 const char* FieldTraits<std::string>::Name() { return "string"; }
 
-void FieldTraits<Vector2>::Read(Vector2& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 2, "[x, y]"); }
+void FieldTraits<Vector2>::Read(Vector2& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
+    ReadFloats(j, &v.x, 2, "[x, y]");
+}
 // "(a, b, ...)"; built by appending, which also keeps GCC 12's -Wrestrict false positive away.
 static std::string Tuple(std::initializer_list<float> values) {
     std::string s = "(";
@@ -104,14 +119,18 @@ static std::string Tuple(std::initializer_list<float> values) {
 std::string FieldTraits<Vector2>::Show(const Vector2& v) { return Tuple({v.x, v.y}); }
 const char* FieldTraits<Vector2>::Name() { return "vector2"; }
 
-void FieldTraits<Vector3>::Read(Vector3& v, const Json& j, ReadContext&) { ReadFloats(j, &v.x, 3, "[x, y, z]"); }
+void FieldTraits<Vector3>::Read(Vector3& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
+    ReadFloats(j, &v.x, 3, "[x, y, z]");
+}
 std::string FieldTraits<Vector3>::Show(const Vector3& v) {
     return Tuple({v.x, v.y, v.z});
 }
 const char* FieldTraits<Vector3>::Name() { return "vector3"; }
 
 // Rotations are authored as Euler angles in degrees.
-void FieldTraits<Quaternion>::Read(Quaternion& v, const Json& j, ReadContext&) {
+void FieldTraits<Quaternion>::Read(Quaternion& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     float e[3];
     ReadFloats(j, e, 3, "Euler angles [x, y, z]");
     v = Quaternion::Euler(e[0], e[1], e[2]);
@@ -129,7 +148,8 @@ static int HexDigit(char c) {
 }
 
 // Colours: [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
-void FieldTraits<Color>::Read(Color& v, const Json& j, ReadContext&) {
+void FieldTraits<Color>::Read(Color& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {

@@ -1,8 +1,6 @@
 #pragma once
 // Each component lists its authored fields once in Fields(); the scene loader, Instantiate and
 // the console's `get` all go through that one list.
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -41,14 +39,16 @@ public:
     virtual Object* Map(Object* original) const = 0;
 };
 
-using Json = nlohmann::json;
+// One value of a data file (scene, prefab, material). The platform's JSON reader stands behind
+// it (platform/core/json_private.h); field traits read it through jsonv and other traits.
+class Json;
 
-// Small json accessors so field traits need not include the full json header.
 namespace jsonv {
 bool IsNull(const Json& j);
 bool IsArray(const Json& j);
 size_t Size(const Json& j);
-const Json& At(const Json& j, size_t i);
+// Calls `fn(i, element)` for each element of an array, in order.
+void ForEach(const Json& j, const std::function<void(size_t, const Json&)>& fn);
 const std::string* String(const Json& j);  // null when not a string
 std::string Kind(const Json& j);           // "number", "string", ...
 }  // namespace jsonv
@@ -95,13 +95,13 @@ struct FieldTraits<std::vector<T>> {
         if (!jsonv::IsArray(j)) throw FieldError("expected an array, got " + jsonv::Kind(j));
         v.clear();
         v.resize(jsonv::Size(j));  // sized once so deferred references keep their element address
-        for (size_t i = 0; i < v.size(); ++i) {
+        jsonv::ForEach(j, [&](size_t i, const Json& e) {
             try {
-                FieldTraits<T>::Read(v[i], jsonv::At(j, i), ctx);
-            } catch (const FieldError& e) {
-                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+                FieldTraits<T>::Read(v[i], e, ctx);
+            } catch (const FieldError& err) {
+                throw FieldError("[" + std::to_string(i) + "]: " + err.what());
             }
-        }
+        });
     }
     static std::string Show(const std::vector<T>& v) {
         std::string s = "[";

@@ -12,6 +12,7 @@
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_input_private.h"
 
 namespace apex {
 namespace {
@@ -141,7 +142,7 @@ void SdlInput::CancelAll() {
     Input::ReleaseAllKeys();
 }
 
-void SdlInput::HandleEvent(const SDL_Event& e) {
+void HandleSdlInputEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_APP_WILLENTERBACKGROUND: AppEvents::Post(AppEvent::WillEnterBackground); break;
         case SDL_APP_DIDENTERBACKGROUND: AppEvents::Post(AppEvent::DidEnterBackground); break;

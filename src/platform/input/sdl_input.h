@@ -4,15 +4,12 @@
 // Left/Right or A/D that eases in and out. The window hands it every event it does not use.
 #include <string>
 
-union SDL_Event;
-
 namespace apex {
 
 class SdlInput {
 public:
     static void Open();   // sensors, the browser handler
     static void Close();
-    static void HandleEvent(const SDL_Event& e);
     // Lifts every finger and key without a click (the app left the foreground, the device was
     // reset), so no control stays held.
     static void CancelAll();

@@ -1,12 +1,12 @@
-#include <nlohmann/json.hpp>
-
 #include "platform/physics/physics.h"
 
+#include "platform/core/json_private.h"
 #include "platform/core/scene.h"
 
 namespace apex {
 
-void FieldTraits<PhysicMaterial>::Read(PhysicMaterial& v, const Json& j, ReadContext&) {
+void FieldTraits<PhysicMaterial>::Read(PhysicMaterial& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_object()) throw FieldError("expected {\"friction\": f, \"bounciness\": b}, got " + jsonv::Kind(j));
     PhysicMaterial m;
     for (auto& [k, val] : j.items()) {

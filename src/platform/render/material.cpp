@@ -2,8 +2,6 @@
 
 #include <stb_image.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include <mutex>
 
 #include "platform/core/app_events.h"
+#include "platform/core/json_private.h"
 #include "platform/resources/assets.h"
 
 namespace apex {
@@ -60,7 +59,7 @@ std::shared_ptr<CubeMap> Material::GetCubeMap(const std::string& n) const {
 }
 
 namespace {
-Color ReadColor(const Json& v, const std::string& where) {
+Color ReadColor(const JsonNode& v, const std::string& where) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4))
         throw FieldError(where + ": expected [r, g, b] or [r, g, b, a]");
     float c[4] = {0, 0, 0, 1};
@@ -70,12 +69,12 @@ Color ReadColor(const Json& v, const std::string& where) {
     }
     return {c[0], c[1], c[2], c[3]};
 }
-Vector2 ReadVec2(const Json& v, const std::string& where) {
+Vector2 ReadVec2(const JsonNode& v, const std::string& where) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         throw FieldError(where + ": expected [x, y]");
     return {v[0].get<float>(), v[1].get<float>()};
 }
-const Json& Section(const Json& j, const char* key, const Json& empty) {
+const JsonNode& Section(const JsonNode& j, const char* key, const JsonNode& empty) {
     auto it = j.find(key);
     if (it == j.end()) return empty;
     if (!it->is_object()) throw FieldError(std::string("\"") + key + "\": expected an object of named properties");
@@ -83,7 +82,8 @@ const Json& Section(const Json& j, const char* key, const Json& empty) {
 }
 }  // namespace
 
-std::shared_ptr<Material> Material::FromJson(const Json& j) {
+std::shared_ptr<Material> Material::FromJson(const Json& in) {
+    const JsonNode& j = *in;
     if (!j.is_object()) throw FieldError(std::string("expected a material object, got ") + j.type_name());
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "shader" && it.key() != "colors" && it.key() != "floats" && it.key() != "textures" &&
@@ -94,7 +94,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
         if (!s->is_string()) throw FieldError("\"shader\": expected a name");
         m->SetShader(s->get<std::string>());
     }
-    const Json empty = Json::object();
+    const JsonNode empty = JsonNode::object();
     for (auto& [k, v] : Section(j, "colors", empty).items()) m->SetColor(k, ReadColor(v, "\"colors\"." + k));
     for (auto& [k, v] : Section(j, "floats", empty).items()) {
         if (!v.is_number()) throw FieldError("\"floats\"." + k + ": expected a number");
@@ -147,7 +147,8 @@ std::string Material::Describe() const {
     return s;
 }
 
-void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, const Json& j, ReadContext&) {
+void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (j.is_null()) {
         v.reset();
         return;
@@ -158,7 +159,7 @@ void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, 
             throw FieldError("expected a material object or \"materials/<name>\", got \"" + name + "\"");
         auto text = Assets::ReadText(name + ".json");
         if (!text) throw FieldError("no material file " + name + ".json");
-        Json parsed = Json::parse(*text, nullptr, false);
+        JsonNode parsed = JsonNode::parse(*text, nullptr, false);
         if (parsed.is_discarded()) throw FieldError(name + ".json is not valid JSON");
         try {
             v = Material::FromJson(parsed);

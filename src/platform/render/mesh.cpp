@@ -1,11 +1,11 @@
 #include "platform/render/mesh.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+
+#include "platform/core/json_private.h"
 
 namespace apex {
 
@@ -358,26 +358,26 @@ std::shared_ptr<Mesh> Plane(Vector2 size, Vector2 uvScale) {
 }
 
 namespace {
-float Num(const Json& j, const char* key, float def) {
+float Num(const JsonNode& j, const char* key, float def) {
     auto it = j.find(key);
     if (it == j.end()) return def;
     if (!it->is_number()) throw FieldError(std::string("\"") + key + "\": expected a number, got " + it->type_name());
     return it->get<float>();
 }
-int Int(const Json& j, const char* key, int def) {
+int Int(const JsonNode& j, const char* key, int def) {
     auto it = j.find(key);
     if (it == j.end()) return def;
     if (!it->is_number_integer()) throw FieldError(std::string("\"") + key + "\": expected an integer");
     return it->get<int>();
 }
-bool Bool(const Json& j, const char* key, bool def) {
+bool Bool(const JsonNode& j, const char* key, bool def) {
     auto it = j.find(key);
     if (it == j.end()) return def;
     if (!it->is_boolean()) throw FieldError(std::string("\"") + key + "\": expected true or false");
     return it->get<bool>();
 }
 template <class V, int N>
-V Vec(const Json& j, const char* key, V def) {
+V Vec(const JsonNode& j, const char* key, V def) {
     auto it = j.find(key);
     if (it == j.end()) return def;
     V v = def;
@@ -390,13 +390,13 @@ V Vec(const Json& j, const char* key, V def) {
     return v;
 }
 template <class V, int N>
-std::vector<V> VecList(const Json& j, const char* key, size_t minCount) {
+std::vector<V> VecList(const JsonNode& j, const char* key, size_t minCount) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_array())
         throw FieldError(std::string("\"") + key + "\": expected an array of points");
     std::vector<V> out;
     for (size_t i = 0; i < it->size(); ++i) {
-        Json wrap = {{"p", (*it)[i]}};
+        JsonNode wrap = {{"p", (*it)[i]}};
         try {
             out.push_back(Vec<V, N>(wrap, "p", V{}));
         } catch (const FieldError&) {
@@ -413,7 +413,8 @@ float Positive(float v, const char* key) {
 }
 }  // namespace
 
-std::shared_ptr<Mesh> FromJson(const Json& j) {
+std::shared_ptr<Mesh> FromJson(const Json& in) {
+    const JsonNode& j = *in;
     if (!j.is_object()) throw FieldError(std::string("expected a mesh object {\"kind\": ...}, got ") + j.type_name());
     auto k = j.find("kind");
     if (k == j.end() || !k->is_string()) throw FieldError("mesh needs \"kind\": box, cylinder, extrude, road, wall or plane");
@@ -458,7 +459,8 @@ std::shared_ptr<Mesh> FromJson(const Json& j) {
 
 }  // namespace MeshBuilder
 
-void FieldTraits<std::shared_ptr<Mesh>>::Read(std::shared_ptr<Mesh>& v, const Json& j, ReadContext&) {
+void FieldTraits<std::shared_ptr<Mesh>>::Read(std::shared_ptr<Mesh>& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (j.is_null()) {
         v.reset();
         return;

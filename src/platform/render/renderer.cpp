@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -63,6 +62,7 @@ void Renderer::Uninstall() {
 }
 RenderDevice* Renderer::device() { return S().device.get(); }
 bool Renderer::installed() { return S().system != nullptr; }
+bool Renderer::drawsPixels() { return S().device && !S().device->headless(); }
 
 RenderFrame Renderer::CollectFrame() {
     RenderFrame f;
@@ -175,14 +175,6 @@ bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
     }
     Log::Info("screenshot ", w, "x", h, " written to ", path);
     return true;
-}
-
-void Renderer::RegisterConsoleCommands() {
-    Console::Register("screenshot", [](const std::string& rest, std::ostream& out) {
-        std::string error;
-        if (!SaveScreenshot(rest, error)) throw ConsoleError(error);
-        out << "screenshot " << rest << "\n";
-    });
 }
 
 }  // namespace apex

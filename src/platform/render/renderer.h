@@ -61,6 +61,7 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual const char* Name() const = 0;
+    virtual bool headless() const { return false; }
     // Draws the frame and then the current Draw2D list on top.
     virtual void DrawFrame(const RenderFrame& frame) = 0;
     // The last finished frame as RGBA rows, top row first; false when there is none.
@@ -71,6 +72,7 @@ public:
 class NullRenderDevice : public RenderDevice {
 public:
     const char* Name() const override { return "null"; }
+    bool headless() const override { return true; }
     void DrawFrame(const RenderFrame& frame) override;
     bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
 
@@ -94,8 +96,8 @@ public:
     static bool SaveScreenshot(const std::string& path, std::string& error);
     // A writable path ending in ".png" whose folder exists; explains the fault otherwise.
     static bool ValidateScreenshotPath(const std::string& path, std::string& error);
-    // Adds the `screenshot FILE` console command (only while a real device draws).
-    static void RegisterConsoleCommands();
+    // True while a real device draws (a window is open), so screenshots can be taken.
+    static bool drawsPixels();
 
     void Render() override;
 };

@@ -8,6 +8,7 @@
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_private.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/renderer.h"
 
@@ -34,7 +35,7 @@ void UpdateScreenSize(SDL_Window* w) {
 }
 }  // namespace
 
-bool SdlWindow::Open(const Options& o, std::string& error) {
+bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
     Impl& s = *impl_;
     if (s.window) return true;
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -63,8 +64,8 @@ bool SdlWindow::Open(const Options& o, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        s.window = SDL_CreateWindow("Apex Drift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.windowWidth),
-                                    std::max(1, o.windowHeight), flags);
+        s.window = SDL_CreateWindow("Apex Drift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
+                                    std::max(1, o.height), flags);
         if (!s.window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             continue;
@@ -90,7 +91,6 @@ bool SdlWindow::Open(const Options& o, std::string& error) {
     }
     s.device = dev.get();
     Renderer::Install(std::move(dev));
-    Renderer::RegisterConsoleCommands();
     UpdateScreenSize(s.window);
     SdlInput::Open();
     s.lastTicks = SDL_GetPerformanceCounter();
@@ -129,7 +129,7 @@ bool SdlWindow::PumpEvents() {
         }
         if (e.type == SDL_APP_WILLENTERBACKGROUND) s.minimized = true;
         if (e.type == SDL_APP_DIDENTERFOREGROUND) s.minimized = false;
-        SdlInput::HandleEvent(e);
+        HandleSdlInputEvent(e);
     }
     if (s.device) s.device->SetPaused(s.minimized);
     if (Device::neverSleep() != s.screenSaverOff) {

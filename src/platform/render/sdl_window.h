@@ -1,11 +1,11 @@
 #pragma once
 // The desktop window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where that is all
 // there is), landscape, resizable. Opening it installs the GL device, the SDL input backend and
-// the `screenshot` command; closing removes them again.
+// the rendering of `screenshot`; closing removes them again.
 #include <memory>
 #include <string>
 
-#include "platform/app/app.h"
+#include "platform/render/window.h"
 
 namespace apex {
 
@@ -13,7 +13,7 @@ class SdlWindow : public WindowBackend {
 public:
     SdlWindow();
     ~SdlWindow() override;
-    bool Open(const Options& options, std::string& error) override;
+    bool Open(const WindowSettings& settings, std::string& error) override;
     bool PumpEvents() override;
     void Close() override;
 

@@ -1,10 +1,10 @@
 #include "platform/scene_io/scene_io.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
 
+#include "platform/core/json_private.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/resources/assets.h"
@@ -61,7 +61,7 @@ public:
         }
     }
 
-    std::unique_ptr<GameObject> BuildObject(const Json& node, const std::string& parentPath, int index) {
+    std::unique_ptr<GameObject> BuildObject(const JsonNode& node, const std::string& parentPath, int index) {
         std::string label = parentPath.empty() ? "[" + std::to_string(index) + "]"
                                                : parentPath + "/[" + std::to_string(index) + "]";
         if (!node.is_object()) Fail(label, "", "expected an object, got " + jsonv::Kind(node));
@@ -123,7 +123,7 @@ public:
         return obj;
     }
 
-    void ReadTransform(const Json& node, const std::string& path, GameObject& obj) {
+    void ReadTransform(const JsonNode& node, const std::string& path, GameObject& obj) {
         NullContext none;
         auto vec = [&](const char* key, auto& out) {
             auto it = node.find(key);
@@ -143,7 +143,7 @@ public:
         if (vec("scale", s)) obj.transform()->SetLocalScale(s);
     }
 
-    void ReadComponent(const Json& cj, const std::string& path, size_t index, GameObject& obj,
+    void ReadComponent(const JsonNode& cj, const std::string& path, size_t index, GameObject& obj,
                        std::set<Component*>& overridden) {
         std::string label = "components[" + std::to_string(index) + "]";
         if (!cj.is_object()) Fail(path, label, "expected an object, got " + jsonv::Kind(cj));
@@ -227,24 +227,24 @@ private:
     std::vector<Deferred> deferred_;
 };
 
-Json ParseFile(const std::string& file, const std::string& text) {
+JsonNode ParseFile(const std::string& file, const std::string& text) {
     try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        return JsonNode::parse(text);
+    } catch (const JsonNode::parse_error& e) {
         size_t line = 1;
         for (size_t i = 0; i < e.byte && i < text.size(); ++i) line += text[i] == '\n';
         throw DataError(file + ": line " + std::to_string(line) + ": invalid JSON (" + e.what() + ")");
     }
 }
 
-void BuildRoots(FileReader& r, const Json& doc, bool scene) {
+void BuildRoots(FileReader& r, const JsonNode& doc, bool scene) {
     if (scene) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
             throw DataError(r.file() + ": (root): objects: expected {\"objects\": [ ... ]}");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects" && it.key() != "name")
                 throw DataError(r.file() + ": (root): " + it.key() + ": unknown key");
-        const Json& objs = doc["objects"];
+        const JsonNode& objs = doc["objects"];
         for (size_t i = 0; i < objs.size(); ++i) r.roots.push_back(r.BuildObject(objs[i], "", static_cast<int>(i)));
     } else {
         r.roots.push_back(r.BuildObject(doc, "", 0));
@@ -354,7 +354,7 @@ bool FindField(Component& c, const std::string& name, FieldRef& out) {
 
 std::unique_ptr<Scene> SceneLoader::BuildFromText(const std::string& file, const std::string& text,
                                                   const std::string& sceneName) {
-    Json doc = ParseFile(file, text);
+    JsonNode doc = ParseFile(file, text);
     FileReader r(file);
     BuildRoots(r, doc, true);
     auto scene = std::make_unique<Scene>(sceneName);
@@ -393,7 +393,7 @@ GameObject* Prefabs::Get(const std::string& name) {
     if (!text) throw DataError(Assets::Path(rel) + ": cannot read the prefab file");
     PrefabsLoading().insert(name);
     try {
-        Json doc = ParseFile(Assets::Path(rel), *text);
+        JsonNode doc = ParseFile(Assets::Path(rel), *text);
         FileReader r(Assets::Path(rel));
         BuildRoots(r, doc, false);
         PrefabsLoading().erase(name);

@@ -11,6 +11,7 @@
 #include "platform/core/random.h"
 #include "platform/core/reflection.h"
 #include "platform/resources/assets.h"
+#include "platform/resources/data_file.h"
 #include "platform/sdk/local_sdks.h"
 #include "platform/sdk/main_thread.h"
 
@@ -28,32 +29,18 @@ constexpr int kDeviceIdDigits = 32;
 // A configuration class whose fields come from an asset file.
 class ConfigObject : public AndroidObject {
 public:
-    ConfigObject(std::string cls, const std::string& file) : class_(std::move(cls)), file_(Assets::Path(file)) {
-        auto text = Assets::ReadText(file);
-        if (!text) throw DataError(file_ + ": missing (fields of " + class_ + ")");
-        try {
-            fields_ = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            throw DataError(file_ + ": not valid JSON: " + e.what());
-        }
-        if (!fields_.is_object()) throw DataError(file_ + ": expected an object of field values");
-    }
+    ConfigObject(std::string cls, const std::string& file) : class_(std::move(cls)), fields_(file, "fields of " + class_) {}
     const std::string& ClassName() const override { return class_; }
     AndroidValue Get(const std::string& field) override {
-        auto it = fields_.find(field);
-        if (it == fields_.end()) throw DataError(file_ + ": field \"" + field + "\": missing");
-        if (it->is_string()) return it->get<std::string>();
-        if (it->is_boolean()) return it->get<bool>();
-        if (it->is_number_integer()) return it->get<int>();
-        throw DataError(file_ + ": field \"" + field + "\": expected a string, true/false or an integer");
+        return std::visit([](auto&& v) -> AndroidValue { return v; }, fields_.Scalar(field));
     }
     AndroidValue Call(const std::string& method, const std::vector<AndroidValue>&) override {
         throw AndroidError(class_ + " has no method " + method);
     }
 
 private:
-    std::string class_, file_;
-    json fields_;
+    std::string class_;
+    SettingsReader fields_;
 };
 
 class ConsentObject : public AndroidObject {

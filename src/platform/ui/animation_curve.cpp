@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "platform/core/json_private.h"
 
 namespace apex {
 
@@ -43,11 +44,12 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
     return AnimationCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
 }
 
-void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const Json& j, ReadContext&) {
+void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_array()) throw FieldError("expected an array of keys, got " + jsonv::Kind(j));
     std::vector<Keyframe> keys;
     for (size_t i = 0; i < j.size(); ++i) {
-        const Json& e = j[i];
+        const JsonNode& e = j[i];
         std::string where = "key [";
         where += std::to_string(i);
         where += "]: ";

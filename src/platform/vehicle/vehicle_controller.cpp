@@ -2,17 +2,17 @@
 
 #include "platform/audio/audio_source.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/json_private.h"
 #include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
 
 namespace apex {
 
-void FieldTraits<WheelFriction>::Read(WheelFriction& v, const Json& j, ReadContext&) {
+void FieldTraits<WheelFriction>::Read(WheelFriction& v, const Json& in, ReadContext&) {
+    const JsonNode& j = *in;
     if (!j.is_object()) throw FieldError("expected {\"forward\": f, \"sideways\": s}, got " + jsonv::Kind(j));
     WheelFriction f;
     for (auto& [k, val] : j.items()) {
@@ -70,7 +70,8 @@ void WheelCollider::FixedUpdate() {
     const Vector3 up = car->up(), fwd = car->forward();
     const Vector3 attach = transform()->TransformPoint(center);
     const float len = suspensionDistance + radius;
-    static const int rayMask = ~((1 << 2) | (1 << Layers::NameToLayer("Wheel")));
+    static const int wheelLayer = Layers::NameToLayer("Wheel");
+    static const int rayMask = ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
     RaycastHit h;
     isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, rb->gameObject());
     hit = h;
@@ -194,7 +195,6 @@ void VehicleController::Fields(FieldVisitor& v) {
     v("skidSound", skidSound);
     v("crashSound", crashSound);
 }
-
 
 WheelCollider* VehicleController::wheel(int i) const {
     switch (i) {

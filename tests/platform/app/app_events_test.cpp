@@ -17,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/device.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_private.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/render/material.h"
 #include "support/engine_fixture.h"
@@ -34,14 +35,14 @@ public:
 void Send(Uint32 type) {
     SDL_Event e{};
     e.type = type;
-    SdlInput::HandleEvent(e);
+    HandleSdlInputEvent(e);
 }
 void Key(SDL_Keycode k, bool down, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = k;
     e.key.repeat = repeat ? 1 : 0;
-    SdlInput::HandleEvent(e);
+    HandleSdlInputEvent(e);
 }
 
 class AppLife : public EngineTest {
@@ -55,7 +56,7 @@ protected:
         PlatformPrefs::SetInstance(std::move(p));
         WriteAsset("scenes/Main.json", R"({ "objects": [ { "name": "Music" } ] })");
         SceneManager::LoadSceneNow("Main");
-        testing::WriteWav((root_ / "audio/music.wav").string(), 8000, 1, 8000 * 4);  // 4 s
+        test::WriteWav((root_ / "audio/music.wav").string(), 8000, 1, 8000 * 4);  // 4 s
         music = SceneManager::FindPath("Music")->AddComponent<AudioSource>();
         music->SetClip(AudioClip::Load("music"));
         music->SetLoop(true);
@@ -129,7 +130,7 @@ TEST_F(AppLife, SoundsStartedInTheBackgroundWaitForTheWayBack) {
 }
 
 TEST_F(AppLife, LowMemoryFreesOnlyWhatCanBeLoadedAgain) {
-    testing::WriteWav((root_ / "audio/click.wav").string(), 8000, 1, 800);
+    test::WriteWav((root_ / "audio/click.wav").string(), 8000, 1, 800);
     auto idle = AudioClip::Load("click");  // loaded, not playing
     ASSERT_NE(idle->preparedBy, 0u);
     std::weak_ptr<Texture> dropped = Textures::Get("checker");

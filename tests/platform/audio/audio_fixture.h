@@ -16,7 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
-namespace apex::testing {
+namespace apex::test {
 
 // A 16-bit PCM WAV of `frames` frames of a quiet square wave.
 inline void WriteWav(const std::string& path, int rate, int channels, int frames) {
@@ -71,4 +71,4 @@ protected:
     std::string dir;
 };
 
-}  // namespace apex::testing
+}  // namespace apex::test

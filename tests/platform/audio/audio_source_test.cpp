@@ -4,7 +4,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/time.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class SilentAudio : public AudioFixture {};
@@ -153,11 +153,11 @@ TEST(EnginePitch, FollowsTheEngineSpeedWithinItsRange) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test
 
 #include "platform/audio/resample.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 TEST(Resample, RateOneCopiesRateTwoSkipsAndHalfInterpolates) {
@@ -197,11 +197,11 @@ TEST(Resample, StereoChannelsStayApart) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test
 
 #include "platform/resources/assets.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 TEST_F(SilentAudio, EngineSoundLoopsAndItsClockFollowsTheRpm) {
@@ -224,4 +224,4 @@ TEST_F(SilentAudio, EngineSoundLoopsAndItsClockFollowsTheRpm) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

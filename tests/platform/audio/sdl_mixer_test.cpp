@@ -5,7 +5,7 @@
 #include "platform/app/system_language.h"
 #include "platform/audio/audio_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class SdlMixerAudio : public AudioFixture {
@@ -150,4 +150,4 @@ TEST(SystemLanguage, LocalesMapToLanguageNames) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -4,6 +4,7 @@
 #include "platform/core/device.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_private.h"
 
 namespace apex {
 namespace {
@@ -45,7 +46,7 @@ protected:
 };
 
 TEST_F(SdlTouches, MouseIsTouchZeroThroughItsPhases) {
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 100, 99));
+    HandleSdlInputEvent(Mouse(SDL_MOUSEBUTTONDOWN, 100, 99));
     Frame();
     Touch t = Only();
     EXPECT_EQ(t.fingerId, 0);
@@ -53,24 +54,24 @@ TEST_F(SdlTouches, MouseIsTouchZeroThroughItsPhases) {
     EXPECT_EQ(t.position, (Vector2{100, 400}));  // origin bottom-left
     Frame();
     EXPECT_EQ(Only().phase, TouchPhase::Stationary);
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEMOTION, 130, 89));
+    HandleSdlInputEvent(Mouse(SDL_MOUSEMOTION, 130, 89));
     Frame();
     t = Only();
     EXPECT_EQ(t.phase, TouchPhase::Moved);
     EXPECT_EQ(t.deltaPosition, (Vector2{30, 10}));
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 130, 89));
+    HandleSdlInputEvent(Mouse(SDL_MOUSEBUTTONUP, 130, 89));
     Frame();
     EXPECT_EQ(Only().phase, TouchPhase::Ended);
     Frame();
     EXPECT_EQ(Input::touchCount(), 0);
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEMOTION, 10, 10));  // hovering is no touch
+    HandleSdlInputEvent(Mouse(SDL_MOUSEMOTION, 10, 10));  // hovering is no touch
     Frame();
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
 TEST_F(SdlTouches, AQuickTapStillShowsBeganThenEnded) {
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 10, 10));
+    HandleSdlInputEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    HandleSdlInputEvent(Mouse(SDL_MOUSEBUTTONUP, 10, 10));
     Frame();
     EXPECT_EQ(Only().phase, TouchPhase::Began);
     Frame();
@@ -80,23 +81,23 @@ TEST_F(SdlTouches, AQuickTapStillShowsBeganThenEnded) {
 }
 
 TEST_F(SdlTouches, FingersGetTheSmallestFreeIdsAfterTheMouse) {
-    SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 77, 0.1f, 0.1f));
-    SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 88, 0.9f, 0.9f));
+    HandleSdlInputEvent(Finger(SDL_FINGERDOWN, 77, 0.1f, 0.1f));
+    HandleSdlInputEvent(Finger(SDL_FINGERDOWN, 88, 0.9f, 0.9f));
     Frame();
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);  // 0 is the mouse's, held or not
     EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
     EXPECT_NEAR(Input::GetTouch(1).position.x, 900, 1e-3f);
     EXPECT_NEAR(Input::GetTouch(1).position.y, 50, 1e-3f);
-    SdlInput::HandleEvent(Finger(SDL_FINGERUP, 77, 0.1f, 0.1f));
+    HandleSdlInputEvent(Finger(SDL_FINGERUP, 77, 0.1f, 0.1f));
     Frame();
     Frame();
-    SdlInput::HandleEvent(Finger(SDL_FINGERDOWN, 99, 0.5f, 0.5f));
+    HandleSdlInputEvent(Finger(SDL_FINGERDOWN, 99, 0.5f, 0.5f));
     Frame();
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);  // the freed id is reused
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
-    SdlInput::HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));  // the mouse joins as touch 0
+    HandleSdlInputEvent(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));  // the mouse joins as touch 0
     Frame();
     ASSERT_EQ(Input::touchCount(), 3);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
@@ -108,7 +109,7 @@ TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
     SDL_Event down{};
     down.type = SDL_KEYDOWN;
     down.key.keysym.sym = SDLK_RIGHT;
-    SdlInput::HandleEvent(down);
+    HandleSdlInputEvent(down);
     Frame();
     float first = Input::acceleration().x;
     EXPECT_GT(first, 0.f);
@@ -118,7 +119,7 @@ TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
     EXPECT_LE(Input::acceleration().x, 1.f);
     SDL_Event up = down;
     up.type = SDL_KEYUP;
-    SdlInput::HandleEvent(up);
+    HandleSdlInputEvent(up);
     Frame();
     EXPECT_LT(Input::acceleration().x, 0.95f);
     for (int i = 0; i < 45; ++i) Frame();
@@ -173,12 +174,12 @@ TEST(SdlKeys, ReachInputUnderTheNamesTheConsoleKnows) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = code;
-        SdlInput::HandleEvent(e);
+        HandleSdlInputEvent(e);
         Input::BeginFrame();
         EXPECT_TRUE(Input::GetKeyDown(name)) << name << " arrived as \"" << SDL_GetKeyName(code) << "\"";
         EXPECT_TRUE(Input::IsKnownKey(name)) << name;
         e.type = SDL_KEYUP;
-        SdlInput::HandleEvent(e);
+        HandleSdlInputEvent(e);
     }
     SdlInput::Close();
     Input::Reset();

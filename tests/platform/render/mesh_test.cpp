@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_private.h"
 #include "platform/render/mesh.h"
 
 namespace apex {

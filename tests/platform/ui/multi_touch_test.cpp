@@ -7,9 +7,10 @@
 
 #include "platform/core/app_events.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/sdl_input_private.h"
 #include "support/ui_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 // A hold control: counts downs, ups and clicks, and knows whether it is held.
@@ -51,7 +52,7 @@ protected:
         e.tfinger.fingerId = id;
         e.tfinger.x = px.x / 1920.f;
         e.tfinger.y = 1 - px.y / 1080.f;
-        SdlInput::HandleEvent(e);
+        HandleSdlInputEvent(e);
     }
     void Down(SDL_FingerID id, const std::string& widget) { Finger(SDL_FINGERDOWN, id, centres.at(widget)); }
     void Up(SDL_FingerID id, const std::string& widget) { Finger(SDL_FINGERUP, id, centres.at(widget)); }
@@ -127,12 +128,12 @@ TEST_F(MultiTouch, BadFingerEventsNeverCrashOrLeaveAControlHeld) {
     junk.tfinger.fingerId = 9;
     junk.tfinger.x = std::numeric_limits<float>::quiet_NaN();
     junk.tfinger.y = 7.f;
-    SdlInput::HandleEvent(junk);
+    HandleSdlInputEvent(junk);
     Tick();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).position, (Vector2{0, 0}));
     junk.type = SDL_FINGERUP;
-    SdlInput::HandleEvent(junk);
+    HandleSdlInputEvent(junk);
     Tick();
     Tick();
 
@@ -167,7 +168,7 @@ TEST_F(MultiTouch, LeavingTheForegroundLiftsEveryFingerWithoutAClick) {
     Tick();
     SDL_Event bg{};
     bg.type = SDL_APP_WILLENTERBACKGROUND;
-    SdlInput::HandleEvent(bg);  // the phone never sends those fingers' ups
+    HandleSdlInputEvent(bg);  // the phone never sends those fingers' ups
     AppEvents::Deliver();       // as the window does after its events
     Tick();
     Tick();
@@ -181,4 +182,4 @@ TEST_F(MultiTouch, LeavingTheForegroundLiftsEveryFingerWithoutAClick) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

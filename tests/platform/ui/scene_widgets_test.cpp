@@ -7,7 +7,7 @@
 namespace apex {
 namespace {
 
-class SceneWidgets : public testing::UiFixture {};
+class SceneWidgets : public test::UiFixture {};
 
 TEST_F(SceneWidgets, WidgetsLoadFromSceneFilesWithSpritesByName) {
     SceneManager::Activate(SceneLoader::BuildFromText("menu.json", R"({

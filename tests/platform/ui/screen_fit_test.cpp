@@ -9,7 +9,7 @@
 #include "support/screen_shapes.h"
 #include "support/ui_fixture.h"
 
-namespace apex::testing {
+namespace apex::test {
 namespace {
 
 class ScreenFit : public UiFixture {
@@ -143,4 +143,4 @@ TEST_F(ScreenFit, TheConsoleCheckFailsTheLineAndNamesWhatIsCutOff) {
 }
 
 }  // namespace
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -4,7 +4,7 @@
 
 namespace apex {
 namespace {
-using testing::UiFixture;
+using test::UiFixture;
 
 std::string Utf8(const std::u32string& s) {
     std::string o;

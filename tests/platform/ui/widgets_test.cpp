@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_private.h"
 #include "platform/app/console.h"
 #include "platform/ui/animation_curve.h"
 #include "platform/ui/sprite.h"
@@ -11,7 +12,7 @@
 
 namespace apex {
 namespace {
-using testing::UiFixture;
+using test::UiFixture;
 
 struct ScaleCase {
     int w, h;

@@ -9,7 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
 
-namespace apex::testing {
+namespace apex::test {
 
 struct VehicleRig {
     GameObject* car = nullptr;
@@ -45,4 +45,4 @@ struct VehicleRig {
     float elapsed = 0;
 };
 
-}  // namespace apex::testing
+}  // namespace apex::test

@@ -9,7 +9,7 @@
 #include "vehicle_rig.h"
 
 using namespace apex;
-using apex::testing::VehicleRig;
+using apex::test::VehicleRig;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/render/dev_overlay.h"
+#include "platform/app/dev_overlay.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -1,0 +1,185 @@
+#include "platform/resources/data_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/resources/assets.h"
+
+namespace apex {
+namespace {
+using nlohmann::json;
+
+std::string Kind(const json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return "a boolean";
+    if (v.is_number_integer()) return "an integer";
+    if (v.is_number()) return "a number with a fraction";
+    if (v.is_string()) return "a text";
+    if (v.is_array()) return "an array";
+    return "an object";
+}
+}  // namespace
+
+struct SheetReader::Doc {
+    json root;
+    const json* rows = nullptr;
+    const json* cur = nullptr;
+
+    const json& Field(const SheetReader& r, const char* field) const {
+        auto it = cur->find(field);
+        if (it == cur->end()) r.Fail(r.row_, field, "missing");
+        return *it;
+    }
+    const json& Array(const SheetReader& r, const char* field, int count) const {
+        const json& v = Field(r, field);
+        if (!v.is_array()) r.Fail(r.row_, field, "expected an array, got " + Kind(v));
+        if (count >= 0 && v.size() != static_cast<size_t>(count))
+            r.Fail(r.row_, field, "expected " + std::to_string(count) + " elements, got " + std::to_string(v.size()));
+        return v;
+    }
+    static int32_t IntValue(const SheetReader& r, const json& v, const std::string& field) {
+        if (!v.is_number_integer()) r.Fail(r.row_, field, "expected an integer, got " + Kind(v));
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(hi)
+                                   : (v.get<int64_t>() < lo || v.get<int64_t>() > hi))
+            r.Fail(r.row_, field, "the integer " + v.dump() + " does not fit 32 bits");
+        return static_cast<int32_t>(v.get<int64_t>());
+    }
+    static float FloatValue(const SheetReader& r, const json& v, const std::string& field) {
+        if (!v.is_number()) r.Fail(r.row_, field, "expected a number, got " + Kind(v));
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            r.Fail(r.row_, field, "the number " + v.dump() + " is out of range");
+        return static_cast<float>(d);
+    }
+};
+
+SheetReader::SheetReader(const std::string& resource, const std::string& arrayField, bool allowEmpty)
+    : doc_(std::make_unique<Doc>()) {
+    const std::string rel = "data/" + resource + ".json";
+    file_ = Assets::Path(rel);
+    auto text = Assets::ReadText(rel);
+    if (!text) throw DataError(file_ + ": cannot read the sheet file");
+    try {
+        doc_->root = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        size_t line = 1 + std::count(text->begin(), text->begin() + std::min(e.byte, text->size()), '\n');
+        throw DataError(file_ + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
+    }
+    json& root = doc_->root;
+    if (!root.is_object() || !root.contains(arrayField) || !root[arrayField].is_array())
+        throw DataError(file_ + ": (root): " + arrayField + ": expected {\"" + arrayField + "\": [ rows ]}");
+    doc_->rows = &root[arrayField];
+    if (doc_->rows->empty() && !allowEmpty)
+        throw DataError(file_ + ": (root): " + arrayField + ": the sheet has no rows");
+}
+
+SheetReader::~SheetReader() = default;
+
+size_t SheetReader::Count() const { return doc_->rows->size(); }
+
+void SheetReader::Fail(size_t row, const std::string& field, const std::string& what) const {
+    throw DataError(file_ + ": row " + std::to_string(row) + ": " + field + ": " + what);
+}
+
+void SheetReader::Select(size_t row) {
+    row_ = row;
+    const json& r = (*doc_->rows)[row];
+    if (!r.is_object())
+        throw DataError(file_ + ": row " + std::to_string(row) + ": expected an object, got " + Kind(r));
+    doc_->cur = &r;
+}
+
+void SheetReader::Int(const char* field, int32_t& out) const {
+    out = Doc::IntValue(*this, doc_->Field(*this, field), field);
+}
+void SheetReader::Float(const char* field, float& out) const {
+    out = Doc::FloatValue(*this, doc_->Field(*this, field), field);
+}
+void SheetReader::Bool(const char* field, bool& out) const {
+    const json& v = doc_->Field(*this, field);
+    if (!v.is_boolean()) Fail(row_, field, "expected true or false, got " + Kind(v));
+    out = v.get<bool>();
+}
+void SheetReader::String(const char* field, std::string& out) const {
+    const json& v = doc_->Field(*this, field);
+    if (!v.is_string()) Fail(row_, field, "expected a text, got " + Kind(v));
+    out = v.get<std::string>();
+}
+void SheetReader::Ints(const char* field, std::vector<int32_t>& out, int count) const {
+    const json& v = doc_->Array(*this, field, count);
+    out.clear();
+    for (size_t i = 0; i < v.size(); ++i)
+        out.push_back(Doc::IntValue(*this, v[i], std::string(field) + "[" + std::to_string(i) + "]"));
+}
+void SheetReader::Floats(const char* field, std::vector<float>& out, int count) const {
+    const json& v = doc_->Array(*this, field, count);
+    out.clear();
+    for (size_t i = 0; i < v.size(); ++i)
+        out.push_back(Doc::FloatValue(*this, v[i], std::string(field) + "[" + std::to_string(i) + "]"));
+}
+std::vector<std::string> SheetReader::FieldNames() const {
+    std::vector<std::string> names;
+    for (auto& [name, _] : doc_->cur->items()) names.push_back(name);
+    return names;
+}
+
+struct SettingsReader::Doc {
+    json root;
+
+    // The field at a dotted path; every object on the way must exist.
+    const json& Find(const SettingsReader& r, const std::string& path) const {
+        const json* obj = &root;
+        size_t start = 0;
+        for (size_t dot; (dot = path.find('.', start)) != std::string::npos; start = dot + 1) {
+            auto it = obj->find(path.substr(start, dot - start));
+            if (it == obj->end() || !it->is_object()) r.Fail(path.substr(0, dot), "expected an object");
+            obj = &*it;
+        }
+        auto it = obj->find(path.substr(start));
+        if (it == obj->end()) r.Fail(path, "missing");
+        return *it;
+    }
+};
+
+SettingsReader::SettingsReader(const std::string& relative, const std::string& what) : doc_(std::make_unique<Doc>()) {
+    file_ = Assets::Path(relative);
+    auto text = Assets::ReadText(relative);
+    if (!text) throw DataError(file_ + ": missing (" + what + ")");
+    try {
+        doc_->root = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        throw DataError(file_ + ": not valid JSON: " + e.what());
+    }
+    if (!doc_->root.is_object()) throw DataError(file_ + ": expected an object at the top");
+}
+
+SettingsReader::~SettingsReader() = default;
+
+void SettingsReader::Fail(const std::string& path, const std::string& what) const {
+    throw DataError(file_ + ": field \"" + path + "\": " + what);
+}
+
+std::string SettingsReader::String(const std::string& path) const {
+    const json& v = doc_->Find(*this, path);
+    if (!v.is_string()) Fail(path, "expected a string");
+    return v.get<std::string>();
+}
+
+std::variant<bool, int, std::string> SettingsReader::Scalar(const std::string& path) const {
+    const json& v = doc_->Find(*this, path);
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) {
+        const int64_t i = v.get<int64_t>();
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                   : (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()))
+            Fail(path, "the integer " + v.dump() + " does not fit 32 bits");
+        return static_cast<int>(i);
+    }
+    Fail(path, "expected a string, true/false or an integer");
+}
+
+}  // namespace apex
