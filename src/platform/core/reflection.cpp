@@ -33,6 +33,8 @@ static float ReadNumber(const Json& j, const char* what = "a number") {
     if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + jsonv::Kind(j));
     double d = j.get<double>();
     if (!std::isfinite(d)) throw FieldError("expected a finite number");
+    // Casting a double beyond float range is undefined; refuse it like a non-finite one.
+    if (std::fabs(d) > 3.0e38) throw FieldError("number out of range: " + j.dump());
     return static_cast<float>(d);
 }
 
