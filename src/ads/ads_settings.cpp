@@ -19,12 +19,7 @@ AdsSettings LoadFile() {
     const std::string path = Assets::Path(kFile);
     auto text = Assets::ReadText(kFile);
     if (!text) throw DataError(path + ": missing (advert settings)");
-    json root;
-    try {
-        root = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        throw DataError(path + ": not valid JSON: " + e.what());
-    }
+    json root = ParseJsonText(path, *text);
     if (!root.is_object()) throw DataError(path + ": expected an object at the top");
     auto text_of = [&](const json& obj, const std::string& where, const char* key) {
         auto it = obj.find(key);

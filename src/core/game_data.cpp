@@ -35,12 +35,7 @@ public:
         file_ = Assets::Path(rel);
         auto text = Assets::ReadText(rel);
         if (!text) throw DataError(file_ + ": cannot read the sheet file");
-        try {
-            doc_ = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            size_t line = 1 + std::count(text->begin(), text->begin() + std::min(e.byte, text->size()), '\n');
-            throw DataError(file_ + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
-        }
+        doc_ = ParseJsonText(file_, *text);
         if (!doc_.is_object() || !doc_.contains(arrayField) || !doc_[arrayField].is_array())
             throw DataError(file_ + ": (root): " + arrayField + ": expected {\"" + arrayField + "\": [ rows ]}");
         rows_ = &doc_[arrayField];

@@ -15,12 +15,7 @@ std::vector<LanguageSheetRecord> TextSheets::Load(const std::string& sheet, cons
     const std::string file = Assets::Path(rel);
     auto text = Assets::ReadText(rel);
     if (!text) throw DataError(file + ": text sheet \"" + sheet + "\" not found");
-    Json j;
-    try {
-        j = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
+    Json j = ParseJsonText(file, *text);
     if (!j.is_object() || !j.contains(arrayField) || !j[arrayField].is_array())
         throw DataError(file + ": expected an object with the array \"" + arrayField + "\"");
     std::vector<LanguageSheetRecord> out;

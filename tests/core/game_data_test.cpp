@@ -196,14 +196,17 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
 }
 
 TEST(GameDataGet, InvalidJsonNamesTheLine) {
-    Env env;
-    env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", "{\n  \"AiCarInfoConfigs\": [\n    {\"id\": 0,,}\n");
-    try {
-        GameDataGet d;
-        ADD_FAILURE() << "accepted";
-    } catch (const DataError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0), 0u)
-            << e.what();
+    // A syntax error and a number no double holds are both bad input with a line.
+    for (const char* row : {"{\"id\": 0,,}", "{\"id\": 1e999}"}) {
+        Env env;
+        env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", std::string("{\n  \"AiCarInfoConfigs\": [\n    ") + row + "\n");
+        try {
+            GameDataGet d;
+            ADD_FAILURE() << "accepted " << row;
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0), 0u)
+                << e.what();
+        }
     }
 }
 

@@ -43,6 +43,10 @@ public:
 
 using Json = nlohmann::json;
 
+// Parses JSON text; any fault (syntax, a number like 1e999 that overflows) becomes a DataError
+// "file: line N: not valid JSON (...)".
+Json ParseJsonText(const std::string& file, const std::string& text);
+
 // Small json accessors so field traits need not include the full json header.
 namespace jsonv {
 bool IsNull(const Json& j);

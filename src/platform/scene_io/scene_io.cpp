@@ -227,15 +227,7 @@ private:
     std::vector<Deferred> deferred_;
 };
 
-Json ParseFile(const std::string& file, const std::string& text) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        size_t line = 1;
-        for (size_t i = 0; i < e.byte && i < text.size(); ++i) line += text[i] == '\n';
-        throw DataError(file + ": line " + std::to_string(line) + ": invalid JSON (" + e.what() + ")");
-    }
-}
+Json ParseFile(const std::string& file, const std::string& text) { return ParseJsonText(file, text); }
 
 void BuildRoots(FileReader& r, const Json& doc, bool scene) {
     if (scene) {

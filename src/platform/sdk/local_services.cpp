@@ -31,11 +31,7 @@ public:
     ConfigObject(std::string cls, const std::string& file) : class_(std::move(cls)), file_(Assets::Path(file)) {
         auto text = Assets::ReadText(file);
         if (!text) throw DataError(file_ + ": missing (fields of " + class_ + ")");
-        try {
-            fields_ = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            throw DataError(file_ + ": not valid JSON: " + e.what());
-        }
+        fields_ = ParseJsonText(file_, *text);
         if (!fields_.is_object()) throw DataError(file_ + ": expected an object of field values");
     }
     const std::string& ClassName() const override { return class_; }
