@@ -157,8 +157,12 @@ void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, 
             throw FieldError("expected a material object or \"materials/<name>\", got \"" + name + "\"");
         auto text = Assets::ReadText(name + ".json");
         if (!text) throw FieldError("no material file " + name + ".json");
-        Json parsed = Json::parse(*text, nullptr, false);
-        if (parsed.is_discarded()) throw FieldError(name + ".json is not valid JSON");
+        Json parsed;
+        try {
+            parsed = ParseJsonText(name + ".json", *text);
+        } catch (const DataError& e) {
+            throw FieldError(e.what());
+        }
         try {
             v = Material::FromJson(parsed);
         } catch (const FieldError& e) {
