@@ -75,4 +75,21 @@ quit
     EXPECT_NE(lines.str().find("广告_gameover"), std::string::npos) << lines.str();
 }
 
+// The stand-in's layer and object go before the engine does, not in static destruction.
+TEST_F(AdsE2E, QuittingWhileAVideoIsOnScreenExitsCleanly) {
+    GameRun r = RunGame(profile, R"(frames 5
+ads has
+ads settle
+ads watch gameover
+print AdVideo/btnClose
+frames 2
+quit
+)");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("advert video stand-in: playing"), std::string::npos) << r.out;
+    const size_t down = r.out.find("advert video stand-in: taken down unfinished");
+    ASSERT_NE(down, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Apex Drift stopped (exit code 0)", down), std::string::npos) << r.out;
+}
+
 }  // namespace

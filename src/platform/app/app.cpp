@@ -29,6 +29,7 @@ struct AppState {
     std::function<std::unique_ptr<WindowBackend>()> windowFactory;
     std::vector<std::function<void(const Options&, const std::string&)>> startup;
     std::vector<std::function<void(const Options&)>> sceneStart;
+    std::vector<std::function<void()>> shutdown;
     std::function<std::optional<int>(const Options&)> tool;
 };
 AppState& A() {
@@ -131,6 +132,7 @@ void App::SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()
 void App::AddStartupStep(std::function<void(const Options&, const std::string&)> step) {
     A().startup.push_back(std::move(step));
 }
+void App::AddShutdownStep(std::function<void()> step) { A().shutdown.push_back(std::move(step)); }
 void App::AddSceneStartStep(std::function<void(const Options&)> step) { A().sceneStart.push_back(std::move(step)); }
 void App::SetTool(std::function<std::optional<int>(const Options&)> tool) { A().tool = std::move(tool); }
 
@@ -214,6 +216,14 @@ int App::Run(int argc, char** argv) {
         std::cerr << "apexdrift: fatal: " << e.what() << "\n";
         Log::Error("fatal: ", e.what());
         rc = 1;
+    }
+    // Services go before the objects and layers they draw into, not in static destruction.
+    for (auto it = A().shutdown.rbegin(); it != A().shutdown.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (const std::exception& e) {
+            Log::Error("shutdown: ", e.what());
+        }
     }
     try {
         GameLoop::Reset();

@@ -129,6 +129,8 @@ public:
     // headless they are logged and kept in memory.
     static void Install(const SdkSettings& settings, const std::string& profileDir, bool windowed);
     static LocalAdvertSdk* advert();  // null unless the local advert SDK is the installed one
+    // Takes every SDK down (a video on screen goes with its layer) before the engine stops.
+    static void Uninstall();
 };
 
 }  // namespace apex

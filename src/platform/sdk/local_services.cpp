@@ -254,6 +254,12 @@ void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, boo
     });
 }
 
+void LocalSdks::Uninstall() {
+    Device::SetOpenURLHandler(nullptr);
+    Sdk::Reset();
+    I() = Installed{};
+}
+
 LocalAdvertSdk* LocalSdks::advert() { return I().advert.lock().get(); }
 
 }  // namespace apex

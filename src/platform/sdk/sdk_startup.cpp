@@ -7,6 +7,7 @@ namespace {
 const bool registered = [] {
     App::AddStartupStep([](const Options& o, const std::string& profileDir) {
         LocalSdks::Install(SdkSettings::Load(profileDir), profileDir, !o.headless);
+        App::AddShutdownStep(&LocalSdks::Uninstall);
     });
     return true;
 }();
