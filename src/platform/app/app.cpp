@@ -82,13 +82,23 @@ float FixedFrame() { return 1.f / static_cast<float>(std::max(1, Device::targetF
 int Loop(const Options& o, WindowBackend* window) {
     if (!window) {
         // Headless: a fixed frame interval, so a seed always gives the same run.
-        auto step = [] { GameLoop::Step(FixedFrame()); };
+        // With --frames the whole run, script included, is at most that many frames.
+        long done = 0;
+        auto step = [&] {
+            if (o.frames && done >= *o.frames) {
+                if (!Device::quitRequested()) Log::Info("stopping after ", *o.frames, " frames (--frames)");
+                Device::Quit();
+                return;
+            }
+            GameLoop::Step(FixedFrame());
+            ++done;
+        };
         if (!o.script.empty()) {
             int rc = RunScript(o, step);
             if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
         }
         if (o.frames) {
-            for (long i = 0; i < *o.frames && !Device::quitRequested(); ++i) step();
+            while (done < *o.frames && !Device::quitRequested()) step();
             return 0;
         }
         while (!Device::quitRequested()) step();
@@ -97,10 +107,19 @@ int Loop(const Options& o, WindowBackend* window) {
     if (!o.script.empty()) {
         // A script in a window (screenshots need real frames) steps fixed frames, as headless does.
         bool open = true;
+        long done = 0;
         auto step = [&] {
             if (open && !window->PumpEvents()) open = false;
-            if (!open) Device::Quit();
+            if (o.frames && done >= *o.frames) {
+                if (!Device::quitRequested()) Log::Info("stopping after ", *o.frames, " frames (--frames)");
+                open = false;
+            }
+            if (!open) {
+                Device::Quit();
+                return;
+            }
             GameLoop::Step(FixedFrame());
+            ++done;
         };
         int rc = RunScript(o, step);
         if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
