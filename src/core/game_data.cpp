@@ -406,7 +406,7 @@ int GameDataGet::AiCarCount() const { return static_cast<int>(aiCars_.size()); }
 int GameDataGet::GoodNum() const { return static_cast<int>(goods_.size()); }
 
 std::optional<GoodInfo> GameDataGet::GetGoodInfo(int bygoodid) const {
-    if (bygoodid >= GoodNum()) {
+    if (bygoodid < 0 || bygoodid >= GoodNum()) {
         Log::Warn("超出___");
         return std::nullopt;
     }

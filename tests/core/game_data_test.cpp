@@ -97,9 +97,11 @@ TEST(GameDataGet, GoodLookupChecksItsUpperBound) {
     ASSERT_TRUE(g);
     EXPECT_EQ(*g->carids, (std::vector<int32_t>{2}));
     EXPECT_EQ(g->carids.get(), d.GoodsInfoConfigs()[1].carids.get());  // shared with the sheet
-    Log::ClearRecent();
-    EXPECT_FALSE(d.GetGoodInfo(d.GoodNum()));
-    EXPECT_TRUE(Log::Contains("超出___"));
+    for (int miss : {d.GoodNum(), -1, INT32_MIN}) {
+        Log::ClearRecent();
+        EXPECT_FALSE(d.GetGoodInfo(miss)) << miss;
+        EXPECT_TRUE(Log::Contains("超出___")) << miss;
+    }
 }
 
 TEST(GameDataGet, DriverNames) {
