@@ -178,8 +178,8 @@ int App::Run(int argc, char** argv) {
     try {
         auto prefs = SqlitePrefs::Open(A().profile + "/prefs.sqlite");
         if (!prefs->damagedMovedTo().empty())
-            std::cerr << "apexdrift: the saved profile was damaged and could not be read; it was kept as \""
-                      << prefs->damagedMovedTo() << "\" and a new profile was started\n";
+            std::cerr << "apexdrift: the saved profile was damaged; it was kept as \"" << prefs->damagedMovedTo()
+                      << "\" and a new profile holds every entry that could still be read (see the log)\n";
         PlatformPrefs::SetInstance(std::move(prefs));
     } catch (const PrefsOpenError& e) {
         std::cerr << "apexdrift: " << e.what() << "\n";
