@@ -30,6 +30,7 @@ struct AppState {
     std::vector<std::function<void(const Options&, const std::string&)>> startup;
     std::vector<std::function<void(const Options&)>> sceneStart;
     std::vector<std::function<void()>> shutdown;
+    std::string bootScene;
     std::function<std::optional<int>(const Options&)> tool;
 };
 AppState& A() {
@@ -151,6 +152,7 @@ void App::SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()
 void App::AddStartupStep(std::function<void(const Options&, const std::string&)> step) {
     A().startup.push_back(std::move(step));
 }
+void App::SetBootScene(std::string name) { A().bootScene = std::move(name); }
 void App::AddShutdownStep(std::function<void()> step) { A().shutdown.push_back(std::move(step)); }
 void App::AddSceneStartStep(std::function<void(const Options&)> step) { A().sceneStart.push_back(std::move(step)); }
 void App::SetTool(std::function<std::optional<int>(const Options&)> tool) { A().tool = std::move(tool); }
@@ -222,6 +224,11 @@ int App::Run(int argc, char** argv) {
                 std::cerr << "apexdrift: no scene named \"" << o.scene << "\" in " << Assets::Root() << "/scenes\n";
                 rc = 2;
             } else {
+                if (!A().bootScene.empty()) {
+                    if (!SceneLoader::Exists(A().bootScene))
+                        throw DataError(Assets::Root() + "/scenes/" + A().bootScene + ".json: the boot scene is missing");
+                    SceneManager::LoadSceneNow(A().bootScene);
+                }
                 SceneManager::LoadSceneNow(o.scene);
                 for (auto& s : A().sceneStart) s(o);
                 rc = Loop(o, window.get());
