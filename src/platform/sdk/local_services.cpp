@@ -126,7 +126,9 @@ std::string LocalAnalyticsSdk::GetDeviceId() {
     std::string id = prefs.GetString(settings_.deviceIdKey);
     if (!id.empty()) return id;
     static const char* kHex = "0123456789abcdef";
-    for (int i = 0; i < kDeviceIdDigits; ++i) id += kHex[Random::Int(0, 15)];
+    // The stand-in's own draws, from the run's seed: the game's sequence is not shifted.
+    RandomStream rng(Random::seed() ^ 0xDE71CEull);
+    for (int i = 0; i < kDeviceIdDigits; ++i) id += kHex[rng.Int(0, 15)];
     prefs.SetString(settings_.deviceIdKey, id);
     prefs.Save();
     return id;
