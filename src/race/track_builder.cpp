@@ -5,6 +5,7 @@
 
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
+#include "race/track_recovery.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
@@ -111,6 +112,8 @@ void TrackBuilder::Generate() {
     light->intensity = look.sunIntensity;
     light->ambientColor = look.ambient;
     minimap = RenderMinimap(*spline_, roadWidth, 512, minimapScale, minimapCentre);
+    // Any car that leaves the world is put back on this track.
+    if (!root->GetComponent<TrackRecovery>()) root->AddComponent<TrackRecovery>();
 }
 
 void TrackBuilder::BuildWaypoints(GameObject* root, int count) {
