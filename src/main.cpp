@@ -17,6 +17,8 @@
 #include "race/content_check.h"
 
 int main(int argc, char** argv) {
+    // The game context and its managers exist for every first scene, not only the garage.
+    apex::App::SetBootScene("Boot");
     apex::App::SetWindowBackendFactory([] { return std::make_unique<apex::SdlWindow>(); });
     apex::App::AddStartupStep([](const apex::Options& o, const std::string&) {
         apex::GameContext::SetTestBuild(o.testBuild);

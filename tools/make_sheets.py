@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the configuration sheets of assets/data/, the car templates of assets/prefabs/ (bodies from make_cars.py) and
-the game context of assets/scenes/Garage.json from the design tables below.
+the game context (assets/prefabs/GameContext.json, placed by scenes/Boot.json and scenes/Garage.json) from the design
+tables below.
 
 The tables are the design: car classes and upgrade curves, the episode plan, opponents, shop
 goods and every text the sheets refer to. Run it again after changing a table and commit the
@@ -279,13 +280,17 @@ def write_prefabs_and_context():
     for name, rate, maxspeed, acc, color in AI_CARS:
         write_json(f"prefabs/AI_{name}.json", car_prefab(name, "AI", rate, color, rate not in ("C", "B"), maxspeed, acc))
         ai_refs.append(f"#AI_{name}")
+    write_json("prefabs/GameContext.json", {"name": "GameContext", "components": [
+        {"type": "GameContext", "isTest": False, "deleteData": False, "carTemplates": car_refs, "AICars": ai_refs}]})
+    # The game loads the boot scene before whichever scene it starts on; the garage keeps the
+    # context too, for a garage loaded on its own. The context boots the managers, so it is
+    # the scene's first object.
+    write_json("scenes/Boot.json", {"name": "Boot", "objects": [{"prefab": "GameContext"}]})
     scene_path = os.path.join(ASSETS, "scenes", "Garage.json")
     with open(scene_path, encoding="utf-8") as f:
         scene = json.load(f)
-    context = {"name": "GameContext", "components": [
-        {"type": "GameContext", "isTest": False, "deleteData": False, "carTemplates": car_refs, "AICars": ai_refs}]}
-    # The context boots the managers, so it is the scene's first object.
-    scene["objects"] = [context] + [o for o in scene["objects"] if o.get("name") != "GameContext"]
+    scene["objects"] = [{"prefab": "GameContext"}] + [
+        o for o in scene["objects"] if o.get("name") != "GameContext" and o.get("prefab") != "GameContext"]
     write_json("scenes/Garage.json", scene)
 
 

@@ -1,6 +1,6 @@
 // QA console: `ads has` asks for a rewarded video (and so starts a load), `ads watch NAME`
 // requests one the way a screen does (the reward only writes a log line), `ads settle` runs
-// frames until the local SDK has delivered everything it owes (SDK time is wall-clock time).
+// frames until the local SDK has delivered everything it owes (wall-clock time in a window, frames headless).
 #include <algorithm>
 #include <chrono>
 #include <ostream>

@@ -1,6 +1,7 @@
 #include "audio/res_manager.h"
 
 #include "platform/audio/audio_clip.h"
+#include "platform/resources/assets.h"
 
 namespace apex {
 
@@ -10,7 +11,8 @@ ResManager::~ResManager() {
 }
 
 std::shared_ptr<AudioClip> ResManager::LoadAsset(const std::string& path) {
-    if (path.empty()) return nullptr;
+    // A name no shipped clip can have is a miss, not a fault.
+    if (path.empty() || !Assets::IsSafeName(path)) return nullptr;
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     ++loads_;
     auto clip = AudioClip::Load(path);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "core/game_data.h"
 #include "core/player_manager.h"
@@ -43,9 +44,10 @@ const bool kCoreSteps = [] {
     return true;
 }();
 
-// Stages the game cannot run without; a build that lacks one is broken, not merely partial.
-constexpr BootStage kRequired[] = {BootStage::GameDataGet, BootStage::PlayerManager, BootStage::CarManager,
-                                   BootStage::MapManager};
+constexpr const char* kStageNames[] = {"GameDataGet", "PlayerManager", "SetManager",   "GameMgr",
+                                       "ResManager",  "CarManager",    "MapManager",   "TestUnlock",
+                                       "SoundManager", "TextLuangerManager"};
+static_assert(std::size(kStageNames) == static_cast<size_t>(BootStage::Count));
 }  // namespace
 
 void GameContext::RegisterBootStep(BootStage stage, std::function<void(GameContext&)> create,
@@ -56,6 +58,10 @@ void GameContext::RegisterBootStep(BootStage stage, std::function<void(GameConte
     s.release = std::move(release);
 }
 
+std::pair<std::function<void(GameContext&)>, std::function<void()>> GameContext::UnregisterBootStep(BootStage stage) {
+    Step s = std::exchange(Steps()[static_cast<size_t>(stage)], Step{});
+    return {std::move(s.create), std::move(s.release)};
+}
 bool GameContext::HasBootStep(BootStage stage) { return static_cast<bool>(Steps()[static_cast<size_t>(stage)].create); }
 
 void GameContext::ShutdownManagers() {
@@ -84,15 +90,14 @@ void GameContext::Awake() {
 }
 
 void GameContext::Boot() {
-    for (BootStage s : kRequired)
-        if (!HasBootStep(s)) throw std::logic_error("this build has no boot step for a required manager");
+    // Every stage is a manager the game relies on; one missing from this build is a fault.
+    for (size_t i = 0; i < Steps().size(); ++i)
+        if (!Steps()[i].create)
+            throw std::logic_error(std::string("this build has no boot step for ") + kStageNames[i]);
     booted_ = true;
     try {
         for (size_t i = 0; i < Steps().size(); ++i) {
             const Step& s = Steps()[i];
-            // SetManager, GameMgr, ResManager, SoundManager and TextLuangerManager join here
-            // through RegisterBootStep when their subsystems land.
-            if (!s.create) continue;
             if (static_cast<BootStage>(i) == BootStage::TestUnlock && !isTest) continue;
             s.create(*this);
             Releases().push_back(s.release);

@@ -14,7 +14,7 @@
 namespace apex {
 
 // The boot order. Each stage is a dependency of the ones after it; each is registered by the
-// subsystem that owns the manager (RegisterBootStep). Stages nobody registered yet are skipped.
+// subsystem that owns the manager (RegisterBootStep). A stage nobody registered stops the boot.
 enum class BootStage {
     GameDataGet,         // sheets (core)
     PlayerManager,       // profile; needs the player sheet (core)
@@ -68,6 +68,8 @@ public:
     static void RegisterBootStep(BootStage stage, std::function<void(GameContext&)> create,
                                  std::function<void()> release = {});
     static bool HasBootStep(BootStage stage);
+    // Takes a stage's step out (tests: a build that lacks a subsystem); returns it to put back.
+    static std::pair<std::function<void(GameContext&)>, std::function<void()>> UnregisterBootStep(BootStage stage);
     // Destroys every manager, newest first (tests, process end).
     static void ShutdownManagers();
     static bool booted() { return booted_; }

@@ -1,6 +1,7 @@
 #include "core/game_data.h"
 
 #include <algorithm>
+#include <sstream>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,22 @@ const char* CarLevelName(CarLevel level) {
 }
 
 namespace {
+std::string ShowNumber(float v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A price is [kind, amount]: kind 0 coins, 1 tickets; an amount is never negative.
+void CheckPrice(const SheetReader& r, size_t row, const char* field, int32_t kind, int32_t amount) {
+    if (kind != 0 && kind != 1)
+        r.Fail(row, std::string(field) + "[0]", std::to_string(kind) + " is not a price kind (0 coins, 1 tickets)");
+    if (amount < 0) r.Fail(row, std::string(field) + "[1]", "a price is not negative, got " + std::to_string(amount));
+}
+void CheckAmount(const SheetReader& r, size_t row, const std::string& field, int32_t amount) {
+    if (amount < 0) r.Fail(row, field, "an amount is not negative, got " + std::to_string(amount));
+}
+
 void CheckRate(const SheetReader& r, size_t row, const std::string& rate) {
     if (!ParseCarLevel(rate))
         r.Fail(row, "rate", "\"" + rate + "\" is not a car class (C, B, A, S, SS or SSS)");
@@ -38,6 +55,11 @@ std::vector<PlayerConfigSheet> LoadPlayers() {
         r.Int("defaultnos", p.defaultnos);
         r.Int("defaultcoinsByAds", p.defaultcoinsByAds);
         r.Int("defaultnosByAds", p.defaultnosByAds);
+        CheckAmount(r, i, "defaultcoins", p.defaultcoins);
+        CheckAmount(r, i, "defaultdiamond", p.defaultdiamond);
+        CheckAmount(r, i, "defaultnos", p.defaultnos);
+        CheckAmount(r, i, "defaultcoinsByAds", p.defaultcoinsByAds);
+        CheckAmount(r, i, "defaultnosByAds", p.defaultnosByAds);
     });
     return out;
 }
@@ -59,6 +81,16 @@ std::vector<CarInfoConfigSheet> LoadCars() {
         r.Ints("carAcc", c.carAcc, 3);
         r.Ints("carBrake", c.carBrake, 3);
         r.Floats("carNos", c.carNos, 3);
+        CheckPrice(r, i, "price", c.price[0], c.price[1]);
+        CheckPrice(r, i, "carMaxSpeed", c.carMaxSpeed[0], c.carMaxSpeed[1]);
+        CheckPrice(r, i, "carAcc", c.carAcc[0], c.carAcc[1]);
+        CheckPrice(r, i, "carBrake", c.carBrake[0], c.carBrake[1]);
+        // The nitro row is stored as numbers: its kind is read whole and its price truncated,
+        // so both must fit what they become.
+        if (c.carNos[0] != 0.f && c.carNos[0] != 1.f)
+            r.Fail(i, "carNos[0]", ShowNumber(c.carNos[0]) + " is not a price kind (0 coins, 1 tickets)");
+        if (!(c.carNos[1] >= 0.f && c.carNos[1] < 2147483648.f))
+            r.Fail(i, "carNos[1]", "a price is from 0 to 2147483647, got " + ShowNumber(c.carNos[1]));
         if (c.carid < 0) r.Fail(i, "carid", "car ids start at 0, got " + std::to_string(c.carid));
         bool continues = i > 0 && out[i - 1].carid == c.carid;
         if (!continues) {
@@ -94,6 +126,10 @@ std::vector<GoodsInfoConfigSheet> LoadGoods(SheetReader& r) {
         r.Int("des", g.des);
         r.String("temp", g.temp);
         if (g.page < 0 || g.page > 3) r.Fail(i, "page", std::to_string(g.page) + " is not a shop page (0-3)");
+        CheckAmount(r, i, "price", g.price);
+        CheckAmount(r, i, "coinsnum", g.coinsnum);
+        CheckAmount(r, i, "diamondnum", g.diamondnum);
+        CheckAmount(r, i, "nosnum", g.nosnum);
     });
     return out;
 }
@@ -122,6 +158,10 @@ std::vector<MapInfoConfigSheet> LoadMaps(SheetReader& r) {
         r.Int("advice_car", m.advice_car);
         r.Ints("level_unlock_price", m.level_unlock_price, 2);
         r.Ints("aiInfoId", m.aiInfoId);
+        CheckPrice(r, i, "exam_cost", m.exam_cost[0], m.exam_cost[1]);
+        CheckPrice(r, i, "level_unlock_price", m.level_unlock_price[0], m.level_unlock_price[1]);
+        CheckAmount(r, i, "first_price", m.first_price);
+        for (size_t k = 0; k < m.price.size(); ++k) CheckAmount(r, i, "price[" + std::to_string(k) + "]", m.price[k]);
         if (m.mode < 0 || m.mode > 3) r.Fail(i, "mode", std::to_string(m.mode) + " is not a game mode (0-3)");
         if (m.lap < 1) r.Fail(i, "lap", "a level needs at least one lap, got " + std::to_string(m.lap));
         if (m.sceneid < 0) r.Fail(i, "sceneid", "scene ids are not negative, got " + std::to_string(m.sceneid));
@@ -297,7 +337,7 @@ int GameDataGet::AiCarCount() const { return static_cast<int>(aiCars_.size()); }
 int GameDataGet::GoodNum() const { return static_cast<int>(goods_.size()); }
 
 std::optional<GoodInfo> GameDataGet::GetGoodInfo(int bygoodid) const {
-    if (bygoodid >= GoodNum()) {
+    if (bygoodid < 0 || bygoodid >= GoodNum()) {
         Log::Warn("超出___");
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "core/player.h"
 
+#include <limits>
+
 #include "core/game_data.h"
 #include "core/prefs_store.h"
 
@@ -7,14 +9,16 @@ namespace apex {
 
 Player::Player() {
     const PlayerInfo info = GameDataGet::Instance->GetPlayerInfo();
-    coins_ = PrefsStore::GetInt("STR_COINS", info.defaultcoins);
-    diamond_ = PrefsStore::GetInt("STR_TICKETS", info.defaultdiamond);
-    nos_ = PrefsStore::GetInt("STR_NOS", info.defaultnos);
-    SetUsednos(PrefsStore::GetInt("STR_USEDNOS", 0));
-    SetGetcoins(PrefsStore::GetInt("STR_GETCOINS", 0));
-    SetUseddia(PrefsStore::GetInt("STR_USEDDIA", 0));
-    playnum_ = PrefsStore::GetInt("STR_PLAYNUM", 0);
-    startnum_ = PrefsStore::GetInt("STR_START", 0);
+    // Balances and counters never go below zero when written; an edited profile is held to that.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    coins_ = PrefsStore::GetIntIn("STR_COINS", info.defaultcoins, 0, kMax);
+    diamond_ = PrefsStore::GetIntIn("STR_TICKETS", info.defaultdiamond, 0, kMax);
+    nos_ = PrefsStore::GetIntIn("STR_NOS", info.defaultnos, 0, kMax);
+    SetUsednos(PrefsStore::GetIntIn("STR_USEDNOS", 0, 0, kMax));
+    SetGetcoins(PrefsStore::GetIntIn("STR_GETCOINS", 0, 0, kMax));
+    SetUseddia(PrefsStore::GetIntIn("STR_USEDDIA", 0, 0, kMax));
+    playnum_ = PrefsStore::GetIntIn("STR_PLAYNUM", 0, 0, kMax);
+    startnum_ = PrefsStore::GetIntIn("STR_START", 0, 0, kMax);
     guideed_ = PrefsStore::GetBool("STR_GUIDE_ED", false);
     frist_three_star_ = PrefsStore::GetBool("STR_FRIST_THREE", false);
     frist_unlocked_level_c_ = PrefsStore::GetBool("STR_FRIST_UNLOCKCAR_LEVEL_C", false);

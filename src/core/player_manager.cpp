@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/prefs_store.h"
+#include "platform/core/log.h"
 
 namespace apex {
 namespace {
@@ -28,8 +29,15 @@ void PlayerManager::AddCoins(int num) {
     player_.SetGetcoins(Plus(player_.getcoins(), num));
 }
 
+// A negative spend would add money and count it as spent; it is refused like an unaffordable one.
+bool PlayerManager::RefusedNegative(int num, const char* what) {
+    if (num >= 0) return false;
+    Log::Error("refused to spend ", num, " ", what, ": a spend is not negative");
+    return true;
+}
+
 bool PlayerManager::GetCoins(int num) {
-    if (player_.coins() < num) return false;
+    if (RefusedNegative(num, "coins") || player_.coins() < num) return false;
     player_.SetCoins(Plus(player_.coins(), -num));
     return true;
 }
@@ -37,7 +45,7 @@ bool PlayerManager::GetCoins(int num) {
 void PlayerManager::AddNos(int num) { player_.SetNos(Plus(player_.nos(), num)); }
 
 bool PlayerManager::GetNos(int num) {
-    if (player_.nos() < num) return false;
+    if (RefusedNegative(num, "nitro") || player_.nos() < num) return false;
     player_.SetNos(Plus(player_.nos(), -num));
     player_.SetUsednos(Plus(player_.usednos(), num));
     return true;
@@ -46,7 +54,7 @@ bool PlayerManager::GetNos(int num) {
 void PlayerManager::AddTickets(int num) { player_.SetDiamond(Plus(player_.diamond(), num)); }
 
 bool PlayerManager::GetTickets(int num) {
-    if (player_.diamond() < num) return false;
+    if (RefusedNegative(num, "tickets") || player_.diamond() < num) return false;
     player_.SetDiamond(Plus(player_.diamond(), -num));
     player_.SetUseddia(Plus(player_.useddia(), num));
     return true;

@@ -48,6 +48,7 @@ public:
     void SetFrist_used_nos(bool v) { player_.SetFrist_used_nos(v); }
 
 private:
+    static bool RefusedNegative(int num, const char* what);
     Player player_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/prefs_store.h"
 
+#include "platform/core/log.h"
 #include "platform/prefs/platform_prefs.h"
 
 namespace apex {
@@ -9,6 +10,13 @@ constexpr const char* kColorSuffix[4] = {"STR_COLOR_R", "STR_COLOR_G", "STR_COLO
 }  // namespace
 
 int32_t PrefsStore::GetInt(const std::string& key, int32_t def) { return P().GetInt(key, def); }
+int32_t PrefsStore::GetIntIn(const std::string& key, int32_t def, int32_t lo, int32_t hi) {
+    const int32_t v = P().GetInt(key, def);
+    if (v >= lo && v <= hi) return v;
+    const int32_t used = v < lo ? lo : hi;
+    Log::Error("preferences: \"", key, "\" holds ", v, ", outside ", lo, "..", hi, "; using ", used);
+    return used;
+}
 void PrefsStore::SetInt(const std::string& key, int32_t value) { P().SetInt(key, value); }
 float PrefsStore::GetFloat(const std::string& key, float def) { return P().GetFloat(key, def); }
 void PrefsStore::SetFloat(const std::string& key, float value) { P().SetFloat(key, value); }

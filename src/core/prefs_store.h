@@ -12,6 +12,8 @@ namespace apex {
 class PrefsStore {
 public:
     static int32_t GetInt(const std::string& key, int32_t def = 0);
+    // A stored value outside lo..hi (an old or edited profile) is logged and read clamped.
+    static int32_t GetIntIn(const std::string& key, int32_t def, int32_t lo, int32_t hi);
     static void SetInt(const std::string& key, int32_t value);
     static float GetFloat(const std::string& key, float def = 0.f);
     static void SetFloat(const std::string& key, float value);

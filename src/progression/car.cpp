@@ -25,10 +25,10 @@ Car::Car(int id_, std::string name, const Color& templateColor) : id(id_), carna
     price = p.price;
 
     locked_ = PrefsStore::GetBool(K("C.active", id), true);
-    speedLevel_ = PrefsStore::GetInt(K("INT_SPEEDLEVEL", id), 0);
-    brakeLevel_ = PrefsStore::GetInt(K("INT_BRAKELEVEL", id), 0);
-    fuelLevel_ = PrefsStore::GetInt(K("INT_FUELLEVEL", id), 0);
-    accLevel_ = PrefsStore::GetInt(K("INT_ACCLEVEL", id), 0);
+    speedLevel_ = PrefsStore::GetIntIn(K("INT_SPEEDLEVEL", id), 0, 0, level);
+    brakeLevel_ = PrefsStore::GetIntIn(K("INT_BRAKELEVEL", id), 0, 0, level);
+    fuelLevel_ = PrefsStore::GetIntIn(K("INT_FUELLEVEL", id), 0, 0, level);
+    accLevel_ = PrefsStore::GetIntIn(K("INT_ACCLEVEL", id), 0, 0, level);
     color = PrefsStore::GetColor(K("STR_COLOR", id), templateColor);
     isfrist = PrefsStore::GetBool(K("STR_FRIST_SET_COLOR", id), false);
     if (!isfrist) {

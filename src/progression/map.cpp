@@ -1,8 +1,10 @@
 #include "progression/map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/prefs_store.h"
+#include "platform/core/log.h"
 
 namespace apex {
 namespace {
@@ -11,8 +13,14 @@ std::string K(const char* prefix, int n) { return PrefsStore::Key(prefix, n); }
 
 Map::Map(int id_) : id(id_) {
     locked_ = PrefsStore::GetBool(K("STR_MAPLOCKED", id), true);
-    starNum_ = PrefsStore::GetInt(K("STR_STAR", id), 0);
+    // Read back with the bounds a write applies: an edited or old profile is not trusted.
+    starNum_ = PrefsStore::GetIntIn(K("STR_STAR", id), 0, 0, 3);
     bestTime_ = PrefsStore::GetFloat(K("STR_BESTTIME", id), 0.f);
+    if (!(bestTime_ >= 0) || !std::isfinite(bestTime_)) {
+        // A negative record would beat every real time; it reads as "no time yet".
+        Log::Error("preferences: \"", K("STR_BESTTIME", id), "\" holds ", bestTime_, ", not a time; using no time");
+        bestTime_ = 0;
+    }
     played = bestTime_ != 0;
 
     const GameDataGet& d = *GameDataGet::Instance;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+
 namespace apex {
 namespace {
 int IndexIn(const Episode& e, const Map* m) {
@@ -27,9 +29,13 @@ MapManager::MapManager() {
     for (auto& e : Episodes)
         for (size_t i = 0; i < e->maps.size(); ++i)
             if (!e->maps[i]->Locked() && !e->maps[i]->isexam) e->currentMapIndexIn = static_cast<int32_t>(i);
-    if (!Episodes.empty() && Episodes[0]->EpisodeLocked()) {
-        Episodes[0]->SetEpisodeLocked(false);
+    // The first start unlocks the first episode and level. A start killed between those two
+    // writes, or any other profile with nothing to play, gets the same repair.
+    const bool anyUnlocked = std::any_of(mapList.begin(), mapList.end(), [](auto& m) { return !m->Locked(); });
+    if (!Episodes.empty() && (Episodes[0]->EpisodeLocked() || !anyUnlocked)) {
+        if (!Episodes[0]->EpisodeLocked()) Log::Warn("profile: no level was unlocked; the first level is unlocked again");
         if (!Episodes[0]->maps.empty()) Episodes[0]->maps[0]->SetLocked(false);
+        Episodes[0]->SetEpisodeLocked(false);
     }
     for (auto& m : mapList)
         if (!m->Locked()) currentMap = m.get();

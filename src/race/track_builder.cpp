@@ -5,6 +5,7 @@
 
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
+#include "race/track_recovery.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
@@ -51,15 +52,51 @@ GameObject* TrackBuilder::Child(GameObject* parent, const std::string& name, Vec
     return parent->AdoptChild(std::move(g));
 }
 
-void TrackBuilder::Generate() {
+// Authored numbers are checked before any sampling: a huge or non-finite point makes the
+// sample count explode or the length NaN.
+void TrackBuilder::CheckParameters() const {
     if (controlPoints.size() < 3) throw FieldError("controlPoints: a closed track needs at least 3 points");
-    if (roadWidth < 6.f || roadWidth > 40.f) throw FieldError("roadWidth: must be between 6 and 40 metres");
+    if (controlPoints.size() > 2000) throw FieldError("controlPoints: more than 2000 points");
+    auto inWorld = [](float v) { return std::isfinite(v) && std::fabs(v) <= kTrackWorldExtent; };
+    float chord = 0;
+    for (size_t i = 0; i < controlPoints.size(); ++i) {
+        const Vector3& p = controlPoints[i];
+        if (!inWorld(p.x) || !inWorld(p.y) || !inWorld(p.z))
+            throw FieldError("controlPoints[" + std::to_string(i) + "]: each coordinate must be within +-" +
+                             std::to_string(static_cast<int>(kTrackWorldExtent)) + " metres");
+        chord += (controlPoints[(i + 1) % controlPoints.size()] - p).magnitude();
+    }
+    // The centre line is never much longer than the polygon through its points.
+    if (chord > kMaxTrackLength)
+        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) + " m");
+    auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    if (!within(roadWidth, 6.f, 40.f)) throw FieldError("roadWidth: must be between 6 and 40 metres");
+    if (!within(spacing, 0.25f, 20.f)) throw FieldError("spacing: must be between 0.25 and 20 metres");
+    if (!within(banking, -45.f, 45.f)) throw FieldError("banking: must be between -45 and 45 degrees");
+    if (!within(wallHeight, 0.f, 20.f)) throw FieldError("wallHeight: must be between 0 and 20 metres");
+    if (!within(wallOffset, 0.f, 50.f)) throw FieldError("wallOffset: must be between 0 and 50 metres");
+    if (waypointCount < 0 || waypointCount > 2000) throw FieldError("waypointCount: must be between 0 and 2000");
     if (layoutStarts.empty()) throw FieldError("layoutStarts: at least one layout is needed");
     if (!layoutStartLaps.empty() && layoutStartLaps.size() != layoutStarts.size())
         throw FieldError("layoutStartLaps: needs one entry per layout start");
+    for (size_t i = 0; i < layoutStarts.size(); ++i)
+        if (!within(layoutStarts[i], 0.f, kMaxTrackLength))
+            throw FieldError("layoutStarts[" + std::to_string(i) + "]: must be between 0 and the lap length");
+    const std::pair<const char*, int> counts[] = {{"smallNitro", smallNitro},   {"largeNitro", largeNitro},
+                                                  {"ironObstacles", ironObstacles}, {"woodObstacles", woodObstacles},
+                                                  {"roadBlocks", roadBlocks},   {"starZones", starZones},
+                                                  {"flyOverShots", flyOverShots}};
+    for (auto& [name, n] : counts)
+        if (n < 0 || n > 200) throw FieldError(std::string(name) + ": must be between 0 and 200");
+}
+
+void TrackBuilder::Generate() {
+    CheckParameters();
     const TrackStyle look = StyleByName(style);
     spline_ = std::make_shared<TrackSpline>(controlPoints, spacing, banking);
-    if (spline_->length() < 200.f) throw FieldError("controlPoints: the lap is shorter than 200 m");
+    if (!(spline_->length() >= 200.f)) throw FieldError("controlPoints: the lap is shorter than 200 m");
+    if (spline_->length() > kMaxTrackLength)
+        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) + " m");
     int count = waypointCount > 0 ? waypointCount : std::max(8, static_cast<int>(spline_->length() / kWaypointSpacing));
     GameObject* root = gameObject();
     BuildWaypoints(root, count);
@@ -75,6 +112,8 @@ void TrackBuilder::Generate() {
     light->intensity = look.sunIntensity;
     light->ambientColor = look.ambient;
     minimap = RenderMinimap(*spline_, roadWidth, 512, minimapScale, minimapCentre);
+    // Any car that leaves the world is put back on this track.
+    if (!root->GetComponent<TrackRecovery>()) root->AddComponent<TrackRecovery>();
 }
 
 void TrackBuilder::BuildWaypoints(GameObject* root, int count) {

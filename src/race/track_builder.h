@@ -48,6 +48,7 @@ public:
     static constexpr float kWaypointSpacing = 25.f;
 
 private:
+    void CheckParameters() const;
     GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos = {}, Quaternion rot = {});
     void BuildWaypoints(GameObject* root, int count);
     void BuildLayouts(GameObject* root, int count);

@@ -8,6 +8,11 @@
 
 namespace apex {
 
+// Authored track coordinates stay within this many metres of the origin on every axis; a lap
+// is at most kMaxTrackLength long. Beyond that float precision and sample memory run out.
+constexpr float kTrackWorldExtent = 10000.f;
+constexpr float kMaxTrackLength = 50000.f;
+
 struct TrackFrame {
     Vector3 position;
     Vector3 forward;   // direction of travel

@@ -104,6 +104,25 @@ TEST_F(SoundManagerTest, MissingClipsLogAndPlayNothing) {
     EXPECT_TRUE(Log::Contains("路径存在错误"));
 }
 
+// A name no clip can have is a miss like any other, on every channel.
+TEST_F(SoundManagerTest, NamesOutsideTheAllowedCharactersAreMisses) {
+    Boot();
+    sm->PlayBGM(MusicName::RaceBGM(1));
+    for (const char* name : {"../secret", "voice/\xc3\xbcn\xc3\xaf", "BGM#1", "/etc/passwd"}) {
+        Log::ClearRecent();
+        EXPECT_NO_THROW(sm->PlayAudio(name)) << name;
+        EXPECT_TRUE(Log::Contains("路径存在错误")) << name;
+        EXPECT_FALSE(Btn().isPlaying()) << name;
+        Log::ClearRecent();
+        EXPECT_NO_THROW(sm->PlayAudioUninterrupted(name)) << name;
+        EXPECT_TRUE(Log::Contains(std::string(name) + "__路径存在错误")) << name;
+        Log::ClearRecent();
+        EXPECT_NO_THROW(sm->PlayBGM(name)) << name;
+        EXPECT_TRUE(Log::Contains("路径存在错误")) << name;
+        EXPECT_EQ(ClipOf(Music()), "BGM1") << name;
+    }
+}
+
 TEST_F(SoundManagerTest, MissingMusicKeepsThePreviousTrackRunning) {
     Boot();
     sm->PlayBGM(MusicName::RaceBGM(1));

@@ -39,6 +39,18 @@ TEST_F(AppBoot, ProfileSurvivesARestart) {
     EXPECT_NE(second.output.find("\n2\n"), std::string::npos) << second.output;
 }
 
+// Whatever scene a run starts on, the boot has run and the managers exist.
+TEST_F(AppBoot, EveryFirstSceneStartsAfterTheBoot) {
+    std::ofstream(dir + "/check.txt") << "scene\nprefs STR_START\n";
+    for (const char* first : {"Garage", "3", "Sandbox"}) {
+        SCOPED_TRACE(first);
+        fs::remove_all(profile);
+        GameRun r = RunGame(Args() + " --scene " + first + " --script " + dir + "/check.txt");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("\n") + first + "\n1\n"), std::string::npos) << r.output;
+    }
+}
+
 TEST_F(AppBoot, ABrokenSheetStopsWithExitCode2AndNamesTheField) {
     std::ofstream(assets + "/data/PlayerConfigSheetSerializableSet.json")
         << R"({"PlayerConfigs": [{"defaultcoins": "lots", "defaultdiamond": 1, "defaultnos": 1, "defaultcoinsByAds": 1, "defaultnosByAds": 1}]})";

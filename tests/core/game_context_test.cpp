@@ -169,6 +169,21 @@ TEST_F(GameContextTest, BoostersResetAndDoubleReward) {
     EXPECT_EQ(shown, 500);
 }
 
+// A stage nobody registered is a broken build, not a manager quietly left out.
+TEST_F(GameContextTest, AMissingBootStageStopsTheBoot) {
+    auto taken = GameContext::UnregisterBootStep(BootStage::SetManager);
+    ASSERT_TRUE(taken.first);
+    try {
+        SceneManager::LoadSceneNow("Garage");
+        ADD_FAILURE() << "booted";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "this build has no boot step for SetManager");
+    }
+    GameContext::RegisterBootStep(BootStage::SetManager, taken.first, taken.second);
+    EXPECT_EQ(GameDataGet::Instance, nullptr);
+    EXPECT_FALSE(GameContext::booted());
+}
+
 TEST_F(GameContextTest, ABrokenSheetStopsTheBootWithoutHalfBuiltManagers) {
     env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", R"({"AiCarInfoConfigs": [{"id": 0}]})");
     try {

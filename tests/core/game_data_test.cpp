@@ -97,9 +97,11 @@ TEST(GameDataGet, GoodLookupChecksItsUpperBound) {
     ASSERT_TRUE(g);
     EXPECT_EQ(*g->carids, (std::vector<int32_t>{2}));
     EXPECT_EQ(g->carids.get(), d.GoodsInfoConfigs()[1].carids.get());  // shared with the sheet
-    Log::ClearRecent();
-    EXPECT_FALSE(d.GetGoodInfo(d.GoodNum()));
-    EXPECT_TRUE(Log::Contains("超出___"));
+    for (int miss : {d.GoodNum(), -1, INT32_MIN}) {
+        Log::ClearRecent();
+        EXPECT_FALSE(d.GetGoodInfo(miss)) << miss;
+        EXPECT_TRUE(Log::Contains("超出___")) << miss;
+    }
 }
 
 TEST(GameDataGet, DriverNames) {
@@ -175,6 +177,24 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
          "MapInfoConfigSheetSerializableSet", "row 4: aiInfoId[1]: 3 is outside the AI car sheet (3 rows)"},
         {"negative opponent", [](Sheets& s) { s.maps["MapInfoConfigs"][7]["aiInfoId"] = {-1}; },
          "MapInfoConfigSheetSerializableSet", "row 7: aiInfoId[0]: -1 is outside the AI car sheet (3 rows)"},
+        {"nitro price beyond 32 bits", [](Sheets& s) { s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, 3e9, 12.0}; },
+         "CarInfoConfigSheetSerializableSet", "row 1: carNos[1]: a price is from 0 to 2147483647, got 3e+09"},
+        {"negative nitro price", [](Sheets& s) { s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, -4.0, 12.0}; },
+         "CarInfoConfigSheetSerializableSet", "row 1: carNos[1]: a price is from 0 to 2147483647, got -4"},
+        {"half a price kind", [](Sheets& s) { s.cars["CarInfoConfigs"][2]["carNos"] = {0.5, 100.0, 12.0}; },
+         "CarInfoConfigSheetSerializableSet", "row 2: carNos[0]: 0.5 is not a price kind (0 coins, 1 tickets)"},
+        {"unknown price kind", [](Sheets& s) { s.cars["CarInfoConfigs"][0]["price"] = {2, 100}; },
+         "CarInfoConfigSheetSerializableSet", "row 0: price[0]: 2 is not a price kind (0 coins, 1 tickets)"},
+        {"negative step price", [](Sheets& s) { s.cars["CarInfoConfigs"][3]["carBrake"][1] = -100; },
+         "CarInfoConfigSheetSerializableSet", "row 3: carBrake[1]: a price is not negative, got -100"},
+        {"negative exam cost", [](Sheets& s) { s.maps["MapInfoConfigs"][2]["exam_cost"] = {1, -31}; },
+         "MapInfoConfigSheetSerializableSet", "row 2: exam_cost[1]: a price is not negative, got -31"},
+        {"negative reward", [](Sheets& s) { s.maps["MapInfoConfigs"][1]["price"][2] = -300; },
+         "MapInfoConfigSheetSerializableSet", "row 1: price[2]: an amount is not negative, got -300"},
+        {"negative good", [](Sheets& s) { s.goods["GoodsInfoConfigs"][0]["coinsnum"] = -1000; },
+         "GoodsInfoConfigSheetSerializableSet", "row 0: coinsnum: an amount is not negative, got -1000"},
+        {"negative start balance", [](Sheets& s) { s.player["PlayerConfigs"][0]["defaultcoins"] = -5; },
+         "PlayerConfigSheetSerializableSet", "row 0: defaultcoins: an amount is not negative, got -5"},
         {"good unlocking an unknown car", [](Sheets& s) { s.goods["GoodsInfoConfigs"][1]["carids"] = {2, 9}; },
          "GoodsInfoConfigSheetSerializableSet",
          "row 1: carids[1]: 9 is not a car of the car sheet (-1 as the only first element means every car)"},
@@ -196,14 +216,17 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
 }
 
 TEST(GameDataGet, InvalidJsonNamesTheLine) {
-    Env env;
-    env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", "{\n  \"AiCarInfoConfigs\": [\n    {\"id\": 0,,}\n");
-    try {
-        GameDataGet d;
-        ADD_FAILURE() << "accepted";
-    } catch (const DataError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0), 0u)
-            << e.what();
+    // A syntax error and a number no double holds are both bad input with a line.
+    for (const char* row : {"{\"id\": 0,,}", "{\"id\": 1e999}"}) {
+        Env env;
+        env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", std::string("{\n  \"AiCarInfoConfigs\": [\n    ") + row + "\n");
+        try {
+            GameDataGet d;
+            ADD_FAILURE() << "accepted " << row;
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0), 0u)
+                << e.what();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/game_env.h"
 #include "core/prefs_store.h"
+#include "platform/core/log.h"
 
 namespace apex {
 namespace {
@@ -82,12 +83,38 @@ TEST_F(PlayerTest, SpendingAtTheBalanceAndOneAbove) {
         EXPECT_TRUE(c.spend(*pm, 0));
         EXPECT_EQ(c.balance(*pm), 0);
         EXPECT_FALSE(c.spend(*pm, 1));
+
+        // A negative spend would add to the balance and take from the spend counter.
+        Log::ClearRecent();
+        EXPECT_FALSE(c.spend(*pm, -500));
+        EXPECT_FALSE(c.spend(*pm, INT_MIN));
+        EXPECT_TRUE(Log::Contains("a spend is not negative"));
+        EXPECT_EQ(c.balance(*pm), 0);
+        if (c.counter) {
+            EXPECT_EQ(c.counter(*pm), used + start);
+        }
     }
     Restart();
     EXPECT_EQ(pm->Coins(), 0);
     EXPECT_EQ(pm->Tickets(), 0);
     EXPECT_EQ(pm->UsedDia(), 20);
     EXPECT_EQ(pm->UsedNos(), 5);
+}
+
+// Values an old or edited profile holds are read with the bounds a write keeps.
+TEST_F(PlayerTest, OutOfRangeStoredBalancesReadClamped) {
+    for (const char* k : {"STR_COINS", "STR_TICKETS", "STR_NOS", "STR_USEDNOS", "STR_GETCOINS", "STR_USEDDIA", "STR_PLAYNUM"})
+        Prefs().SetInt(k, -40);
+    Log::ClearRecent();
+    Restart();
+    EXPECT_EQ(pm->Coins(), 0);
+    EXPECT_EQ(pm->Tickets(), 0);
+    EXPECT_EQ(pm->Nos(), 0);
+    EXPECT_EQ(pm->UsedNos(), 0);
+    EXPECT_EQ(pm->Getcoins(), 0);
+    EXPECT_EQ(pm->UsedDia(), 0);
+    EXPECT_EQ(pm->PlayNum(), 0);
+    EXPECT_TRUE(Log::Contains("\"STR_COINS\" holds -40, outside 0..2147483647; using 0"));
 }
 
 TEST_F(PlayerTest, EarningRaisesTheLifetimeCoinCounterOnly) {

@@ -64,4 +64,61 @@ quit
     EXPECT_NE(lines.str().find("广告_gameover"), std::string::npos) << lines.str();
 }
 
+// Headless, the SDK stand-ins draw from their own seeded generator and count delays in frames:
+// two runs with one seed that load, miss and watch videos end the same, line for line.
+TEST_F(AdsE2E, SeededHeadlessRunsWithVideosRepeat) {
+    const std::string script = R"(frames 5
+ads has
+frames 40
+ads has
+frames 40
+ads has
+frames 60
+ads has
+ads watch gameover
+frames 30
+ads has
+frames 60
+ads has
+frames 100
+get AdsControl:AdsControl.watchVideoTime
+prefs sdk.analytics.deviceId
+prefs STR_NOS
+quit
+)";
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = profile + "/run" + std::to_string(run);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/sdk_settings.json") << R"({
+          "advert": {"loadDelaySeconds": [0.2, 1.5], "fillRate": 0.5, "videoSeconds": 1, "skipAfterSeconds": 0.5},
+          "consent": {"inArea": true, "answerDelaySeconds": 0.3}})";
+        GameRun r = RunGame(dir, script);
+        ASSERT_EQ(r.code, 0) << r.output;
+        // The profile folder is the one line that may differ.
+        for (size_t at; (at = r.output.find(dir)) != std::string::npos;) r.output.replace(at, dir.size(), "<profile>");
+        outputs[run] = r.output;
+    }
+    EXPECT_NE(outputs[0].find("CorvaneSdk:OnRewardVideoAdLoad"), std::string::npos) << outputs[0];
+    EXPECT_NE(outputs[0].find("no ad to fill"), std::string::npos) << "some loads miss at a fill rate of 0.5";
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// The stand-in's layer and object go before the engine does, not in static destruction.
+TEST_F(AdsE2E, QuittingWhileAVideoIsOnScreenExitsCleanly) {
+    GameRun r = RunGame(profile, R"(frames 5
+ads has
+ads settle
+ads watch gameover
+print AdVideo/btnClose
+frames 2
+quit
+)");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("advert video stand-in: playing"), std::string::npos) << r.output;
+    const size_t down = r.output.find("advert video stand-in: taken down unfinished");
+    ASSERT_NE(down, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Apex Drift stopped (exit code 0)", down), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -123,6 +123,20 @@ TEST(Car, UpgradeStepsAndTheirLimit) {
     EXPECT_EQ(again.AccLevel(), 0);
 }
 
+// An edited profile cannot hold an upgrade beyond the car's rows or below zero.
+TEST(Car, StoredUpgradeLevelsReadWithinTheCarsRows) {
+    Env env;
+    PrefsStore::SetInt("INT_SPEEDLEVEL1", 99);
+    PrefsStore::SetInt("INT_BRAKELEVEL1", -3);
+    Garage g;
+    g.Start();
+    Car& c = g.cars->cars[1];
+    EXPECT_EQ(c.SpeedLevel(), 2);
+    EXPECT_TRUE(c.SpeedMax());
+    EXPECT_EQ(c.BrakeLevel(), 0);
+    EXPECT_EQ(c.NextBrakePrice(), 2002);
+}
+
 TEST(Car, OwnershipIsFlushedAndCounted) {
     Env env;
     auto counting = std::make_unique<test::CountingPrefs>();

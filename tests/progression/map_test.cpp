@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/prefs_store.h"
+#include "platform/core/log.h"
 #include "progression/garage_env.h"
 
 namespace apex {
@@ -55,6 +56,60 @@ TEST(MapManager, FreshInstallation) {
     EXPECT_EQ(second.aiCars[0].cl, CarLevel::SS);
     EXPECT_EQ(second.aiCars[1].id, 1);
     EXPECT_FALSE(second.played);
+}
+
+// A first start killed between its two unlock writes, or any profile with nothing unlocked,
+// starts with the first level playable.
+TEST(MapManager, AProfileWithNoPlayableLevelIsRepaired) {
+    struct Case {
+        const char* what;
+        std::function<void()> stored;
+    };
+    const Case cases[] = {
+        {"episode written, level not", [] { PrefsStore::SetBool("EPISODE_LOCKED0", false); }},
+        {"level written, episode not", [] { PrefsStore::SetBool("STR_MAPLOCKED0", false); }},
+        {"every level locked explicitly",
+         [] {
+             PrefsStore::SetBool("EPISODE_LOCKED0", false);
+             for (int id = 0; id < 9; ++id) PrefsStore::SetBool(PrefsStore::Key("STR_MAPLOCKED", id), true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        c.stored();
+        Garage g;
+        g.Start();
+        EXPECT_EQ(MapLocks(*g.maps), "100|000|000");
+        EXPECT_EQ(EpisodeLocks(*g.maps), "100");
+        EXPECT_EQ(g.maps->currentMap, g.maps->mapList[0].get());
+        EXPECT_EQ(Prefs().GetString("STR_MAPLOCKED0"), "false");
+        EXPECT_EQ(Prefs().GetString("EPISODE_LOCKED0"), "false");
+    }
+}
+
+// Stars and best times read back with the bounds a write applies.
+TEST(Map, StoredStarsAndTimesOutsideTheirBoundsAreNotTrusted) {
+    Env env;
+    PrefsStore::SetInt("STR_STAR1", 7);
+    PrefsStore::SetInt("STR_STAR2", -2);
+    PrefsStore::SetFloat("STR_BESTTIME1", -5.f);
+    PrefsStore::SetFloat("STR_BESTTIME2", 58.25f);
+    Log::ClearRecent();
+    Garage g;
+    g.Start();
+    Map& one = *g.maps->mapList[1];
+    EXPECT_EQ(one.StarNum(), 3);
+    EXPECT_EQ(g.maps->mapList[2]->StarNum(), 0);
+    EXPECT_TRUE(Log::Contains("\"STR_STAR1\" holds 7, outside 0..3; using 3"));
+    EXPECT_EQ(one.BestTime(), 0.f);
+    EXPECT_FALSE(one.played);
+    EXPECT_TRUE(Log::Contains("\"STR_BESTTIME1\" holds -5"));
+    // A real time is recorded again after a bad stored one.
+    one.SetBestTime(64.f);
+    EXPECT_EQ(one.BestTime(), 64.f);
+    EXPECT_EQ(Prefs().GetFloat("STR_BESTTIME1"), 64.f);
+    EXPECT_EQ(g.maps->mapList[2]->BestTime(), 58.25f);
 }
 
 TEST(MapManager, UnlockChainStepByStep) {

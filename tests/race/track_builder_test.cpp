@@ -10,10 +10,10 @@ namespace {
 
 class TrackBuilderTest : public EngineTest {
 protected:
-    void Load(const std::string& builderFields) {
+    void Load(const std::string& builderFields,
+              const std::string& points = "[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]") {
         WriteAsset("scenes/1.json", R"({"objects":[{"name":"Track","components":[{"type":"TrackBuilder",
-            "controlPoints":[[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]])" +
-                                       builderFields + R"(}]}]})");
+            "controlPoints":[)" + points + "]" + builderFields + R"(}]}]})");
         SceneManager::LoadSceneNow("1");
     }
 };
@@ -87,6 +87,35 @@ TEST_F(TrackBuilderTest, BadParametersNameTheField) {
         try {
             Load(c.fields);
             ADD_FAILURE() << c.fields;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Numbers that once overflowed the sampler or made it run out of memory.
+TEST_F(TrackBuilderTest, OutOfWorldNumbersAreRefusedBeforeSampling) {
+    struct Case {
+        const char* points;
+        const char* fields;
+        const char* message;
+    } cases[] = {
+        {"[0,0,0],[0,0,300],[1e38,0,420],[300,0,0]", "", "scenes/1.json: Track: TrackBuilder: controlPoints[2]: each coordinate"},
+        {"[0,0,0],[0,0,300],[1e308,0,420],[300,0,0]", "", "Track: TrackBuilder.controlPoints: [2]: number out of range"},
+        {"[0,0,0],[0,0,300],[150,0,9223372036854775807],[300,0,0]", "", "Track: TrackBuilder: controlPoints[2]: each coordinate"},
+        {"[0,0,0],[0,0,300],[150,0,-99999999],[300,0,0]", "", "Track: TrackBuilder: controlPoints[2]: each coordinate"},
+        {"[0,0,0],[0,0,9000],[9000,0,9000],[9000,0,-9000],[-9000,0,-9000],[-9000,0,9000],[0,0,9000],[0,0,-9000]", "",
+         "Track: TrackBuilder: controlPoints: the lap is longer than"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"spacing":0.0000001)", "Track: TrackBuilder: spacing: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"banking":1000)", "Track: TrackBuilder: banking: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"smallNitro":2000000000)", "Track: TrackBuilder: smallNitro: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"waypointCount":100000000)", "Track: TrackBuilder: waypointCount: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"layoutStarts":[-5])", "Track: TrackBuilder: layoutStarts[0]: must be between"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Load(c.fields, c.points);
+            ADD_FAILURE() << c.points << c.fields;
         } catch (const DataError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }

@@ -22,9 +22,14 @@ protected:
         dir = std::filesystem::path(::testing::TempDir()) / "apex_app_window";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "assets/scenes");
-        // The game's data (SDK settings, sheets) come along; only the scene is the test's own.
-        std::filesystem::copy(std::string(APEX_SOURCE_DIR) + "/assets/data", dir / "assets/data",
-                              std::filesystem::copy_options::recursive);
+        // The game's data (SDK settings, sheets) and what the boot loads (its scene, the context's
+        // prefabs and their looks) come along; only the scene shot is the test's own.
+        const std::string shipped = std::string(APEX_SOURCE_DIR) + "/assets";
+        std::filesystem::copy(shipped + "/data", dir / "assets/data", std::filesystem::copy_options::recursive);
+        for (auto& e : std::filesystem::directory_iterator(shipped))
+            if (e.is_directory() && e.path().filename() != "data" && e.path().filename() != "scenes")
+                std::filesystem::create_directory_symlink(e.path(), dir / "assets" / e.path().filename());
+        std::filesystem::copy_file(shipped + "/scenes/Boot.json", dir / "assets/scenes/Boot.json");
         std::ofstream(dir / "assets/scenes/Shot.json") << R"({ "name": "Shot", "objects": [
           { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
             "components": [ { "type": "Camera", "backgroundColor": [0, 1, 0, 1] } ] },

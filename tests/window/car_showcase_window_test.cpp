@@ -39,6 +39,8 @@ protected:
         fs::create_directories(dir / "assets/scenes");
         for (const char* sub : {"data", "prefabs", "audio"})
             fs::copy(std::string(APEX_SOURCE_DIR) + "/assets/" + sub, dir / "assets" / sub, fs::copy_options::recursive);
+        // The boot scene loads before the test's own.
+        fs::copy_file(std::string(APEX_SOURCE_DIR) + "/assets/scenes/Boot.json", dir / "assets/scenes/Boot.json");
     }
     // Players in the front row, opponents behind, on a grey floor under the sun.
     void WriteScene(const std::string& name, bool withCars) {

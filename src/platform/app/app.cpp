@@ -31,6 +31,8 @@ struct AppState {
     std::function<std::unique_ptr<WindowBackend>()> windowFactory;
     std::vector<std::function<void(const Options&, const std::string&)>> startup;
     std::vector<std::function<void(const Options&)>> sceneStart;
+    std::vector<std::function<void()>> shutdown;
+    std::string bootScene;
     std::function<std::optional<int>(const Options&)> tool;
 };
 AppState& A() {
@@ -83,13 +85,23 @@ float FixedFrame() { return 1.f / static_cast<float>(std::max(1, Device::targetF
 int Loop(const Options& o, WindowBackend* window) {
     if (!window) {
         // Headless: a fixed frame interval, so a seed always gives the same run.
-        auto step = [] { GameLoop::Step(FixedFrame()); };
+        // With --frames the whole run, script included, is at most that many frames.
+        long done = 0;
+        auto step = [&] {
+            if (o.frames && done >= *o.frames) {
+                if (!Device::quitRequested()) Log::Info("stopping after ", *o.frames, " frames (--frames)");
+                Device::Quit();
+                return;
+            }
+            GameLoop::Step(FixedFrame());
+            ++done;
+        };
         if (!o.script.empty()) {
             int rc = RunScript(o, step);
             if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
         }
         if (o.frames) {
-            for (long i = 0; i < *o.frames && !Device::quitRequested(); ++i) step();
+            while (done < *o.frames && !Device::quitRequested()) step();
             return 0;
         }
         while (!Device::quitRequested()) step();
@@ -98,10 +110,19 @@ int Loop(const Options& o, WindowBackend* window) {
     if (!o.script.empty()) {
         // A script in a window (screenshots need real frames) steps fixed frames, as headless does.
         bool open = true;
+        long done = 0;
         auto step = [&] {
             if (open && !window->PumpEvents()) open = false;
-            if (!open) Device::Quit();
+            if (o.frames && done >= *o.frames) {
+                if (!Device::quitRequested()) Log::Info("stopping after ", *o.frames, " frames (--frames)");
+                open = false;
+            }
+            if (!open) {
+                Device::Quit();
+                return;
+            }
             GameLoop::Step(FixedFrame());
+            ++done;
         };
         int rc = RunScript(o, step);
         if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
@@ -139,6 +160,8 @@ void App::SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()
 void App::AddStartupStep(std::function<void(const Options&, const std::string&)> step) {
     A().startup.push_back(std::move(step));
 }
+void App::SetBootScene(std::string name) { A().bootScene = std::move(name); }
+void App::AddShutdownStep(std::function<void()> step) { A().shutdown.push_back(std::move(step)); }
 void App::AddSceneStartStep(std::function<void(const Options&)> step) { A().sceneStart.push_back(std::move(step)); }
 void App::SetTool(std::function<std::optional<int>(const Options&)> tool) { A().tool = std::move(tool); }
 
@@ -165,8 +188,8 @@ int App::Run(int argc, char** argv) {
     try {
         auto prefs = SqlitePrefs::Open(A().profile + "/prefs.sqlite");
         if (!prefs->damagedMovedTo().empty())
-            std::cerr << "apexdrift: the saved profile was damaged and could not be read; it was kept as \""
-                      << prefs->damagedMovedTo() << "\" and a new profile was started\n";
+            std::cerr << "apexdrift: the saved profile was damaged; it was kept as \"" << prefs->damagedMovedTo()
+                      << "\" and a new profile holds every entry that could still be read (see the log)\n";
         PlatformPrefs::SetInstance(std::move(prefs));
     } catch (const PrefsOpenError& e) {
         std::cerr << "apexdrift: " << e.what() << "\n";
@@ -225,6 +248,11 @@ int App::Run(int argc, char** argv) {
                 std::cerr << "apexdrift: no scene named \"" << o.scene << "\" in " << Assets::Root() << "/scenes\n";
                 rc = 2;
             } else {
+                if (!A().bootScene.empty()) {
+                    if (!SceneLoader::Exists(A().bootScene))
+                        throw DataError(Assets::Root() + "/scenes/" + A().bootScene + ".json: the boot scene is missing");
+                    SceneManager::LoadSceneNow(A().bootScene);
+                }
                 SceneManager::LoadSceneNow(o.scene);
                 for (auto& s : A().sceneStart) s(o);
                 rc = Loop(o, window.get());
@@ -238,6 +266,14 @@ int App::Run(int argc, char** argv) {
         std::cerr << "apexdrift: fatal: " << e.what() << "\n";
         Log::Error("fatal: ", e.what());
         rc = 1;
+    }
+    // Services go before the objects and layers they draw into, not in static destruction.
+    for (auto it = A().shutdown.rbegin(); it != A().shutdown.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (const std::exception& e) {
+            Log::Error("shutdown: ", e.what());
+        }
     }
     try {
         GameLoop::Reset();

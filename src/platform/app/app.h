@@ -20,6 +20,11 @@ public:
     static void SetWindowBackendFactory(std::function<std::unique_ptr<WindowBackend>()> f);
     // Services that need the profile folder or options hook in here (preferences, SDKs, ...).
     static void AddStartupStep(std::function<void(const Options&, const std::string& profileDir)> step);
+    // A scene loaded before the first scene of every run (whatever --scene names): what lives
+    // for the whole run is set up there.
+    static void SetBootScene(std::string name);
+    // Runs at exit, last added first, while the scene, renderer and 2D layers still exist.
+    static void AddShutdownStep(std::function<void()> step);
     // Runs once the first scene is active (the sandbox puts its car in here).
     static void AddSceneStartStep(std::function<void(const Options&)> step);
     // A command-line tool that runs instead of the game when it returns an exit code.

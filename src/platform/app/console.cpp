@@ -1,6 +1,7 @@
 #include "platform/app/console.h"
 
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -100,7 +101,8 @@ float ParseFloat(const std::string& s, const char* what) {
     try {
         size_t used = 0;
         float v = std::stof(s, &used);
-        if (used != s.size()) throw std::invalid_argument(s);
+        // "inf" and "nan" parse as floats but no command means them.
+        if (used != s.size() || !std::isfinite(v)) throw std::invalid_argument(s);
         return v;
     } catch (const std::exception&) {
         throw ConsoleError(std::string("expected ") + what + ", got \"" + s + "\"");
@@ -121,10 +123,17 @@ std::string ShowTransformField(Transform* t, const std::string& field) {
 }
 
 void Builtins(std::map<std::string, Console::Handler>& m) {
-    m["frames"] = [](const std::string& rest, std::ostream&) { StepFrames(ParseCount(rest, "a frame count")); };
+    m["frames"] = [](const std::string& rest, std::ostream&) {
+        const long n = ParseCount(rest, "a frame count");
+        if (n > Console::kMaxFrames)
+            throw ConsoleError("a frame count is at most " + std::to_string(Console::kMaxFrames) + ", got " + rest);
+        StepFrames(n);
+    };
     m["wait"] = [](const std::string& rest, std::ostream&) {
         float s = ParseFloat(rest, "seconds");
         if (s < 0) throw ConsoleError("seconds cannot be negative");
+        if (s > Console::kMaxWaitSeconds)
+            throw ConsoleError("a wait is at most " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " s, got " + rest);
         const float end = Time::time() + s;
         while (Time::time() + 1e-5f < end && !Device::quitRequested()) {
             if (Time::timeScale() <= 0) throw ConsoleError("game time is stopped (time scale 0)");

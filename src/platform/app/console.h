@@ -19,6 +19,9 @@ public:
 
     // Adds or replaces a command (later services plug in `screenshot`, `autopilot`, ...).
     static void Register(const std::string& name, Handler handler);
+    // Longest single `frames` and `wait` a script may ask for (about six hours, one hour).
+    static constexpr long kMaxFrames = 1000000;
+    static constexpr float kMaxWaitSeconds = 3600.f;
     static bool Has(const std::string& name);
 
     // Runs the script; `stepFrame` advances the game one frame. Returns the exit code:

@@ -21,7 +21,7 @@ std::string UsageText() {
            "  --seed N            seed the random generator; headless runs repeat exactly for a seed\n"
            "  --scene NAME        start in scene NAME (default: Garage)\n"
            "  --script FILE|-     run console commands from FILE, or from standard input with -\n"
-           "  --frames N          run N frames, then exit\n"
+           "  --frames N          run N frames, then exit (a script's frames count)\n"
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
            "  --gles              draw through an OpenGL ES 3.0 context, as on a phone (same renderer)\n"

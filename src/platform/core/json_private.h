@@ -23,4 +23,8 @@ private:
     const JsonNode* node_;
 };
 
+// Parses JSON text; any fault (syntax, a number like 1e999 that overflows) becomes a DataError
+// "file: line N: not valid JSON (...)".
+JsonNode ParseJsonText(const std::string& file, const std::string& text);
+
 }  // namespace apex

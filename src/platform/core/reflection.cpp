@@ -1,5 +1,6 @@
 #include "platform/core/reflection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,47 @@ std::string Kind(const Json& in) {
 }
 }  // namespace jsonv
 
+namespace {
+// Only the position of the first fault matters; a second pass finds it when the DOM parser
+// reports an error without one (number overflow).
+struct FaultFinder : nlohmann::json_sax<JsonNode> {
+    size_t at = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        at = position;
+        return false;
+    }
+};
+}  // namespace
+
+JsonNode ParseJsonText(const std::string& file, const std::string& text) {
+    try {
+        return JsonNode::parse(text);
+    } catch (const JsonNode::exception& e) {
+        size_t at = text.size();
+        if (auto* pe = dynamic_cast<const JsonNode::parse_error*>(&e)) {
+            at = pe->byte;
+        } else {
+            FaultFinder f;
+            JsonNode::sax_parse(text, &f);
+            at = f.at;
+        }
+        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+        throw DataError(file + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
+    }
+}
+
 std::string ShowFloat(double v) {
     if (std::isnan(v)) return "nan";
     char buf[64];
@@ -38,6 +80,8 @@ static float ReadNumber(const JsonNode& j, const char* what = "a number") {
     if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got " + jsonv::Kind(j));
     double d = j.get<double>();
     if (!std::isfinite(d)) throw FieldError("expected a finite number");
+    // Casting a double beyond float range is undefined; refuse it like a non-finite one.
+    if (std::fabs(d) > 3.0e38) throw FieldError("number out of range: " + j.dump());
     return static_cast<float>(d);
 }
 

@@ -1,6 +1,9 @@
 #include "platform/prefs/platform_prefs.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "platform/core/log.h"
 
 #include "platform/core/app_events.h"
 
@@ -33,6 +36,13 @@ std::string PlatformPrefs::ToText(const PrefValue& v) {
         return std::string(buf, r.ptr);
     }
     return std::get<std::string>(v);
+}
+
+bool PlatformPrefs::Storable(const std::string& key, const PrefValue& v) {
+    const float* f = std::get_if<float>(&v);
+    if (!f || std::isfinite(*f)) return true;
+    Log::Error("preferences: refused to store ", ToText(v), " as \"", key, "\"; the previous value is kept");
+    return false;
 }
 
 PlatformPrefs& PlatformPrefs::Instance() {

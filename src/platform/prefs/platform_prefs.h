@@ -31,6 +31,9 @@ public:
     void SetString(const std::string& key, const std::string& v) { Set(key, PrefValue{v}); }
 
     static std::string ToText(const PrefValue& v);
+    // False (with a log line) for a value no store may keep: a NaN or infinite float. The
+    // previous value stays.
+    static bool Storable(const std::string& key, const PrefValue& v);
 
     // The store the game uses.
     static PlatformPrefs& Instance();
@@ -43,7 +46,9 @@ class MemoryPrefs : public PlatformPrefs {
 public:
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
     std::optional<PrefValue> Get(const std::string& key) const override;
-    void Set(const std::string& key, const PrefValue& value) override { values_[key] = value; }
+    void Set(const std::string& key, const PrefValue& value) override {
+        if (Storable(key, value)) values_[key] = value;
+    }
     void DeleteKey(const std::string& key) override { values_.erase(key); }
     void DeleteAll() override { values_.clear(); }
     void Save() override {}

@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "platform/core/log.h"
 
@@ -13,10 +17,17 @@ namespace apex {
 namespace fs = std::filesystem;
 
 namespace {
+// What could still be read from a store being replaced: it goes into the fresh one.
+struct Salvage {
+    std::map<std::string, PrefValue> entries;
+    std::vector<std::string> unreadable;  // "key (why)"
+};
+
 // Failure while opening: either the file is not a usable preferences database (move it aside)
 // or the store cannot be reached at all (stop, touch nothing).
 struct Damaged : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    Damaged(const std::string& what, std::shared_ptr<Salvage> s = nullptr) : std::runtime_error(what), salvage(std::move(s)) {}
+    std::shared_ptr<Salvage> salvage;
 };
 
 bool IsDamageCode(int rc) {
@@ -32,6 +43,80 @@ std::string Stamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
+}
+
+bool TableExists(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs'", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return found;
+}
+
+// Reads every entry; an entry no PrefValue can hold (NULL, BLOB, an integer beyond 32 bits)
+// is listed as unreadable rather than failing the whole store. Returns the step result.
+int ReadEntries(sqlite3* db, std::map<std::string, PrefValue>& out, std::vector<std::string>& unreadable) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    int step;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(k ? k : "", k ? sqlite3_column_bytes(s, 0) : 0);
+        switch (sqlite3_column_type(s, 1)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                    unreadable.push_back(key + " (an integer outside 32 bits)");
+                else out[key] = static_cast<int32_t>(v);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                double v = sqlite3_column_double(s, 1);
+                if (!std::isfinite(static_cast<float>(v))) unreadable.push_back(key + " (a number beyond float range)");
+                else out[key] = static_cast<float>(v);
+                break;
+            }
+            case SQLITE_TEXT:
+                out[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+                break;
+            case SQLITE_NULL: unreadable.push_back(key + " (no value)"); break;
+            default: unreadable.push_back(key + " (neither a number nor a text)"); break;
+        }
+    }
+    sqlite3_finalize(s);
+    return step;
+}
+
+// Builds a store at `to` holding `entries`, in one transaction, synced; true when it is complete.
+bool WriteStore(const std::string& to, const std::map<std::string, PrefValue>& entries, std::string& error) {
+    std::error_code ec;
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(to + side, ec);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(to.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* s = nullptr;
+    ok = ok && sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
+                                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &s, nullptr) == SQLITE_OK;
+    for (auto it = entries.begin(); ok && it != entries.end(); ++it) {
+        sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+        if (auto* i = std::get_if<int32_t>(&it->second)) sqlite3_bind_int64(s, 2, *i);
+        else if (auto* f = std::get_if<float>(&it->second)) sqlite3_bind_double(s, 2, static_cast<double>(*f));
+        else {
+            const auto& str = std::get<std::string>(it->second);
+            sqlite3_bind_text(s, 2, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) error = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close_v2(db);
+    if (!ok) fs::remove(to, ec);
+    return ok;
 }
 }  // namespace
 
@@ -79,10 +164,15 @@ SqlitePrefs::~SqlitePrefs() = default;
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
     std::unique_ptr<SqlitePrefs> p(new SqlitePrefs(path));
+    const std::string rebuilt = path + ".rebuilt";
+    std::error_code ec;
+    // A kill between moving a damaged file aside and putting its rebuilt store in place.
+    if (!fs::exists(path, ec) && fs::exists(rebuilt, ec)) fs::rename(rebuilt, path, ec);
     auto attempt = [&]() {
         Db& d = *p->db_;
         d.Close();
         p->cache_.clear();
+        const bool existed = fs::exists(path, ec) && fs::file_size(path, ec) > 0;
         int rc = sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             std::string err = d.db ? sqlite3_errmsg(d.db) : sqlite3_errstr(rc);
@@ -93,6 +183,26 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
         sqlite3_busy_timeout(d.db, 2000);
         // The first statement reads the header: a foreign file fails here as "not a database".
         d.Exec(path, "PRAGMA schema_version");
+        {
+            sqlite3_stmt* s = d.Prepare(path, "PRAGMA quick_check");
+            int step = sqlite3_step(s);
+            std::string res = step == SQLITE_ROW && sqlite3_column_text(s, 0)
+                                  ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0))
+                                  : d.Error();
+            sqlite3_finalize(s);
+            // The first finding is enough to name the fault.
+            if (res != "ok") throw Damaged("integrity check failed: " + res.substr(0, res.find('\n')));
+        }
+        if (sqlite3_db_readonly(d.db, "main") == 1) {
+            // A writable file the library will only read has a header it does not accept
+            // (the format version bytes): damage, but its entries can still be read.
+            if (::access(path.c_str(), W_OK) == 0 && ::access(fs::path(path).parent_path().c_str(), W_OK) == 0) {
+                auto salvage = std::make_shared<Salvage>();
+                if (TableExists(d.db)) ReadEntries(d.db, salvage->entries, salvage->unreadable);
+                throw Damaged("the file header marks it read-only", salvage);
+            }
+            throw PrefsOpenError("cannot open the preferences file \"" + path + "\": the file is read-only");
+        }
         {
             sqlite3_stmt* s = d.Prepare(path, "PRAGMA journal_mode=WAL");
             std::string mode;
@@ -106,51 +216,21 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
                                      "\": write-ahead logging is not available (" + d.Error() + ")");
         }
         d.Exec(path, "PRAGMA synchronous=NORMAL");
-        {
-            sqlite3_stmt* s = d.Prepare(path, "PRAGMA quick_check");
-            int step = sqlite3_step(s);
-            std::string res = step == SQLITE_ROW && sqlite3_column_text(s, 0)
-                                  ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0))
-                                  : d.Error();
-            sqlite3_finalize(s);
-            // The first finding is enough to name the fault.
-            if (res != "ok") throw Damaged("integrity check failed: " + res.substr(0, res.find('\n')));
-        }
-        if (sqlite3_db_readonly(d.db, "main") == 1)
-            throw PrefsOpenError("cannot open the preferences file \"" + path + "\": the file is read-only");
+        if (existed && !TableExists(d.db))
+            Log::Error("preferences file \"", path, "\" is damaged: its table of entries is missing; an empty one was created");
         d.Exec(path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         // Proves the store takes writes before the game relies on it.
         d.Exec(path, "BEGIN IMMEDIATE; COMMIT;");
 
-        sqlite3_stmt* s = d.Prepare(path, "SELECT key, value FROM prefs");
-        int step;
-        while ((step = sqlite3_step(s)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
-            switch (sqlite3_column_type(s, 1)) {
-                case SQLITE_INTEGER: {
-                    sqlite3_int64 v = sqlite3_column_int64(s, 1);
-                    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-                        sqlite3_finalize(s);
-                        throw Damaged("entry \"" + key + "\" holds an integer outside 32 bits");
-                    }
-                    p->cache_[key] = static_cast<int32_t>(v);
-                    break;
-                }
-                case SQLITE_FLOAT: p->cache_[key] = static_cast<float>(sqlite3_column_double(s, 1)); break;
-                case SQLITE_TEXT:
-                    p->cache_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                                                 sqlite3_column_bytes(s, 1));
-                    break;
-                default:
-                    sqlite3_finalize(s);
-                    throw Damaged("entry \"" + key + "\" holds neither a number nor a text");
-            }
-        }
-        sqlite3_finalize(s);
+        auto salvage = std::make_shared<Salvage>();
+        int step = ReadEntries(d.db, salvage->entries, salvage->unreadable);
         if (step != SQLITE_DONE) {
             if (IsDamageCode(step)) throw Damaged(d.Error());
             throw PrefsOpenError("cannot read the preferences file \"" + path + "\": " + d.Error());
         }
+        if (!salvage->unreadable.empty())
+            throw Damaged(std::to_string(salvage->unreadable.size()) + " entries cannot be read", salvage);
+        p->cache_ = std::move(salvage->entries);
         d.upsert = d.Prepare(path,
                              "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -163,8 +243,16 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
         return p;
     } catch (const Damaged& e) {
         p->db_->Close();
+        // What could be read goes into a complete new store first; only then is the damaged
+        // file moved aside and the new one put in its place, so a kill at any point loses nothing.
+        const std::shared_ptr<Salvage> salvage = e.salvage;
+        if (salvage) {
+            std::string error;
+            if (!WriteStore(rebuilt, salvage->entries, error))
+                throw PrefsOpenError("the preferences file \"" + path + "\" is damaged (" + e.what() +
+                                     ") and its entries cannot be copied to \"" + rebuilt + "\": " + error);
+        }
         std::string target = path + ".damaged-" + Stamp();
-        std::error_code ec;
         for (int n = 2; fs::exists(target, ec); ++n) target = path + ".damaged-" + Stamp() + "-" + std::to_string(n);
         fs::rename(path, target, ec);
         if (ec)
@@ -178,8 +266,17 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
                     throw PrefsOpenError("cannot move \"" + path + side + "\" aside: " + ec.message());
             }
         }
-        Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target,
-                   "\" and started a fresh profile");
+        if (salvage) {
+            fs::rename(rebuilt, path, ec);
+            if (ec) throw PrefsOpenError("cannot put the rebuilt preferences file in place: " + ec.message());
+            for (const std::string& key : salvage->unreadable)
+                Log::Error("preferences: entry ", key, " could not be read; it falls back to its default");
+            Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target, "\" and carried ",
+                       salvage->entries.size(), " readable entries into a new one");
+        } else {
+            Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target,
+                       "\" and started a fresh profile");
+        }
         p->damagedMovedTo_ = target;
     }
     try {
@@ -204,6 +301,7 @@ void SqlitePrefs::WriteFailed(const std::string& what) {
 }
 
 void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
+    if (!Storable(key, value)) return;
     cache_[key] = value;  // this run sees the value even if the disk refused it
     sqlite3_stmt* s = db_->upsert;
     sqlite3_reset(s);

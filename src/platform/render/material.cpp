@@ -159,8 +159,12 @@ void FieldTraits<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, 
             throw FieldError("expected a material object or \"materials/<name>\", got \"" + name + "\"");
         auto text = Assets::ReadText(name + ".json");
         if (!text) throw FieldError("no material file " + name + ".json");
-        JsonNode parsed = JsonNode::parse(*text, nullptr, false);
-        if (parsed.is_discarded()) throw FieldError(name + ".json is not valid JSON");
+        JsonNode parsed;
+        try {
+            parsed = ParseJsonText(name + ".json", *text);
+        } catch (const DataError& e) {
+            throw FieldError(e.what());
+        }
         try {
             v = Material::FromJson(parsed);
         } catch (const FieldError& e) {
@@ -247,6 +251,33 @@ bool Textures::IsProcedural(const std::string& n) {
 
 std::shared_ptr<Texture> Textures::Decode(const std::string& bytes, TextureOptions options, std::string& error) {
     int w = 0, h = 0, comp = 0;
+    // Only PNG ships; the header's size is checked before the decoder allocates for it, so a
+    // tiny file cannot ask for gigabytes.
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, kPng, 8) != 0) {
+        error = "not a PNG file";
+        return nullptr;
+    }
+    if (bytes.size() > kMaxImageFileBytes) {
+        error = "file larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MB";
+        return nullptr;
+    }
+    // The first chunk is IHDR: width and height, big-endian, at bytes 16 and 20.
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) {
+        error = "PNG without its header chunk";
+        return nullptr;
+    }
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    const uint32_t side = static_cast<uint32_t>(kMaxImageSide);
+    if (be32(16) == 0 || be32(20) == 0 || be32(16) > side || be32(20) > side) {
+        error = std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + " pixels is beyond " + std::to_string(side) + "x" +
+                std::to_string(side);
+        return nullptr;
+    }
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                                 static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!data) {

@@ -90,7 +90,10 @@ class Textures {
 public:
     static std::shared_ptr<Texture> Get(const std::string& name);
     static bool IsProcedural(const std::string& name);
-    // Decodes a PNG (or any stb_image format) into RGBA rows, bottom row first; throws FieldError.
+    // Largest image the game decodes: side in pixels and file size.
+    static constexpr int kMaxImageSide = 8192;
+    static constexpr size_t kMaxImageFileBytes = size_t{64} << 20;
+    // Decodes a PNG into RGBA rows, bottom row first; throws FieldError.
     static std::shared_ptr<Texture> LoadFile(const std::string& path, TextureOptions options = {true, true, true});
     // The same from bytes in memory; null with `error` set when they are not an image.
     static std::shared_ptr<Texture> Decode(const std::string& bytes, TextureOptions options, std::string& error);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_private.h"
 #include "platform/resources/assets.h"
 
 namespace apex {
@@ -62,12 +63,7 @@ SheetReader::SheetReader(const std::string& resource, const std::string& arrayFi
     file_ = Assets::Path(rel);
     auto text = Assets::ReadText(rel);
     if (!text) throw DataError(file_ + ": cannot read the sheet file");
-    try {
-        doc_->root = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        size_t line = 1 + std::count(text->begin(), text->begin() + std::min(e.byte, text->size()), '\n');
-        throw DataError(file_ + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
-    }
+    doc_->root = ParseJsonText(file_, *text);
     json& root = doc_->root;
     if (!root.is_object() || !root.contains(arrayField) || !root[arrayField].is_array())
         throw DataError(file_ + ": (root): " + arrayField + ": expected {\"" + arrayField + "\": [ rows ]}");
@@ -148,11 +144,7 @@ SettingsReader::SettingsReader(const std::string& relative, const std::string& w
     file_ = Assets::Path(relative);
     auto text = Assets::ReadText(relative);
     if (!text) throw DataError(file_ + ": missing (" + what + ")");
-    try {
-        doc_->root = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file_ + ": not valid JSON: " + e.what());
-    }
+    doc_->root = ParseJsonText(file_, *text);
     if (!doc_->root.is_object()) throw DataError(file_ + ": expected an object at the top");
 }
 

@@ -227,15 +227,7 @@ private:
     std::vector<Deferred> deferred_;
 };
 
-JsonNode ParseFile(const std::string& file, const std::string& text) {
-    try {
-        return JsonNode::parse(text);
-    } catch (const JsonNode::parse_error& e) {
-        size_t line = 1;
-        for (size_t i = 0; i < e.byte && i < text.size(); ++i) line += text[i] == '\n';
-        throw DataError(file + ": line " + std::to_string(line) + ": invalid JSON (" + e.what() + ")");
-    }
-}
+JsonNode ParseFile(const std::string& file, const std::string& text) { return ParseJsonText(file, text); }
 
 void BuildRoots(FileReader& r, const JsonNode& doc, bool scene) {
     if (scene) {

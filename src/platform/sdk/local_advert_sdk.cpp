@@ -167,7 +167,9 @@ private:
 }  // namespace
 
 LocalAdvertSdk::LocalAdvertSdk(SdkSettings::Advert s)
-    : settings_(s), standIn_(std::make_unique<VideoStandIn>(s.videoSeconds, s.skipAfterSeconds, s.closeWhenDone)) {}
+    : settings_(s),
+      standIn_(std::make_unique<VideoStandIn>(s.videoSeconds, s.skipAfterSeconds, s.closeWhenDone)),
+      rng_(Random::seed() ^ 0xAD5EEDull) {}
 
 LocalAdvertSdk::~LocalAdvertSdk() = default;
 
@@ -215,12 +217,14 @@ void LocalAdvertSdk::CountLoad(const std::string& kind, const AdSlot& slot) {
 bool LocalAdvertSdk::DrawFill() {
     if (settings_.fillRate >= 1.f) return true;
     if (settings_.fillRate <= 0.f) return false;
-    return Random::Float(0.f, 1.f) < settings_.fillRate;
+    std::lock_guard lock(mutex_);
+    return rng_.Float(0.f, 1.f) < settings_.fillRate;
 }
 
 float LocalAdvertSdk::DrawDelay() {
     if (settings_.loadDelayMax <= settings_.loadDelayMin) return settings_.loadDelayMin;
-    return Random::Float(settings_.loadDelayMin, settings_.loadDelayMax);
+    std::lock_guard lock(mutex_);
+    return rng_.Float(settings_.loadDelayMin, settings_.loadDelayMax);
 }
 
 }  // namespace apex

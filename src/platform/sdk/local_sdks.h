@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/random.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/sdk/advert_sdk.h"
 #include "platform/sdk/sdk_services.h"
@@ -46,6 +47,7 @@ private:
     std::map<std::string, AdSlot> slots_;
     int expressShown_ = 0;
     std::unique_ptr<VideoStandIn> standIn_;
+    RandomStream rng_;  // its own draws: the game's sequence stays the game's
     SdkWorker worker_;  // last: stops before the rest goes
 };
 
@@ -129,6 +131,8 @@ public:
     // headless they are logged and kept in memory.
     static void Install(const SdkSettings& settings, const std::string& profileDir, bool windowed);
     static LocalAdvertSdk* advert();  // null unless the local advert SDK is the installed one
+    // Takes every SDK down (a video on screen goes with its layer) before the engine stops.
+    static void Uninstall();
 };
 
 }  // namespace apex

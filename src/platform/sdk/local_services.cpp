@@ -117,7 +117,9 @@ std::string LocalAnalyticsSdk::GetDeviceId() {
     std::string id = prefs.GetString(settings_.deviceIdKey);
     if (!id.empty()) return id;
     static const char* kHex = "0123456789abcdef";
-    for (int i = 0; i < kDeviceIdDigits; ++i) id += kHex[Random::Int(0, 15)];
+    // The stand-in's own draws, from the run's seed: the game's sequence is not shifted.
+    RandomStream rng(Random::seed() ^ 0xDE71CEull);
+    for (int i = 0; i < kDeviceIdDigits; ++i) id += kHex[rng.Int(0, 15)];
     prefs.SetString(settings_.deviceIdKey, id);
     prefs.Save();
     return id;
@@ -243,6 +245,12 @@ void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, boo
         Log::Info("opening in the browser: ", url);
         LaunchBrowser(url);
     });
+}
+
+void LocalSdks::Uninstall() {
+    Device::SetOpenURLHandler(nullptr);
+    Sdk::Reset();
+    I() = Installed{};
 }
 
 LocalAdvertSdk* LocalSdks::advert() { return I().advert.lock().get(); }

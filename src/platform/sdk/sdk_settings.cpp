@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_private.h"
 #include "platform/core/reflection.h"
 #include "platform/resources/assets.h"
 
@@ -74,12 +75,7 @@ bool ParseRewardNoticeOrder(const std::string& t, RewardNoticeOrder& out) {
 }
 
 void SdkSettings::Apply(SdkSettings& s, const std::string& text, const std::string& file) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
+    json root = ParseJsonText(file, text);
     if (!root.is_object()) throw DataError(file + ": expected an object at the top");
     Reader r{root, file};
     for (auto& [section, _] : root.items())

@@ -77,6 +77,7 @@ VideoStandIn::VideoStandIn(float videoSeconds, float skipAfterSeconds, bool clos
 }
 
 VideoStandIn::~VideoStandIn() {
+    if (showing_) Log::Info("advert video stand-in: taken down unfinished");
     Systems::Remove(this);
     if (layer_ >= 0) Draw2D::RemoveLayer(layer_);
     if (GameObject* g = object_.get()) {

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/resources/assets.h"
+#include "platform/ui/font_check.h"
 
 namespace apex {
 
@@ -15,6 +16,7 @@ struct Face {
     std::vector<uint8_t> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
+    int numGlyphs = 0;
     float ScaleFor(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
 };
 struct Font::Impl {
@@ -22,7 +24,7 @@ struct Font::Impl {
     // The face that draws `cp` and its glyph index; the first face (index 0) when none has it.
     std::pair<const Face*, int> Find(uint32_t cp) const {
         for (auto& f : faces)
-            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) return {f.get(), g};
+            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp)); g > 0 && g < f->numGlyphs) return {f.get(), g};
         return {faces.front().get(), 0};
     }
     const Face& First() const { return *faces.front(); }
@@ -50,8 +52,8 @@ std::shared_ptr<Font> Font::Default() {
 std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
     if (paths.empty()) throw DataError("font: no font files given");
     std::shared_ptr<Font> f(new Font());
-    f->paths_ = paths;
     f->impl_ = std::make_unique<Impl>();
+    std::string faults;
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw DataError(path + ": font file not found");
@@ -60,12 +62,22 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
         const std::string bytes = ss.str();
         auto face = std::make_unique<Face>();
         face->data.assign(bytes.begin(), bytes.end());
-        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset))
-            throw DataError(path + ": not a TrueType font");
+        // A damaged face is left out; the rest of the stack still draws.
+        const FontCheck check = CheckTrueTypeFont(face->data.data(), face->data.size());
+        if (!check.fault.empty() || !stbtt_InitFont(&face->info, face->data.data(), 0)) {
+            const std::string why = path + ": damaged font (" + (check.fault.empty() ? "not a TrueType font" : check.fault) + ")";
+            Log::Error(why + ", not used");
+            faults += (faults.empty() ? "" : "; ") + why;
+            continue;
+        }
+        if (!check.kernOk) face->info.kern = 0;
+        if (!check.gposOk) face->info.gpos = 0;
+        face->numGlyphs = check.numGlyphs;
         stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+        f->paths_.push_back(path);
         f->impl_->faces.push_back(std::move(face));
     }
+    if (f->impl_->faces.empty()) throw DataError(faults);
     f->ResetAtlas();
     return f;
 }

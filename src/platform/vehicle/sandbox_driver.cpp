@@ -1,6 +1,7 @@
 #include "platform/vehicle/sandbox_driver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -18,6 +19,7 @@ void SandboxDriver::Fields(FieldVisitor& v) {
     v("chaseDistance", chaseDistance);
     v("chaseHeight", chaseHeight);
     v("reportInterval", reportInterval);
+    v("fallDepth", fallDepth);
     v("spawnPath", spawnPath);
     v("carPrefab", carPrefab);
 }
@@ -56,6 +58,8 @@ void SandboxDriver::Start() {
     }
     car->tag = "Player";
     car_ = car->GetComponent<VehicleController>();
+    startPos_ = pos;
+    startRot_ = rot;
     // The scene's main camera rides behind the car; without one the chase view brings its own.
     GameObject* chase = nullptr;
     if (Camera* main = Camera::main()) {
@@ -101,6 +105,17 @@ void SandboxDriver::FixedUpdate() {
     if (drift && !drifting_) vc->SetDrift();
     if (!drift && drifting_) vc->SetRacing();
     drifting_ = drift;
+
+    // Off the edge of the ground: falling for ever helps nobody.
+    const Vector3 at = vc->transform()->position();
+    if (!(at.y >= startPos_.y - fallDepth) || !std::isfinite(at.x) || !std::isfinite(at.z)) {
+        Log::Info("sandbox: the car fell out of the world; back to the start");
+        vc->transform()->SetPositionAndRotation(startPos_, startRot_);
+        if (vc->rigid) {
+            vc->rigid->SetVelocity(Vector3::zero());
+            vc->rigid->SetAngularVelocity(Vector3::zero());
+        }
+    }
 
     if (Input::GetKeyDown("R")) {
         Transform* t = vc->transform();

@@ -21,6 +21,9 @@ public:
     float chaseDistance = 6.5f;
     float chaseHeight = 2.4f;
     float reportInterval = 2.f;  // seconds between speed lines in the log, 0 for none
+    // A car this far below its start (or at a non-finite place) starts again from its start pose;
+    // on a race track the track's own watch puts it back on the road long before that.
+    float fallDepth = 500.f;
     // Optional: an object path whose pose the car starts at (a grid slot of a race layout).
     std::string spawnPath;
     // Optional: a car prefab to drive instead of the plain test car.
@@ -36,6 +39,8 @@ public:
 private:
     Ref<VehicleController> car_;
     Ref<GameObject> chase_;
+    Vector3 startPos_;
+    Quaternion startRot_;
     float reportTimer_ = 0;
     float reverseHold_ = 0;
     bool drifting_ = false;

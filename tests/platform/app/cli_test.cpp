@@ -29,6 +29,17 @@ TEST(Executable, HeadlessFramesRunAndExitCleanly) {
     EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// --frames caps a script too: the wait is cut short and the line after it never runs.
+TEST(Executable, FramesBoundAScript) {
+    Result r = RunGame("--headless --seed 7 --frames 20 --script -", "scene\nwait 2\nscene\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("stopping after 20 frames (--frames)"), std::string::npos) << r.out;
+    size_t lines = 0;
+    for (size_t at = 0; (at = r.out.find("Garage\n", at)) != std::string::npos; at += 7)
+        lines += at == 0 || r.out[at - 1] == '\n';
+    EXPECT_EQ(lines, 1u) << r.out;
+}
+
 TEST(Executable, HelpDocumentsEveryFlag) {
     Result r = RunGame("--help");
     EXPECT_EQ(r.code, 0);

@@ -117,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"key_name", "key Lefty down", "unknown key \"Lefty\""},
                       BadLine{"tilt_range", "tilt 3", "tilt must be between -1 and 1"},
                       BadLine{"clock", "clock 2026-02-30 10:00:00", "expected YYYY-MM-DD HH:MM:SS, got \"2026-02-30 10:00:00\""},
-                      BadLine{"wait_paused", "wait x", "expected seconds, got \"x\""}),
+                      BadLine{"wait_paused", "wait x", "expected seconds, got \"x\""},
+                      BadLine{"wait_inf", "wait inf", "expected seconds, got \"inf\""},
+                      BadLine{"wait_nan", "wait nan", "expected seconds, got \"nan\""},
+                      BadLine{"wait_overflow", "wait 1e999", "expected seconds, got \"1e999\""},
+                      BadLine{"wait_long", "wait 86400", "a wait is at most 3600 s, got 86400"},
+                      BadLine{"tilt_nan", "tilt nan", "expected a tilt between -1 and 1, got \"nan\""},
+                      BadLine{"frames_huge", "frames 2147483648", "a frame count is at most 1000000, got 2147483648"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, WaitRunsGameTimeKeysTiltClockAndQuit) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include "platform/core/log.h"
 
 namespace apex {
 namespace {
@@ -152,6 +155,143 @@ TEST_F(SqlitePrefsTest, AStoreThatCannotBeOpenedFailsAndCreatesNothing) {
     EXPECT_THROW(SqlitePrefs::Open(path), PrefsOpenError);
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// Writes straight to the file, as an old build, an editor or a damaged disk would.
+void Raw(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+void PokeByte(const std::string& path, long at, char value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f.put(value);
+}
+
+// One bad entry or a header byte the library rejects costs that entry, never the profile.
+TEST_F(SqlitePrefsTest, DamageKeepsEveryReadableEntry) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        const char* lost;  // the key that falls back to its default, if any
+    };
+    const std::vector<Case> cases = {
+        {"NULL value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = NULL WHERE key = 'best'"); }, "best"},
+        {"BLOB value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = x'00ff' WHERE key = 'best'"); }, "best"},
+        {"integer beyond 32 bits", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1099511627776 WHERE key = 'best'"); }, "best"},
+        {"float beyond float range", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1e300 WHERE key = 'best'"); }, "best"},
+        {"header write version 3", [](const std::string& p) { PokeByte(p, 18, 3); }, nullptr},
+        {"header write version 6", [](const std::string& p) { PokeByte(p, 18, 6); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        {
+            auto s = SqlitePrefs::Open(path);
+            s->SetInt("coins", 12345);
+            s->SetString("car", "Hornet");
+            s->SetFloat("volume", 0.25f);
+            s->SetFloat("best", 61.5f);
+            s->Save();
+        }
+        c.damage(path);
+        const std::string before = Read(path);
+        Log::ClearRecent();
+        auto p = SqlitePrefs::Open(path);
+        auto copies = DamagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(p->damagedMovedTo(), copies[0]);
+        EXPECT_EQ(Read(copies[0]), before);
+        EXPECT_EQ(p->GetInt("coins"), 12345);
+        EXPECT_EQ(p->GetString("car"), "Hornet");
+        EXPECT_EQ(p->GetFloat("volume"), 0.25f);
+        if (c.lost) {
+            EXPECT_FALSE(p->HasKey(c.lost));
+            EXPECT_TRUE(Log::Contains(std::string("entry ") + c.lost + " (")) << "the log names the key";
+        } else {
+            EXPECT_EQ(p->GetFloat("best"), 61.5f);
+        }
+        // The new store takes writes and is clean the next time.
+        p->SetInt("coins", 1);
+        p.reset();
+        auto again = SqlitePrefs::Open(path);
+        EXPECT_TRUE(again->damagedMovedTo().empty());
+        EXPECT_EQ(again->GetInt("coins"), 1);
+        EXPECT_EQ(again->GetString("car"), "Hornet");
+        EXPECT_EQ(DamagedCopies().size(), 1u);
+    }
+}
+
+TEST_F(SqlitePrefsTest, ADroppedTableIsReportedAsDamage) {
+    SqlitePrefs::Open(path)->SetInt("coins", 5);
+    Raw(path, "DROP TABLE prefs");
+    Log::ClearRecent();
+    auto p = SqlitePrefs::Open(path);
+    EXPECT_TRUE(Log::Contains("is damaged: its table of entries is missing"));
+    EXPECT_FALSE(p->HasKey("coins"));
+    p->SetInt("coins", 6);
+    p.reset();
+    Log::ClearRecent();
+    EXPECT_EQ(SqlitePrefs::Open(path)->GetInt("coins"), 6);
+    EXPECT_FALSE(Log::Contains("damaged"));
+    // A brand-new file is not damage.
+    Log::ClearRecent();
+    SqlitePrefs::Open(dir + "/new.sqlite");
+    EXPECT_FALSE(Log::Contains("damaged"));
+}
+
+TEST_F(SqlitePrefsTest, NonFiniteFloatsAreRefusedAndThePreviousValueKept) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        auto p = SqlitePrefs::Open(path);
+        p->SetFloat("best", 61.5f);
+        Log::ClearRecent();
+        p->SetFloat("best", bad);
+        EXPECT_TRUE(Log::Contains("refused to store"));
+        EXPECT_EQ(p->GetFloat("best"), 61.5f);
+        p.reset();
+        auto reopened = SqlitePrefs::Open(path);
+        EXPECT_TRUE(reopened->damagedMovedTo().empty());
+        EXPECT_EQ(reopened->GetFloat("best"), 61.5f);
+    }
+    MemoryPrefs m;
+    m.SetFloat("x", 1.f);
+    m.SetFloat("x", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(m.GetFloat("x"), 1.f);
+}
+
+// Killed while carrying the entries of a damaged store over: the next start still has them.
+TEST_F(SqlitePrefsTest, KilledDuringRecoveryLosesNoReadableEntry) {
+    std::mt19937 rng(std::random_device{}());
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        {
+            auto s = SqlitePrefs::Open(path);
+            for (int i = 0; i < 3000; ++i) s->SetInt(Key("k", i), i);
+            s->Save();
+        }
+        Raw(path, "UPDATE prefs SET value = NULL WHERE key = 'k7'");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::SetStderr(false);
+            SqlitePrefs::Open(path);
+            _exit(0);
+        }
+        usleep(std::uniform_int_distribution<int>(0, 40000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        auto p = SqlitePrefs::Open(path);
+        for (int i = 0; i < 3000; ++i)
+            if (i != 7) ASSERT_EQ(p->GetInt(Key("k", i), -1), i) << "entry " << i << " lost";
+        EXPECT_FALSE(p->HasKey("k7"));
+    }
 }
 
 // A child writes numbered keys and reports each write after Set returned; it is killed at a

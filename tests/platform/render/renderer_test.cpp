@@ -207,6 +207,39 @@ TEST(SceneMaterials, TexturesCubeMapsAndOffsetsFromJson) {
     EXPECT_FALSE(m->HasProperty("_DiffuseColor"));
 }
 
+// A PNG header claiming `w` x `h` with a token of pixel data: tiny file, huge ask.
+std::string PngHeader(uint32_t w, uint32_t h) {
+    auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::string ihdr = be(w) + be(h) + std::string{8, 6, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + ihdr + be(0) + be(2) + "IDAT" + "\x78\x9c" +
+           be(0) + be(0) + "IEND" + be(0);
+}
+
+TEST(ImageFiles, OnlyPngsOfASaneSizeAreDecoded) {
+    std::ifstream in(std::string(APEX_SOURCE_DIR) + "/assets/sprites/" +
+                         std::filesystem::directory_iterator(std::string(APEX_SOURCE_DIR) + "/assets/sprites")->path().filename().string(),
+                     std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    ASSERT_TRUE(Textures::Decode(shipped, {true, false, false}, error)) << error;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"2 GB ask", PngHeader(30000, 30000), "30000x30000 pixels is beyond 8192x8192"},
+        {"wide strip", PngHeader(1u << 20, 1), "1048576x1 pixels is beyond"},
+        {"bitmap", "BM" + std::string(60, '\0'), "not a PNG file"},
+        {"jpeg", std::string("\xff\xd8\xff\xe0", 4) + std::string(60, '\0'), "not a PNG file"},
+        {"empty", "", "not a PNG file"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_EQ(Textures::Decode(c.bytes, {true, false, false}, error), nullptr) << c.name;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+    }
+}
+
 TEST(ProceduralTextures, AreDeterministicAndLookTheirPart) {
     auto a = Textures::Asphalt(64), b = Textures::Asphalt(64);
     EXPECT_EQ(a->pixels(), b->pixels());

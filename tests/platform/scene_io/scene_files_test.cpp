@@ -139,7 +139,9 @@ TEST_P(BrokenScenes, AreRejectedWithFileObjectPathAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenScenes,
     ::testing::Values(
-        BadFile{"syntax", "{\"objects\": [\n {\"name\": \"A\",}\n]}", "line 2: invalid JSON"},
+        BadFile{"syntax", "{\"objects\": [\n {\"name\": \"A\",}\n]}", "line 2: not valid JSON"},
+        BadFile{"number_overflow", "{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [1e999, 0, 0]}\n]}",
+                "line 3: not valid JSON"},
         BadFile{"no_objects", R"({"things":[]})", "(root): objects: expected {\"objects\": [ ... ]}"},
         BadFile{"unknown_key", R"({"objects":[{"name":"A","colour":1}]})", "[0]: colour: unknown key"},
         BadFile{"missing_name", R"({"objects":[{"name":"A","children":[{"tag":"Player"}]}]})", "A/[0]: name: missing"},

@@ -70,4 +70,23 @@ TEST(Sandbox, KeyboardDrivesTheCarAndTheChaseViewFollows) {
     GameLoop::Reset();
 }
 
+// Off the edge of the flat ground the car would fall for ever; it starts again instead.
+TEST(Sandbox, ACarThatFallsOutOfTheWorldStartsAgain) {
+    GameLoop::Reset();
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    SceneLoader::Install();
+    SceneManager::LoadSceneNow("Sandbox");
+    GameLoop::Step(1.f / 45);
+    GameObject* car = SceneManager::FindPath("Car");
+    ASSERT_TRUE(car);
+    const Vector3 start = car->transform()->position();
+    for (Vector3 away : {Vector3{0, -100000, 0}, Vector3{NAN, 0, 0}}) {
+        car->transform()->SetPosition(away);
+        car->GetComponent<Rigidbody>()->SetVelocity({0, -500, 0});
+        for (int i = 0; i < 3; ++i) GameLoop::Step(1.f / 45);
+        EXPECT_LT(Vector3::Distance(car->transform()->position(), start), 2.f);
+    }
+    GameLoop::Reset();
+}
+
 }  // namespace
