@@ -40,13 +40,12 @@ void Sound(const std::string& name) {
 }
 }  // namespace
 
-GameControll::GameControll() {
+GameControll::GameControll() : map_(MapManager::Instance ? MapManager::Instance->currentMap : nullptr) {
     Map* mp = map();
     const float p = mp && mp->isexam ? 150.f : 75.f;
     probability0 = probability1 = probability2 = p;
 }
 
-Map* GameControll::map() const { return MapManager::Instance ? MapManager::Instance->currentMap : nullptr; }
 int GameControll::lapCount() const {
     Map* mp = map();
     return mp ? mp->lap : 1;

@@ -98,8 +98,11 @@ public:
     // No nitro charge left when the player pressed for one: the pause screen offers some.
     static inline std::function<void()> onNeedNos;
 
+    // The level being raced, fixed when the race is built (unlocking moves the current level on).
+    Map* map() const { return map_; }
+
 protected:
-    Map* map() const;
+    Map* map_ = nullptr;
     int lapCount() const;
     void ClockTexts(bool secondTicked, bool minuteTicked);
     void FastTexts(float dt);

@@ -42,7 +42,7 @@ std::string RaceLine() {
     GameControll* gc = mgr ? mgr->gameControll.get() : nullptr;
     if (!gc || !gc->playerAICarControll) throw ConsoleError("no race in progress");
     const AICarController* p = gc->playerAICarControll;
-    const int laps = MapManager::Instance && MapManager::Instance->currentMap ? MapManager::Instance->currentMap->lap : 1;
+    const int laps = gc->map() ? gc->map()->lap : 1;
     const char* state = gc->over ? "over" : gc->start ? "running" : "built";
     const float t = gc->over ? gc->alltime : static_cast<float>(gc->minute * 60 + gc->second) + gc->millisecond;
     char b[256];
