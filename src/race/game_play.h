@@ -46,6 +46,7 @@ public:
 
 private:
     bool startPending_ = false;
+    long builtFrame_ = 0;
 };
 
 }  // namespace apex

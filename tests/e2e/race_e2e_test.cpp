@@ -34,7 +34,7 @@ TEST_F(RaceEndToEnd, ALevelRunToItsEndStoresItsResultInTheProfile) {
     auto r = Run("p", "--level 0 --seed 3 --autoplay",
                  "frames 1\nrace\nwait 300\nrace\nprefs STR_STAR0\nprefs STR_MAPLOCKED1\n");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("mode=Classics state=running lap=1/1 rank=4/4 time=0.00 active=4 star=0"),
+    EXPECT_NE(r.output.find("mode=Classics state=built lap=1/1 rank=4/4 time=0.00 active=4 star=0"),
               std::string::npos)
         << r.output;
     const std::string over = Lines(r.output, "mode=");
@@ -86,7 +86,7 @@ TEST_F(RaceEndToEnd, BadLevelsAndScriptsStopWithExitCode2) {
     auto late = Run("p", "--level 0", "await */NoSuchThing 2\n");
     EXPECT_EQ(late.code, 2);
     EXPECT_NE(late.output.find(":1:"), std::string::npos) << late.output;
-    auto twice = Run("p", "--level 0", "frames 1\nprint */Label\n");
+    auto twice = Run("p", "--level 0", "frames 3\nprint */Label\n");
     EXPECT_EQ(twice.code, 2);
     EXPECT_NE(twice.output.find("active objects are named \"Label\""), std::string::npos) << twice.output;
 }
