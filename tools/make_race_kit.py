@@ -107,12 +107,12 @@ def hud():
     rank_group = panel("RankGroup", (INSET + 170, -INSET - 70), (340, 140), tl, [
         text("Title", (-95, 38), (140, 40), "POS", 26, DIM),
         text("txtRank", (-40, -8), (160, 110), "1", 96, GOLD, RIGHT),
-        text("txtCarsNum", (80, -22), (140, 70), "/8", 48, TEXT, LEFT),
+        text("txtCarsNum", (125, -22), (140, 70), "/8", 48, TEXT, LEFT),
     ])
     lap_group = panel("LapGroup", (INSET + 170, -INSET - 230), (340, 110), tl, [
         text("Title", (-95, 26), (140, 40), "LAP", 26, DIM),
         text("txtLap", (-40, -10), (160, 80), "1", 64, TEXT, RIGHT),
-        text("txtLapNum", (80, -14), (140, 60), "/3", 44, DIM, LEFT),
+        text("txtLapNum", (120, -14), (140, 60), "/3", 44, DIM, LEFT),
     ], active=False)
     clock = panel("Clock", (0, -INSET - 50), (420, 100), tc, [
         text("txtMinute", (-120, 0), (110, 90), "00:", 56, TEXT, RIGHT),
@@ -132,8 +132,8 @@ def hud():
         text("txtOut", (0, 250), (1000, 80), "", 56, WARM, active=False),
     ], active=False)
     speed = panel("Speed", (-INSET - 200, INSET + 95), (400, 190), br, [
-        text("txtCurrentSpeed", (-30, 22), (300, 120), "000", 104, TEXT, RIGHT),
-        text("Unit", (150, 4), (100, 50), "KM/H", 26, DIM, LEFT),
+        text("txtCurrentSpeed", (-60, 22), (300, 120), "000", 104, TEXT, RIGHT),
+        text("Unit", (150, -4), (80, 50), "KM/H", 26, DIM, LEFT),
         image("GaugeBack", (0, -62), (360, 26), [0.1, 0.14, 0.22, 1], "panel", extra={"imageType": 1}),
         image("imgFuel", (0, -62), (356, 22), NITRO_HI, "white", extra={"imageType": 2, "fillMethod": 0,
                                                                           "fillAmount": 1}),
