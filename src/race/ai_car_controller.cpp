@@ -143,6 +143,7 @@ void AICarController::RestPos() {
     }
     transform()->SetPositionAndRotation(w->position() + Vector3::up() * 0.3f, rot);
     stuckFor_ = 0;
+    projectIn_ = 0;
     if (onRestPos) onRestPos(*this);
 }
 
