@@ -11,6 +11,7 @@
 #include "race/ai_car_controller.h"
 #include "race/level.h"
 #include "race/waypoints.h"
+#include "audio/sound_manager.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
@@ -171,6 +172,22 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     EXPECT_TRUE(gc.playerCarControll->AIController) << "the computer takes the player's car";
     EXPECT_TRUE(gc.playerAICarControll->enabled());
     EXPECT_FALSE(GamePlay::Instance->enabled());
+}
+
+TEST_F(RaceScene, ARaceWithoutItsOptionalPiecesStillRunsToItsEnd) {
+    // No sound, no HUD, no camera, no start-line fire, no cube map.
+    SoundManager* sound = SoundManager::Instance;
+    SoundManager::Instance = nullptr;
+    Level(0).lap = 1;
+    GameMgr::autopilot = true;
+    MapManager::Instance->currentMap = &Level(0);
+    SceneManager::LoadSceneNow(std::to_string(Level(0).sceneId));
+    for (const char* path : {"RaceKit/RaceHUD", "RaceKit/RaceCamera", "Track/Level0/FireStart"})
+        if (GameObject* g = SceneManager::FindPath(path)) DestroyImmediate(g);
+    Frames(2);
+    ASSERT_TRUE(Race().start);
+    EXPECT_TRUE(RunUntil([&] { return Race().over; }, 600.f));
+    SoundManager::Instance = sound;
 }
 
 }  // namespace
