@@ -123,11 +123,13 @@ def hud():
         text("Title", (-110, 0), (180, 50), "LIMIT", 26, DIM),
         text("txtOneStar", (70, 0), (240, 60), "00:00:00", 38, GOLD),
     ], active=False)
+    # One group holds the three elimination widgets, so the other modes remove it whole.
+    y = -INSET - 150
     elim = node("EliminationGroup", (0, 0), [rect((1920, 1080), mid)], [
-        panel("NextOut", (0, -INSET - 150), (420, 70), tc, [
-            text("Title", (-80, 0), (240, 50), "NEXT OUT IN", 26, DIM),
-            text("txtNexteltminationTime", (130, 0), (120, 60), "15", 44, WARM),
-        ]),
+        image("Edge", (0, y), (424, 74), EDGE, "panel", anchor=tc, extra={"imageType": 1}),
+        image("Fill", (0, y), (420, 70), PANEL, "panel", anchor=tc, extra={"imageType": 1}),
+        text("Title", (-80, y), (240, 50), "NEXT OUT IN", 26, DIM, anchor=tc),
+        text("txtNexteltminationTime", (130, y), (120, 60), "15", 44, WARM, anchor=tc),
         text("txtPlayerOutTime", (0, 120), (400, 200), "5", 100, DANGER, active=False),
         text("txtOut", (0, 250), (1000, 80), "", 56, WARM, active=False),
     ], active=False)
@@ -167,7 +169,7 @@ def hud():
                        "@RaceKit/RaceHUD/GameView/Root/btnFullA1/imgNostime",
                        "@RaceKit/RaceHUD/GameView/Root/btnFullA2/imgNostime"],
         "imgFuel": p + "Speed/imgFuel", "imgNixing": p + "imgNixing",
-        "txtNexteltminationTime": p + "EliminationGroup/NextOut/txtNexteltminationTime",
+        "txtNexteltminationTime": p + "EliminationGroup/txtNexteltminationTime",
         "txtPlayerOutTime": p + "EliminationGroup/txtPlayerOutTime", "txtOut": p + "EliminationGroup/txtOut",
         "txtOneStar": p + "LimitGroup/txtOneStar",
         "rankAni": p + "rankAniPos/RankAniTemplate", "rankAniPos": p + "rankAniPos"}],
