@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes the race cameras into every race scene and "Guide": the chase rig with its trackside
+post, the fly-over over the shots the track builder lays out, and the start camera template
+with its three shots and the 3-2-1 numbers. Objects are replaced by name, so reruns are safe.
+
+Usage: tools/make_race_cameras.py [scene names...]   (default: 1..6 and Guide)
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
+SCENES = ["1", "2", "3", "4", "5", "6", "Guide"]
+NAMES = ["CarCamera", "TracksideCamera", "CameraLookScene", "CameraStartAni"]
+
+# Sky colours of the track styles (the cameras clear to them).
+SKY = {
+    "city_night": [0.04, 0.05, 0.12, 1],
+    "coast": [0.45, 0.7, 0.95, 1],
+    "desert": [0.85, 0.72, 0.55, 1],
+    "mountain": [0.55, 0.68, 0.82, 1],
+    "stadium": [0.4, 0.58, 0.86, 1],
+    "forest": [0.6, 0.75, 0.85, 1],
+}
+GOLD = [1.0, 0.79, 0.2, 1]
+
+
+def look(frm, to):
+    """Euler angles (pitch, yaw, 0) in degrees of a camera at `frm` looking at `to`."""
+    dx, dy, dz = to[0] - frm[0], to[1] - frm[1], to[2] - frm[2]
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return [round(pitch, 2), round(yaw, 2), 0]
+
+
+def pose(name, frm, to):
+    return {"name": name, "position": frm, "rotation": look(frm, to)}
+
+
+def camera(sky, **extra):
+    c = {"type": "Camera", "backgroundColor": sky, "nearClipPlane": 0.1, "farClipPlane": 3000, "fieldOfView": 60}
+    c.update(extra)
+    return c
+
+
+def chase_rig(sky):
+    return {
+        "name": "CarCamera",
+        "components": [{"type": "CarCamera", "distance": 6.2, "height": 2.1, "fixedCam": "@TracksideCamera"}],
+        "children": [{
+            "name": "Pivot",
+            "children": [{
+                "name": "Camera", "tag": "MainCamera",
+                "components": [
+                    camera(sky, enabled=False),
+                    # The boost blur; the race switches it on while a boost burns.
+                    {"type": "RadialBlur", "enabled": False, "SampleDist": 0.6, "SampleStrength": 2},
+                    {"type": "RadialBlurEffect2", "enabled": False, "blurFactor": 1, "lerpFactor": 0.5,
+                     "downSampleFactor": 2},
+                ],
+            }],
+        }],
+    }
+
+
+def trackside():
+    return {"name": "TracksideCamera", "components": [{"type": "TracksideCamera", "enabled": False}]}
+
+
+def fly_over(sky, shots, seconds):
+    clsat = [{"startpos": "@Track/FlyOver/Shot%d/Start" % i, "endpos": "@Track/FlyOver/Shot%d/End" % i,
+              "timer": seconds} for i in range(shots)]
+    return {
+        "name": "CameraLookScene",
+        "components": [{"type": "CameraLookScene", "cameraTran": "@CameraLookScene/Camera", "clsat": clsat}],
+        "children": [{"name": "Camera", "components": [camera(sky, depth=1)]}],
+    }
+
+
+def start_camera(sky):
+    # Poses are local to the player's grid slot (race setup moves the copy there); the car rests
+    # about 0.6 below the slot, its body centre near the slot's height.
+    car = [0, 0.05, 0.2]
+    numbers = []
+    for i, n in enumerate(["3", "2", "1"]):
+        numbers.append({
+            "name": "Num" + n, "layer": "UI", "active": i == 0,
+            "components": [
+                {"type": "RectTransform", "sizeDelta": [420, 420]},
+                {"type": "Text", "text": n, "fontSize": 300, "alignment": 4, "color": GOLD, "raycastTarget": False},
+            ],
+        })
+    return {
+        "name": "CameraStartAni", "active": False,
+        "components": [{
+            "type": "CameraStartAni", "camera": "@CameraStartAni/Camera",
+            "pos0start": "@CameraStartAni/pos0start", "pos0end": "@CameraStartAni/pos0end",
+            "pos1start": "@CameraStartAni/pos1start", "pos1end": "@CameraStartAni/pos1end",
+            "pos2start": "@CameraStartAni/pos2start", "pos2end": "@CameraStartAni/pos2end",
+            "fonts": ["@CameraStartAni/Count/Num3", "@CameraStartAni/Count/Num2", "@CameraStartAni/Count/Num1"],
+        }],
+        "children": [
+            {"name": "Camera", "components": [
+                camera(sky, depth=2),
+                # The car stays sharp, the grid around it softens.
+                {"type": "FocusedBlursPE", "Focus": [0.5, 0.45, 1], "Step": 6, "Radius": 0.22, "NeighbourPixels": 6},
+            ]},
+            # "3": low along the right flank, from the nose towards the door.
+            pose("pos0start", [4.2, 0.0, 4.6], car), pose("pos0end", [4.6, 0.5, -0.8], car),
+            # "2": the rear three-quarter from the left, sinking towards the exhausts.
+            pose("pos1start", [-3.2, 0.9, -3.4], car), pose("pos1end", [-1.6, 0.1, -5.4], car),
+            # "1": from high behind down onto the chase view the race starts in.
+            pose("pos2start", [0, 4.2, -13], [0, 0, 8]), pose("pos2end", [0, 1.0, -6.2], [0, 0.4, 0]),
+            {"name": "Count", "layer": "UI",
+             "components": [{"type": "Canvas", "sortingOrder": 40}, {"type": "RectTransform"}],
+             "children": numbers},
+        ],
+    }
+
+
+def dumps(v, ind=0):
+    """JSON with one space of indent per level and arrays of plain values on one line."""
+    pad, inner = " " * ind, " " * (ind + 1)
+    if isinstance(v, dict):
+        if not v:
+            return "{}"
+        items = [inner + json.dumps(k, ensure_ascii=False) + ": " + dumps(x, ind + 1) for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(v, list):
+        if all(not isinstance(x, (dict, list)) for x in v):
+            return "[" + ", ".join(json.dumps(x, ensure_ascii=False) for x in v) + "]"
+        return "[\n" + ",\n".join(inner + dumps(x, ind + 1) for x in v) + "\n" + pad + "]"
+    return json.dumps(v, ensure_ascii=False)
+
+
+def update(name):
+    path = os.path.join(ROOT, name + ".json")
+    with open(path) as f:
+        scene = json.load(f)
+    objs = scene["objects"]
+    builder = next(c for o in objs for c in o.get("components", []) if c["type"] == "TrackBuilder")
+    sky = SKY.get(builder.get("style", "city"), [0.19, 0.30, 0.47, 1])
+    shots = builder.get("flyOverShots", 3)
+    # The fly-over camera is the scene's first view, so the old overview camera goes.
+    objs = [o for o in objs if o.get("name") not in NAMES + ["Main Camera"]]
+    objs += [chase_rig(sky), trackside(), fly_over(sky, shots, 4.0), start_camera(sky)]
+    scene["objects"] = objs
+    with open(path, "w") as f:
+        f.write(dumps(scene) + "\n")
+    print("wrote", path)
+
+
+def main():
+    for name in sys.argv[1:] or SCENES:
+        update(name)
+
+
+if __name__ == "__main__":
+    main()
