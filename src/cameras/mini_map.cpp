@@ -42,6 +42,13 @@ void MiniMap::Awake() {
     ShowPicture();
 }
 
+void MiniMap::Start() {
+    // By now the race has handed in the picture its track builder drew, if it has one.
+    if (map && !hasPicture())
+        Log::Warn("MiniMap \"", gameObject()->Path(), "\": no track picture maps[", mapIndex, "] for scene \"",
+                  gameObject()->scene() ? gameObject()->scene()->name() : "", "\"; the minimap is skipped");
+}
+
 void MiniMap::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

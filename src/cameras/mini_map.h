@@ -30,6 +30,7 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     // The race hands in the picture its track builder drew (`scale` in world-to-picture pixels).

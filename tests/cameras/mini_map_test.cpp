@@ -120,6 +120,8 @@ protected:
 TEST_F(MiniMapWithoutPicture, IsHiddenAndMarkersStillWork) {
     EXPECT_EQ(mm->mapIndex, 5);
     EXPECT_FALSE(mm->map->gameObject()->activeSelf());
+    Frame();
+    EXPECT_TRUE(Log::Contains("no track picture maps[5] for scene \"5\"; the minimap is skipped"));
     MapMarker* me = Marker("Me", "Player", {1, 0, 1});
     EXPECT_EQ(mm->markers.size(), 1u);
     mm->RefreshMarkers();
