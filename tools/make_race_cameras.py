@@ -84,12 +84,17 @@ def start_camera(sky):
     car = [0, 0.05, 0.2]
     numbers = []
     for i, n in enumerate(["3", "2", "1"]):
+        def text(name, colour, offset):
+            return {"name": name, "layer": "UI", "position": offset + [0],
+                    "components": [
+                        {"type": "RectTransform", "sizeDelta": [420, 420]},
+                        {"type": "Text", "text": n, "fontSize": 320, "alignment": 4, "color": colour,
+                         "raycastTarget": False}]}
+        # Up in the sky over the car, with a drop shadow so it reads on any background.
         numbers.append({
-            "name": "Num" + n, "layer": "UI", "active": i == 0,
-            "components": [
-                {"type": "RectTransform", "sizeDelta": [420, 420]},
-                {"type": "Text", "text": n, "fontSize": 300, "alignment": 4, "color": GOLD, "raycastTarget": False},
-            ],
+            "name": "Num" + n, "layer": "UI", "active": i == 0, "position": [0, 250, 0],
+            "components": [{"type": "RectTransform", "sizeDelta": [420, 420]}],
+            "children": [text("Shadow", [0.02, 0.03, 0.08, 0.75], [10, -10]), text("Digit", GOLD, [0, 0])],
         })
     return {
         "name": "CameraStartAni", "active": False,
@@ -104,7 +109,7 @@ def start_camera(sky):
             {"name": "Camera", "components": [
                 camera(sky, depth=2),
                 # The car stays sharp, the grid around it softens.
-                {"type": "FocusedBlursPE", "Focus": [0.5, 0.45, 1], "Step": 6, "Radius": 0.22, "NeighbourPixels": 6},
+                {"type": "FocusedBlursPE", "Focus": [0.5, 0.42, 0.8], "Step": 5, "Radius": 0.32, "NeighbourPixels": 6},
             ]},
             # "3": low along the right flank, from the nose towards the door.
             pose("pos0start", [4.2, 0.0, 4.6], car), pose("pos0end", [4.6, 0.5, -0.8], car),
