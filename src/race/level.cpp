@@ -15,4 +15,12 @@ void Level::Awake() {
     if (GameObject* go = Go.get()) go->tag = "StartPos";
 }
 
+void Level::OnEnable() {
+    if (enabledOnce_) return;
+    enabledOnce_ = true;
+    // The start-line banner stays out of sight until the race puts it up.
+    if (GameObject* go = Go.get()) go->SetActive(false);
+    if (GameObject* fire = fireStartPos.get()) fire->SetActive(false);
+}
+
 }  // namespace apex

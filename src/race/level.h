@@ -36,6 +36,10 @@ public:
         v("fireStartPos", fireStartPos);
     }
     void Awake() override;
+    void OnEnable() override;
+
+private:
+    bool enabledOnce_ = false;
 };
 
 }  // namespace apex

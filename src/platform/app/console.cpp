@@ -49,9 +49,39 @@ Ctx& C() {
 
 std::map<std::string, Console::Handler>& Commands();
 
+// Every object named `name` in the live scenes (the active one, then the persistent one).
+std::vector<GameObject*> AllNamed(const std::string& name) {
+    std::vector<GameObject*> out;
+    auto walk = [&](Scene* s) {
+        if (!s) return;
+        for (auto& r : s->roots())
+            r->ForEachInTree([&](GameObject* g) {
+                if (g->name == name) out.push_back(g);
+            });
+    };
+    walk(SceneManager::GetActiveScene());
+    if (SceneManager::persistentScene() != SceneManager::GetActiveScene()) walk(SceneManager::persistentScene());
+    return out;
+}
+
+// PATH, or "*/NAME" for the one active object named NAME. Null when there is no such object;
+// several active ones are an error a script must resolve.
+GameObject* Resolve(const std::string& path) {
+    if (path.rfind("*/", 0) != 0) return SceneManager::FindPath(path);
+    const std::string name = path.substr(2);
+    if (name.empty()) throw ConsoleError("*/ needs an object name");
+    std::vector<GameObject*> active;
+    for (GameObject* g : AllNamed(name))
+        if (g->activeInHierarchy()) active.push_back(g);
+    if (active.size() > 1)
+        throw ConsoleError(std::to_string(active.size()) + " active objects are named \"" + name + "\"; give a full path");
+    return active.empty() ? nullptr : active.front();
+}
+
 GameObject* Need(const std::string& path) {
     if (path.empty()) throw ConsoleError("missing object path");
-    GameObject* g = SceneManager::FindPath(path);
+    GameObject* g = Resolve(path);
+    if (!g && path.rfind("*/", 0) == 0) throw ConsoleError("no active object is named \"" + path.substr(2) + "\"");
     if (!g) throw ConsoleError("no object at \"" + path + "\"");
     return g;
 }
@@ -231,6 +261,32 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
         if (!DateTime::Parse(rest, t)) throw ConsoleError("expected YYYY-MM-DD HH:MM:SS, got \"" + rest + "\"");
         Device::SetFakeNow(t);
     };
+    m["await"] = [](const std::string& rest, std::ostream&) {
+        std::string path = rest;
+        float limit = 600;
+        if (size_t sp = rest.find_last_of(' '); sp != std::string::npos) {
+            path = Trim(rest.substr(0, sp));
+            limit = ParseFloat(rest.substr(sp + 1), "seconds");
+            if (limit < 0) throw ConsoleError("seconds cannot be negative");
+        }
+        if (path.empty()) throw ConsoleError("usage: await PATH [SECONDS]");
+        const float end = Time::time() + limit;
+        for (;;) {
+            GameObject* g = Resolve(path);
+            if (g && g->activeInHierarchy()) return;
+            if (Device::quitRequested()) throw ConsoleError("the game quit while waiting for \"" + path + "\"");
+            if (Time::time() >= end)
+                throw ConsoleError("\"" + path + "\" was not active after " + ShowFloat(limit) + " s of game time");
+            if (Time::timeScale() <= 0) throw ConsoleError("game time is stopped (time scale 0) while waiting for \"" + path + "\"");
+            (*C().step)();
+        }
+    };
+    m["find"] = [](const std::string& name, std::ostream& out) {
+        if (name.empty() || name.find('/') != std::string::npos) throw ConsoleError("usage: find NAME");
+        auto all = AllNamed(name);
+        if (all.empty()) throw ConsoleError("no object is named \"" + name + "\"");
+        for (GameObject* g : all) out << g->Path() << (g->activeInHierarchy() ? "" : " (inactive)") << "\n";
+    };
     m["quit"] = [](const std::string&, std::ostream&) { Device::Quit(); };
     m["screenshot"] = [](const std::string&, std::ostream&) {
         throw ConsoleError("screenshot needs the renderer, which is not running (headless or no window)");
@@ -252,6 +308,9 @@ std::map<std::string, Console::Handler>& Commands() {
 }  // namespace
 
 void Console::Register(const std::string& name, Handler h) { Commands()[name] = std::move(h); }
+void Console::StepFrames(long frames) {
+    if (C().step && *C().step) apex::StepFrames(frames);
+}
 bool Console::Has(const std::string& name) { return Commands().count(name) != 0; }
 
 void Console::Execute(const std::string& rawLine, const std::function<void()>& stepFrame, std::ostream& out) {

@@ -26,6 +26,9 @@ public:
     static int Run(std::istream& script, const std::string& label, const std::function<void()>& stepFrame,
                    std::ostream& out, std::ostream& err);
 
+    // From inside a command: advances the game `frames` frames (commands that wait for something).
+    static void StepFrames(long frames);
+
     // One line, for tests and the developer overlay; throws ConsoleError.
     static void Execute(const std::string& line, const std::function<void()>& stepFrame, std::ostream& out);
 };

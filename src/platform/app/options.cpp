@@ -32,12 +32,15 @@ std::string UsageText() {
            "  --layout N          with --sandbox SCENE: start on layout N of the scene (default 0)\n"
            "  --car PREFAB        with --sandbox: drive this car prefab (default: the test car)\n"
            "  --check-content     load every scene and prefab, check what races rely on, then exit\n"
+           "  --level ID          race level ID (a row of the level sheet) straight away, locked or not\n"
            "  --help              show this text\n"
            "\n"
            "Console commands (one per line, # starts a comment):\n"
            "  frames N | wait S | tap PATH | down PATH | up PATH | key NAME down|up | tilt X\n"
            "  autopilot on|off | print PATH | get PATH:Component.field | prefs KEY | scene\n"
-           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | quit\n";
+           "  await PATH [SECONDS] | find NAME | level ID | race\n"
+           "  screenshot FILE | clock YYYY-MM-DD HH:MM:SS | quit\n"
+           "  PATH may be */NAME: the one active object named NAME\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -70,6 +73,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!ParseInt(v, o.layout) || o.layout < 0 || o.layout > 99)
                 return error = "--layout expects a layout number from 0, got \"" + v + "\"", false;
             layoutGiven = true;
+        }
+        else if (a == "--level") {
+            if (!value(v)) return false;
+            int id = 0;
+            if (!ParseInt(v, id) || id < 0) return error = "--level expects a level number from 0, got \"" + v + "\"", false;
+            o.level = id;
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--profile") {
@@ -110,6 +119,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
+    if (o.level && (o.sandbox || sceneGiven)) return error = "--level starts its own scene; it cannot be combined with --scene or --sandbox", false;
     if (o.sandbox) {
         if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
         o.scene = o.sandboxScene.empty() ? "Sandbox" : o.sandboxScene;

@@ -24,6 +24,7 @@ struct Options {
     int layout = 0;            // --layout N: which layout of that scene
     std::string car;           // --car PREFAB: the car to drive in the sandbox
     bool checkContent = false; // --check-content: check every scene and prefab, then exit
+    std::optional<int> level;  // --level ID: race this row of the level sheet
     bool help = false;
 };
 

@@ -1,0 +1,155 @@
+#pragma once
+// One race: the cars, their ranking and laps, the clocks, the player's boosts, the end of the
+// race by its mode's rule and the result it settles into. Built by GamePlay when the race scene
+// starts, owned by GameMgr until the scene is left.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_types.h"
+#include "platform/core/math.h"
+#include "race/race_results.h"
+
+namespace apex {
+
+class AICarController;
+class AIWaypointsContainer;
+class Transform;
+class VehicleController;
+class Map;
+
+class GameControll {
+public:
+    GameControll();
+    virtual ~GameControll() = default;
+    GameControll(const GameControll&) = delete;
+    GameControll& operator=(const GameControll&) = delete;
+
+    bool over = false;
+    bool start = false;
+    int star = 0;
+
+    // The player's boosts.
+    bool useFull = false, usefulltime = false, usenostime = false;
+    float fullTime = 0, nosTime = 0;
+    int decliningrate = 0;
+    float cameraMaxFov = 60, t = 0;
+    Vector3 temp2;
+    int useNosNum = 0, collisionNum = 0;
+
+    float time = 0;  // current lap
+    int minute = 0, second = 0;
+    float millisecond = 0, alltime = 0;
+    float txtUpdateTimer = 0;
+    int rankTemp = 0, lapTemp = 0;
+    std::vector<LapdateArgs> lapdates;
+    float lastPlyaAuidoTime = 0;
+    std::vector<std::string> rank_UpMusicName{"voice/voice_yeah", "voice/voice_wow"};
+    std::vector<std::string> rank_DownMusicName{"voice/voice_hey", "voice/voice_ola", "voice/voice_uoh"};
+    std::vector<std::string> small_NosMusicName{"voice/voice_yaho", "voice/perfect"};
+    std::vector<std::string> big_NosMusicName{"voice/voice_yaho", "voice/voice_yahaho", "voice/gogogo"};
+    float probability0 = 75, probability1 = 75, probability2 = 75;
+    float tempFulltime = 6;
+
+    VehicleController* playerCarControll = nullptr;
+    AICarController* playerAICarControll = nullptr;
+    std::vector<AICarController*> cars;        // opponents in grid order, the player last
+    std::vector<AICarController*> activeCars;  // still racing
+    bool fireactive = false, cratelap2 = false, cratelap3 = false, cratefinsih = false;
+    float checkDirTime = 0;
+    bool nixing = false;
+    float nixingTimer = 0;
+    const std::string m = ":";
+    const int mm = 2, mmm = 3;  // digits of the "00" and "000" formats
+
+    OverArgs overArgs;  // the settled result, once `over`
+
+    static std::unique_ptr<GameControll> CreateControl(bool guideScene, GameMode gm);
+    virtual const char* ModeName() const = 0;
+
+    virtual void GameStart(const std::vector<AIWaypointsContainer*>& points, const std::vector<Transform*>& aiSpawnPoint);
+    virtual void LoadMaps();
+    virtual void GameRacing();
+    virtual void GameOver();
+    virtual void GameFrame();
+    virtual OverArgs Settlement();
+    virtual void CalculateStar(int rank) { (void)rank; }
+    virtual void CalculateAndUpdateTime();
+
+    void InitPlayer();
+    void AddFull(int ft);
+    void CalcuCarsDisAndRank();
+    void UpdateRankAndLapView();
+    void PassCurrentMap();
+    void PlayerUseFull();
+    void UseFullInGuide() {}
+    void UseNosInGame();
+    void UseFullInGame();
+    void CheckDir();
+    void AiNos();
+    void BtnNOSFULL_Set();
+    // Opponent clocks: every car whose clock runs adds the step.
+    void AdvanceCarClocks(float dt);
+
+    // The race hooks other layers subscribe to (pause and results screens, cameras, tests).
+    static inline std::vector<std::function<void(GameControll&)>> onLoaded;
+    static inline std::vector<std::function<void(GameControll&, const OverArgs&)>> onGameOver;
+    // No nitro charge left when the player pressed for one: the pause screen offers some.
+    static inline std::function<void()> onNeedNos;
+
+    // The level being raced, fixed when the race is built (unlocking moves the current level on).
+    Map* map() const { return map_; }
+
+protected:
+    Map* map_ = nullptr;
+    int lapCount() const;
+    void ClockTexts(bool secondTicked, bool minuteTicked);
+    void FastTexts(float dt);
+    void RecordStars();
+};
+
+class GC_Classics : public GameControll {
+public:
+    GC_Classics();
+    const char* ModeName() const override { return "Classics"; }
+    void CalculateStar(int rank) override;
+};
+
+class GC_LimitTime : public GameControll {
+public:
+    GC_LimitTime();
+    float passTime = 0;
+    const char* ModeName() const override { return "LimitTime"; }
+    void CalculateStar(int rank) override;
+};
+
+class GC_WeedOut : public GameControll {
+public:
+    GC_WeedOut();
+    int weedOutTimer = 0;
+    static constexpr int kInterval = 15;
+    const char* ModeName() const override { return "WeedOut"; }
+    void CalculateStar(int rank) override;
+    void CalculateAndUpdateTime() override;
+    OverArgs Settlement() override;
+    void WeekOut();
+};
+
+class GC_Exam : public GameControll {
+public:
+    GC_Exam();
+    const char* ModeName() const override { return "Exam"; }
+    void CalculateStar(int rank) override;
+};
+
+// The tutorial's race; the guided steps plug into it. Until then it races like a classic level
+// without stars or progress.
+class GC_Guide : public GameControll {
+public:
+    GC_Guide();
+    const char* ModeName() const override { return "Guide"; }
+    void CalculateStar(int rank) override { (void)rank; }
+};
+
+}  // namespace apex

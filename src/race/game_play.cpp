@@ -1,0 +1,131 @@
+#include "race/game_play.h"
+
+#include "audio/sound_manager.h"
+#include "core/game_context.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/scene_io/scene_io.h"
+#include "progression/map_manager.h"
+#include "race/game_controll.h"
+#include "race/game_mgr.h"
+#include "race/level.h"
+#include "race/race_camera.h"
+#include "race/race_setup.h"
+#include "race/waypoints.h"
+#include "ui/back_panel.h"
+#include "ui/text_luanger_manager.h"
+
+namespace apex {
+
+void GamePlay::Fields(FieldVisitor& v) {
+    v("guideScene", guideScene);
+    v("startBanner", startBanner);
+    v("finishBanner", finishBanner);
+    v("lap2Banner", lap2Banner);
+    v("lap3Banner", lap3Banner);
+}
+
+void GamePlay::Awake() { Instance = this; }
+
+void GamePlay::OnDestroy() {
+    if (Instance != this) return;
+    Instance = nullptr;
+    if (GameMgr::Instance) GameMgr::Instance->gameControll.reset();
+}
+
+void GamePlay::FindTrackPieces() {
+    levels.clear();
+    aiways.clear();
+    rankWay = nullptr;
+    Scene* scene = SceneManager::GetActiveScene();
+    if (!scene) return;
+    for (auto& root : scene->roots()) {
+        std::vector<Level*> ls;
+        root->GetComponentsInChildren<Level>(ls, true);
+        for (Level* l : ls) levels.emplace_back(l);
+        std::vector<AIWaypointsContainer*> ps;
+        root->GetComponentsInChildren<AIWaypointsContainer>(ps, true);
+        for (auto* p : ps) aiways.emplace_back(p);
+        std::vector<RankWaypointsContainer*> rs;
+        root->GetComponentsInChildren<RankWaypointsContainer>(rs, true);
+        if (!rankWay && !rs.empty()) rankWay = rs.front();
+    }
+}
+
+void GamePlay::Start() {
+    // A scene entered without a level (the sandbox, tools) has no race to build.
+    if (!MapManager::Instance || !MapManager::Instance->currentMap || !GameMgr::Instance) return;
+    StartGame();
+    if (intro) intro(*this);
+    else startPending_ = true;
+}
+
+void GamePlay::StartGame() {
+    FindTrackPieces();
+    Map* mp = MapManager::Instance->currentMap;
+    const int row = mp->id;
+    RaceSceneShape shape{static_cast<int>(levels.size()), static_cast<int>(aiways.size())};
+    auto problems = CheckLevelSetup(*mp, row, shape, TextLuangerManager::aiRacerName.size(), GameContext::gameContext);
+    if (!rankWay || rankWay->waypoints.size() < 2)
+        problems.push_back("scene " + gameObject()->scene()->name() + ": RankWaypointsContainer: needs at least 2 waypoints");
+    if (!problems.empty()) {
+        std::string all;
+        for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
+        throw DataError("level cannot be raced: " + all);
+    }
+    if (IRaceCamera* cam = IRaceCamera::Instance) cam->SetCameraEnabled(false);
+    currentLevel = levels[static_cast<size_t>(guideScene ? 0 : mp->levelindex)];
+    GameMgr& mgr = *GameMgr::Instance;
+    mgr.gameControll = GameControll::CreateControl(guideScene, mp->gameMode);
+    Level* level = currentLevel.get();
+    level->gameObject()->SetActive(true);
+    for (auto& l : levels)
+        if (l.get() != level) Destroy(l->gameObject());
+    levels = {currentLevel};
+    if (SoundManager::Instance) SoundManager::Instance->PlayBGM("BGM" + std::to_string(Random::Int(1, 4)));
+    if (!level->currentLAP) CrateobjInGO(startBanner.get());
+    std::vector<AIWaypointsContainer*> paths;
+    for (auto& p : aiways) paths.push_back(p.get());
+    std::vector<Transform*> grid;
+    for (auto& s : level->aiSpawnPoint) grid.push_back(s.get());
+    GameControll& gc = *mgr.gameControll;
+    gc.GameStart(paths, grid);
+    gc.InitPlayer();
+    gc.LoadMaps();
+    GameMgr::bp = BackPanel::Cars;
+    Log::Info("race built: map ", mp->id, " (", gc.ModeName(), ", ", mp->lap, " laps, ", gc.cars.size(), " cars) on ",
+              level->gameObject()->Path());
+}
+
+void GamePlay::CrateobjInGO(GameObject* banner) {
+    Level* level = currentLevel.get();
+    if (!level || !level->Go || !banner) return;
+    if (GameObject* old = level->currentLAP.get()) Destroy(old);
+    GameObject* copy = Instantiate(banner, level->Go.get());
+    copy->SetActive(true);
+    Transform* t = copy->transform();
+    t->SetLocalPosition(Vector3::zero());
+    t->SetLocalRotation(Quaternion::identity());
+    t->SetLocalScale(Vector3(3, 3, 3));
+    level->currentLAP = copy;
+}
+
+void GamePlay::FixedUpdate() {
+    if (GameMgr::Instance) GameMgr::Instance->GameUpdate();
+}
+
+void GamePlay::Update() {
+    GameMgr* mgr = GameMgr::Instance;
+    if (!mgr || !mgr->gameControll) return;
+    if (startPending_) {
+        // No intro: the start signal comes once the first frame of the built race has run.
+        startPending_ = false;
+        mgr->GameStart();
+    }
+    if (Time::frameCount() % 2 != 0) return;
+    mgr->gameControll->GameFrame();
+}
+
+}  // namespace apex

@@ -1,0 +1,61 @@
+#pragma once
+// The race controls: steering arrows, brake, the two nitro buttons of each control layout,
+// camera, control layout, pause, and the test build's screenshot overlay.
+#include <functional>
+
+#include "platform/ui/button.h"
+#include "race/race_hud.h"
+#include "ui/panel_base.h"
+
+namespace apex {
+
+class GameView : public PanelBase<GameView>, public RaceButtonsHud {
+    APEX_COMPONENT(GameView)
+public:
+    Ref<Button> btnSteerLeft, btnSteerRight;
+    Ref<Button> btnFullG, btnFullA1, btnFullA2;
+    Ref<Button> btnNosG, btnNosA1, btnNosA2;
+    Ref<Button> btnBrakeG, btnBrakeA1, btnBrakeA2;
+    Ref<Button> btnCamera, btnControll, btnPause, btnScreenShot;
+    Ref<GameObject> JieTu;
+    bool canDift = false;
+    bool btnBrakeGDown = false;
+    int32_t isDownNum = 0;
+
+    // The pause screen opens through this once the advert hook is done.
+    static inline std::function<void()> openPause;
+
+    void Fields(FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Start() override;
+
+    void InitInGameScene() override;
+    void ShowPanel() override;
+    void HidePanel() override { Hide(); }
+    void ActiveBtnNos() override;
+    void ActiveBntFull() override;
+
+    static void AddEventDown(Button* btn, std::function<void(GameObject*)> onDown);
+    static void AddEventAlways(Button* btn, std::function<void(GameObject*)> onDown, std::function<void(GameObject*)> onUp);
+
+    void OnDownAlwaysInGameScene(GameObject* go) { BtnAlwaysInGameScene(go, true); }
+    void OnUpAlwaysInGameScene(GameObject* go) { BtnAlwaysInGameScene(go, false); }
+    void BtnAlwaysInGameScene(GameObject* go, bool b);
+    void OnDownOnlyInGameScene(GameObject* go);
+    void OnNosDonwClick(GameObject* go);
+    void OnBtnPauseClick();
+    void OnBtnCameraClick();
+    void OnBtnControllClick();
+    void OnBtnScreenShot();
+
+    // Shows the widgets of one control layout: 0 tilt ("G"), 1 arrow buttons ("A1"/"A2").
+    void ShowLayout(int type);
+
+private:
+    bool nosGroup_ = true;  // which nitro group the race wants shown
+    int layout_ = 0;
+    void Refresh();
+};
+
+}  // namespace apex
