@@ -17,6 +17,12 @@ bool SceneNumber(const std::string& name, int& out) {
     return ec == std::errc() && p == name.data() + name.size() && out >= 0;
 }
 
+// Markers that came up before the minimap did (the start line is set up with the track).
+std::vector<Ref<MapMarker>>& Waiting() {
+    static std::vector<Ref<MapMarker>> v;
+    return v;
+}
+
 }  // namespace
 
 void MiniMap::Fields(FieldVisitor& v) {
@@ -40,13 +46,10 @@ void MiniMap::Awake() {
         if (mapIndex < static_cast<int>(fs.size())) f = fs[mapIndex];
     }
     ShowPicture();
-}
-
-void MiniMap::Start() {
-    // By now the race has handed in the picture its track builder drew, if it has one.
-    if (map && !hasPicture())
-        Log::Warn("MiniMap \"", gameObject()->Path(), "\": no track picture maps[", mapIndex, "] for scene \"",
-                  gameObject()->scene() ? gameObject()->scene()->name() : "", "\"; the minimap is skipped");
+    auto waiting = std::move(Waiting());
+    Waiting().clear();
+    for (auto& m : waiting)
+        if (MapMarker* mar = m.get()) mar->CreateIcon();
 }
 
 void MiniMap::OnDestroy() {
@@ -81,6 +84,8 @@ void MiniMap::SetPicture(int index, std::shared_ptr<Sprite> picture, float scale
     f = fs[index];
     ShowPicture();
     RefreshMarkers();
+    for (auto& m : fixed_)
+        if (MapMarker* mar = m.get()) UpdateMarker(mar);
 }
 
 void MiniMap::AddMarker(MapMarker* mar, bool add) {
@@ -99,6 +104,12 @@ void MiniMap::RemoveMarker(MapMarker* mar) {
 }
 
 void MiniMap::RefreshMarkers() {
+    // The race refreshes from its first frame on, after it has handed in the track picture.
+    if (map && !hasPicture() && !pictureReported_) {
+        pictureReported_ = true;
+        Log::Warn("MiniMap \"", gameObject()->Path(), "\": no track picture maps[", mapIndex, "] for scene \"",
+                  gameObject()->scene() ? gameObject()->scene()->name() : "", "\"; the minimap is skipped");
+    }
     for (auto& m : markers)
         if (MapMarker* mar = m.get()) UpdateMarker(mar);
 }
@@ -115,8 +126,12 @@ void MiniMap::UpdateMarker(MapMarker* mar) {
 void MapMarker::OnEnable() {
     if (created_) return;
     created_ = true;
+    if (!CreateIcon() && !MiniMap::Instance) Waiting().emplace_back(this);
+}
+
+bool MapMarker::CreateIcon() {
     MiniMap* mm = MiniMap::Instance;
-    if (!mm || !mm->map) return;
+    if (!mm || !mm->map || markerImage) return false;
     GameObject* icon = GameObject::Create("Marker", mm->map->gameObject());
     icon->layer = mm->map->gameObject()->layer;
     icon->transform()->SetLocalScale(Vector3::one());
@@ -132,6 +147,7 @@ void MapMarker::OnEnable() {
     if (entry >= 0 && entry < static_cast<int>(mm->iconColors.size())) img->color = mm->iconColors[entry];
     // The start line sits under every car and stays where it was first put.
     mm->AddMarker(this, !owner->CompareTag("StartPos"));
+    return true;
 }
 
 void MapMarker::Disabled() {

@@ -30,7 +30,6 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
     // The race hands in the picture its track builder drew (`scale` in world-to-picture pixels).
@@ -45,6 +44,8 @@ public:
 private:
     void ShowPicture();
     bool reported_ = false;
+    bool pictureReported_ = false;
+    std::vector<Ref<MapMarker>> fixed_;  // placed once (the start line); re-placed only with a new picture
 };
 
 class MapMarker : public Component {
@@ -63,6 +64,9 @@ public:
     void Disabled();
 
 private:
+    friend class MiniMap;
+    // Makes the icon on the minimap; false when there is no minimap yet.
+    bool CreateIcon();
     bool created_ = false;
 };
 

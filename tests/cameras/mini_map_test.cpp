@@ -101,7 +101,10 @@ TEST_F(MiniMapTest, MarkersFollowTheirCarsAndTheStartLineStaysUnderneath) {
 TEST_F(MiniMapTest, APictureHandedInByTheRaceIsScaledToTheShownSize) {
     mm->maps.clear();
     mm->fs.clear();
+    MapMarker* start = Marker("Go", "StartPos", {17, 0, 9});
     mm->SetPicture(3, Picture("built", 512), 0.8f, {7, 0, 9});
+    EXPECT_NEAR(start->markerImage->transform()->localPosition().x, 10 * 0.8f * 256 / 512, 1e-4f)
+        << "the start line is placed on the new picture";
     EXPECT_EQ(mm->map->sprite->name, "built");
     EXPECT_NEAR(mm->f, 0.8f * 256 / 512, 1e-6f);
     EXPECT_EQ(mm->Centre, (Vector3{7, 0, 9}));
@@ -120,12 +123,28 @@ protected:
 TEST_F(MiniMapWithoutPicture, IsHiddenAndMarkersStillWork) {
     EXPECT_EQ(mm->mapIndex, 5);
     EXPECT_FALSE(mm->map->gameObject()->activeSelf());
-    Frame();
+    mm->RefreshMarkers();
     EXPECT_TRUE(Log::Contains("no track picture maps[5] for scene \"5\"; the minimap is skipped"));
     MapMarker* me = Marker("Me", "Player", {1, 0, 1});
     EXPECT_EQ(mm->markers.size(), 1u);
     mm->RefreshMarkers();
     EXPECT_TRUE(me->markerImage);
+}
+
+TEST_F(MiniMapTest, AMarkerThatCameUpBeforeTheMinimapGetsItsIconWhenTheMinimapWakes) {
+    GameObject* holder = mm->gameObject();
+    DestroyImmediate(holder);
+    ASSERT_EQ(MiniMap::Instance, nullptr);
+    MapMarker* start = Marker("Go", "StartPos", {0, 0, 0});
+    start->gameObject()->SetActive(false);  // the start line hides until the race puts it up
+    EXPECT_FALSE(start->markerImage);
+    GameObject* again = Rect("MiniMap2", nullptr, {256, 256});
+    again->SetActive(false);
+    auto* mm2 = again->AddComponent<MiniMap>();
+    mm2->map = Rect("Map", again, {256, 256})->AddComponent<Image>();
+    again->SetActive(true);
+    ASSERT_TRUE(start->markerImage);
+    EXPECT_EQ(start->markerImage->gameObject()->parent(), mm2->map->gameObject());
 }
 
 TEST(MiniMapAbsent, MarkersCreateNoIcons) {
