@@ -92,10 +92,12 @@ void MiniMap::AddMarker(MapMarker* mar, bool add) {
     if (!mar) return;
     for (auto& m : markers)
         if (m.get() == mar) return;
-    if (add)
+    if (add) {
         markers.emplace_back(mar);
-    else if (mar->markerImage)
+    } else if (mar->markerImage) {
         mar->markerImage->transform()->SetAsFirstSibling();
+        fixed_.emplace_back(mar);
+    }
     UpdateMarker(mar);
 }
 
