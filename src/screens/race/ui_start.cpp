@@ -83,9 +83,13 @@ Routine UIStart::StartGame() {
     SlideRows(infoX, {0, 0.3f, 0.6f});
     co_await Seconds(cls ? cls->current.timer : 0.f);
 
+    // From here the beats keep to one clock, so frame rounding never adds up over the count.
+    const float dipStart = Time::time();
+    auto at = [dipStart](float mark) { return Until([dipStart, mark] { return Time::time() >= dipStart + mark; }); };
+
     step_ = 2;
     StartRoutine(ImageAlphaa());
-    co_await Seconds(0.5f);
+    co_await at(0.5f);
 
     step_ = 3;
     gp = GamePlay::Instance;
@@ -105,32 +109,32 @@ Routine UIStart::StartGame() {
             if (GameObject* f = csa->fonts[i].get()) f->SetActive(static_cast<int>(i) == n);
     };
     showOnly(0);
-    co_await Seconds(1.5f);
+    co_await at(2.0f);
 
     step_ = 4;
     StartRoutine(ImageAlpha());
-    co_await Seconds(0.5f);
+    co_await at(2.5f);
 
     step_ = 5;
     StartRoutine(ImageAlphaBlack());
     Play("go1");
     showOnly(1);
-    co_await Seconds(1.5f);
+    co_await at(4.0f);
 
     step_ = 6;
     StartRoutine(ImageAlpha());
-    co_await Seconds(0.5f);
+    co_await at(4.5f);
 
     step_ = 7;
     StartRoutine(ImageAlphaBlack());
     Play("go1");
     showOnly(2);
     if (SoundManager::Instance) SoundManager::Instance->PlayAudioUninterrupted("engine", false);
-    co_await Seconds(1.5f);
+    co_await at(6.0f);
 
     step_ = 8;
     StartRoutine(ImageAlpha());
-    co_await Seconds(0.5f);
+    co_await at(6.5f);
 
     step_ = 9;
     StartRoutine(ImageAlphaBlack());
