@@ -105,6 +105,7 @@ void GamePlay::StartGame() {
     // The start camera runs as a copy; the template stays in the scene, asleep.
     if (CameraStartAni* tmpl = csa.get()) {
         GameObject* copy = Instantiate(tmpl->gameObject());
+        copy->name = "StartCamera";
         copy->SetActive(true);
         csa = copy->GetComponent<CameraStartAni>();
         if (GameObject* c = csa->camera.get()) c->SetActive(false);
