@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     // The sandbox on a race scene starts the car on the chosen layout's player slot.
     apex::App::AddSceneStartStep([](const apex::Options& o) {
         if (!o.sandbox) return;
+        // The sandbox drives alone: no race is built round it.
+        if (apex::GameObject* kit = apex::SceneManager::FindPath("RaceKit")) kit->SetActive(false);
         apex::GameObject* holder = apex::SceneManager::FindPath("Sandbox");
         apex::SandboxDriver* driver = holder ? holder->GetComponent<apex::SandboxDriver>() : nullptr;
         if (!driver) driver = apex::GameObject::Create("Sandbox")->AddComponent<apex::SandboxDriver>();

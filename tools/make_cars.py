@@ -330,4 +330,8 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
         sound("SkidSound", "skid", True, 0.0, False), sound("crashSound", "crash/car", False, 1.0, False)]
     if tag == "AI":
         children.append({"name": "Info", "layer": "Car", "position": [0, rnd(s["roof"] + 0.9), 0], "components": []})
-    return {"name": obj_name, "tag": tag, "layer": "Car", "components": [rigid, vc, play_share], "children": children}
+    # Every car carries its race driver and progress; on the player's car it drives only after the
+    # finish or under the autopilot.
+    driver = {"type": "AICarController", "carController": f"@{root}"}
+    return {"name": obj_name, "tag": tag, "layer": "Car", "components": [rigid, vc, play_share, driver],
+            "children": children}

@@ -124,35 +124,52 @@ def start_camera(sky):
     }
 
 
-def dumps(v, ind=0):
-    """JSON with one space of indent per level and arrays of plain values on one line."""
-    pad, inner = " " * ind, " " * (ind + 1)
-    if isinstance(v, dict):
-        if not v:
-            return "{}"
-        items = [inner + json.dumps(k, ensure_ascii=False) + ": " + dumps(x, ind + 1) for k, x in v.items()]
-        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    if isinstance(v, list):
-        if all(not isinstance(x, (dict, list)) for x in v):
-            return "[" + ", ".join(json.dumps(x, ensure_ascii=False) for x in v) + "]"
-        return "[\n" + ",\n".join(inner + dumps(x, ind + 1) for x in v) + "\n" + pad + "]"
-    return json.dumps(v, ensure_ascii=False)
+def strip_object(text, name):
+    """Removes the top-level scene object called `name`, with its line and comma, from the text."""
+    key = '"name": "%s"' % name
+    at = text.find(key)
+    while at >= 0:
+        begin = text.rfind("{", 0, at)
+        obj, stop = json.JSONDecoder().raw_decode(text, begin)
+        if obj.get("name") == name:
+            rest = text[stop:]
+            if rest.lstrip(" \n").startswith(","):  # not the last object: take its comma
+                stop += rest.index(",") + 1
+                if text[stop:stop + 1] == "\n":
+                    stop += 1
+                begin = text.rfind("\n", 0, begin) + 1
+            else:  # the last one: take the comma before it
+                begin = text.rfind(",", 0, begin)
+            return text[:begin] + text[stop:]
+        at = text.find(key, at + 1)
+    return text
+
+
+def block(obj):
+    """An object written like the rest of the scene file, indented as an entry of "objects"."""
+    return "\n".join("  " + line for line in json.dumps(obj, indent=1, ensure_ascii=False).split("\n"))
 
 
 def update(name):
+    """Keeps the scene file's own formatting; the cameras go at the end of its objects."""
     path = os.path.join(ROOT, name + ".json")
     with open(path) as f:
-        scene = json.load(f)
-    objs = scene["objects"]
-    builder = next(c for o in objs for c in o.get("components", []) if c["type"] == "TrackBuilder")
+        text = f.read()
+    scene = json.loads(text)
+    builder = next(c for o in scene["objects"] for c in o.get("components", []) if c["type"] == "TrackBuilder")
     sky = SKY.get(builder.get("style", "city"), [0.19, 0.30, 0.47, 1])
     shots = builder.get("flyOverShots", 3)
     # The fly-over camera is the scene's first view, so the old overview camera goes.
-    objs = [o for o in objs if o.get("name") not in NAMES + ["Main Camera"]]
-    objs += [chase_rig(sky), trackside(), fly_over(sky, shots, 4.0), start_camera(sky)]
-    scene["objects"] = objs
+    for old in NAMES + ["Main Camera"]:
+        while any(o.get("name") == old for o in json.loads(text)["objects"]):
+            text = strip_object(text, old)
+    close = text.rstrip().rfind("]")
+    body = text[:close].rstrip()
+    blocks = [block(o) for o in [chase_rig(sky), trackside(), fly_over(sky, shots, 4.0), start_camera(sky)]]
+    text = body + ",\n" + ",\n".join(blocks) + "\n " + text[close:].rstrip() + "\n"
+    json.loads(text)  # still a valid scene
     with open(path, "w") as f:
-        f.write(dumps(scene) + "\n")
+        f.write(text)
     print("wrote", path)
 
 

@@ -107,12 +107,12 @@ def hud():
     rank_group = panel("RankGroup", (INSET + 170, -INSET - 70), (340, 140), tl, [
         text("Title", (-95, 38), (140, 40), "POS", 26, DIM),
         text("txtRank", (-40, -8), (160, 110), "1", 96, GOLD, RIGHT),
-        text("txtCarsNum", (80, -22), (140, 70), "/8", 48, TEXT, LEFT),
+        text("txtCarsNum", (125, -22), (140, 70), "/8", 48, TEXT, LEFT),
     ])
     lap_group = panel("LapGroup", (INSET + 170, -INSET - 230), (340, 110), tl, [
         text("Title", (-95, 26), (140, 40), "LAP", 26, DIM),
         text("txtLap", (-40, -10), (160, 80), "1", 64, TEXT, RIGHT),
-        text("txtLapNum", (80, -14), (140, 60), "/3", 44, DIM, LEFT),
+        text("txtLapNum", (120, -14), (140, 60), "/3", 44, DIM, LEFT),
     ], active=False)
     clock = panel("Clock", (0, -INSET - 50), (420, 100), tc, [
         text("txtMinute", (-120, 0), (110, 90), "00:", 56, TEXT, RIGHT),
@@ -123,17 +123,19 @@ def hud():
         text("Title", (-110, 0), (180, 50), "LIMIT", 26, DIM),
         text("txtOneStar", (70, 0), (240, 60), "00:00:00", 38, GOLD),
     ], active=False)
+    # One group holds the three elimination widgets, so the other modes remove it whole.
+    y = -INSET - 150
     elim = node("EliminationGroup", (0, 0), [rect((1920, 1080), mid)], [
-        panel("NextOut", (0, -INSET - 150), (420, 70), tc, [
-            text("Title", (-80, 0), (240, 50), "NEXT OUT IN", 26, DIM),
-            text("txtNexteltminationTime", (130, 0), (120, 60), "15", 44, WARM),
-        ]),
+        image("Edge", (0, y), (424, 74), EDGE, "panel", anchor=tc, extra={"imageType": 1}),
+        image("Fill", (0, y), (420, 70), PANEL, "panel", anchor=tc, extra={"imageType": 1}),
+        text("Title", (-80, y), (240, 50), "NEXT OUT IN", 26, DIM, anchor=tc),
+        text("txtNexteltminationTime", (130, y), (120, 60), "15", 44, WARM, anchor=tc),
         text("txtPlayerOutTime", (0, 120), (400, 200), "5", 100, DANGER, active=False),
         text("txtOut", (0, 250), (1000, 80), "", 56, WARM, active=False),
     ], active=False)
     speed = panel("Speed", (-INSET - 200, INSET + 95), (400, 190), br, [
-        text("txtCurrentSpeed", (-30, 22), (300, 120), "000", 104, TEXT, RIGHT),
-        text("Unit", (150, 4), (100, 50), "KM/H", 26, DIM, LEFT),
+        text("txtCurrentSpeed", (-60, 22), (300, 120), "000", 104, TEXT, RIGHT),
+        text("Unit", (150, -4), (80, 50), "KM/H", 26, DIM, LEFT),
         image("GaugeBack", (0, -62), (360, 26), [0.1, 0.14, 0.22, 1], "panel", extra={"imageType": 1}),
         image("imgFuel", (0, -62), (356, 22), NITRO_HI, "white", extra={"imageType": 2, "fillMethod": 0,
                                                                           "fillAmount": 1}),
@@ -170,7 +172,7 @@ def hud():
                        "@RaceKit/RaceHUD/GameView/Root/btnFullA1/imgNostime",
                        "@RaceKit/RaceHUD/GameView/Root/btnFullA2/imgNostime"],
         "imgFuel": p + "Speed/imgFuel", "imgNixing": p + "imgNixing",
-        "txtNexteltminationTime": p + "EliminationGroup/NextOut/txtNexteltminationTime",
+        "txtNexteltminationTime": p + "EliminationGroup/txtNexteltminationTime",
         "txtPlayerOutTime": p + "EliminationGroup/txtPlayerOutTime", "txtOut": p + "EliminationGroup/txtOut",
         "txtOneStar": p + "LimitGroup/txtOneStar",
         "rankAni": p + "rankAniPos/RankAniTemplate", "rankAniPos": p + "rankAniPos"}, {

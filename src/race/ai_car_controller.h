@@ -76,6 +76,8 @@ private:
     const TrackSpline* spline_ = nullptr;
     bool splineLooked_ = false;
     float stuckFor_ = 0;
+    float along_ = 0;      // distance along the centre line, re-projected now and then
+    int projectIn_ = 0;
 };
 
 }  // namespace apex

@@ -41,7 +41,15 @@ void AICarController::DriveStep(float dt) {
 
     float target = maximumSpeed;
     if (spline_) {
-        const float along = spline_->Project(pos);
+        // A full projection scans the whole centre line; between them the car's own speed
+        // carries the estimate forward.
+        if (projectIn_-- <= 0) {
+            along_ = spline_->Project(pos);
+            projectIn_ = 10;
+        } else {
+            along_ += vc->CurrentSpeed / 3.6f * dt;
+        }
+        const float along = along_;
         for (float ahead = 0; ahead < 90.f; ahead += 10.f)
             target = std::min(target, CornerSpeedKmh(spline_->At(along + ahead).curvature) * 0.8f);
     }

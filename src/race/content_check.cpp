@@ -13,6 +13,8 @@
 #include "platform/scene_io/scene_io.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/level.h"
+#include "race/race_setup.h"
+#include "ui/text_luanger_manager.h"
 #include "race/track_builder.h"
 #include "race/waypoints.h"
 
@@ -110,7 +112,7 @@ std::vector<std::string> CheckAllContent() {
             }
         }
     };
-    std::map<std::string, int> layouts;  // race scene -> number of layouts
+    std::map<std::string, RaceSceneShape> shapes;  // race scene -> its layouts and AI paths
     std::vector<std::string> opponentTemplates;
     each("prefabs", [&](const std::string& n) {
         GameObject* p = Prefabs::Get(n);
@@ -122,7 +124,8 @@ std::vector<std::string> CheckAllContent() {
         if (IsRaceScene(n)) {
             for (auto& p : CheckRaceScene(*scene)) problems.push_back(p);
             for (auto& p : CheckRaceCameras(*scene)) problems.push_back(p);
-            layouts[n] = static_cast<int>(FindAll<Level>(*scene).size());
+            shapes[n] = {static_cast<int>(FindAll<Level>(*scene).size()),
+                         static_cast<int>(FindAll<AIWaypointsContainer>(*scene).size())};
         }
         for (GameContext* c : FindAll<GameContext>(*scene))
             for (auto& t : c->AICars)
@@ -132,14 +135,25 @@ std::vector<std::string> CheckAllContent() {
     try {
         GameDataGet data;
         const auto& maps = data.MapInfoConfigs();
+        const size_t names = TextSheets::Load("AiCarNameSheetSerializableSet", "AiCarNames").size();
+        const auto& ais = data.AiCarInfoConfigs();
         for (size_t i = 0; i < maps.size(); ++i) {
             const std::string scene = std::to_string(maps[i].sceneid);
-            auto it = layouts.find(scene);
-            if (it == layouts.end())
+            auto it = shapes.find(scene);
+            if (it == shapes.end()) {
                 problems.push_back("map " + std::to_string(i) + ": sceneid " + scene + " has no race scene");
-            else if (maps[i].levelindex < 0 || maps[i].levelindex >= it->second)
-                problems.push_back("map " + std::to_string(i) + ": levelindex " + std::to_string(maps[i].levelindex) +
-                                   " but scene " + scene + " has " + std::to_string(it->second) + " layouts");
+                continue;
+            }
+            LevelPlan plan;
+            plan.sceneId = maps[i].sceneid;
+            plan.levelindex = maps[i].levelindex;
+            plan.mode = maps[i].mode;
+            for (int id : maps[i].aiInfoId) {
+                auto ai = std::find_if(ais.begin(), ais.end(), [&](const auto& a) { return a.id == id; });
+                plan.opponents.emplace_back(id, ai == ais.end() ? "<no AI sheet row " + std::to_string(id) + ">" : ai->carname);
+            }
+            for (auto& p : CheckLevelSetup(plan, static_cast<int>(i), it->second, names, &opponentTemplates))
+                problems.push_back(p);
         }
         for (const auto& ai : data.AiCarInfoConfigs())
             if (std::find(opponentTemplates.begin(), opponentTemplates.end(), ai.carname) == opponentTemplates.end())

@@ -302,7 +302,8 @@ void GameControll::FastTexts(float dt) {
     if (txtUpdateTimer <= 0.1f) return;
     txtUpdateTimer = 0;
     if (RaceInfoHud* hud = Info()) {
-        hud->SetText(HudText::MilliSecond, Help::Digits(std::lround(millisecond * 100.f), mm));
+        // Truncated, not rounded: 0.996 s must not read "100".
+        hud->SetText(HudText::MilliSecond, Help::Digits(std::min(99L, static_cast<long>(millisecond * 100.f)), mm));
         const float speed = playerCarControll ? playerCarControll->CurrentSpeed * 1.5f : 0.f;
         hud->SetText(HudText::CurrentSpeed, Help::Digits(std::lround(speed), mmm));
     }

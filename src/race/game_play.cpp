@@ -85,7 +85,7 @@ void GamePlay::Start() {
     if (!MapManager::Instance || !MapManager::Instance->currentMap || !GameMgr::Instance) return;
     StartGame();
     if (intro) intro(*this);
-    else startPending_ = true;
+    else startPending_ = true, builtFrame_ = Time::frameCount();
 }
 
 void GamePlay::StartGame() {
@@ -170,7 +170,7 @@ void GamePlay::FixedUpdate() {
 void GamePlay::Update() {
     GameMgr* mgr = GameMgr::Instance;
     if (!mgr || !mgr->gameControll) return;
-    if (startPending_) {
+    if (startPending_ && Time::frameCount() > builtFrame_) {
         // No intro: the start signal comes once the first frame of the built race has run.
         startPending_ = false;
         mgr->GameStart();

@@ -52,6 +52,7 @@ public:
 
 private:
     bool startPending_ = false;
+    long builtFrame_ = 0;
 };
 
 }  // namespace apex

@@ -11,6 +11,8 @@
 #include "race/ai_car_controller.h"
 #include "race/level.h"
 #include "race/waypoints.h"
+#include "audio/sound_manager.h"
+#include "platform/ui/text.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
@@ -171,6 +173,62 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     EXPECT_TRUE(gc.playerCarControll->AIController) << "the computer takes the player's car";
     EXPECT_TRUE(gc.playerAICarControll->enabled());
     EXPECT_FALSE(GamePlay::Instance->enabled());
+}
+
+// What each mode leaves on the HUD at the start, and the pause freeze.
+TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
+    struct Case {
+        GameMode mode;
+        float limit;
+        bool eliminationWidgets;
+        const char* limitText;  // null: the time-limit widget stays hidden
+    } cases[] = {{GameMode::Classics, 0, false, nullptr},
+                 {GameMode::LimitTime, 75.f, false, "01:15:00"},
+                 {GameMode::LimitTime, 75.5f, false, "01:15:50"},
+                 {GameMode::WeedOut, 0, true, nullptr},
+                 {GameMode::Exam, 0, false, nullptr}};
+    for (auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.mode));
+        Level(0).gameMode = k.mode;
+        Level(0).passtimer = k.limit;
+        Enter(0);
+        const std::string root = "RaceKit/RaceHUD/GameInfoView/Root/";
+        GameObject* elim = SceneManager::FindPath(root + "EliminationGroup");
+        EXPECT_EQ(elim != nullptr && elim->activeInHierarchy(), k.eliminationWidgets);
+        if (k.eliminationWidgets)
+            EXPECT_EQ(SceneManager::FindPath(root + "EliminationGroup/txtNexteltminationTime")
+                          ->GetComponent<Text>()->text, "15");
+        GameObject* limit = SceneManager::FindPath(root + "LimitGroup/txtOneStar");
+        EXPECT_EQ(limit->activeInHierarchy(), k.limitText != nullptr);
+        if (k.limitText) EXPECT_EQ(limit->GetComponent<Text>()->text, k.limitText);
+        const auto size = Race().cars.size();
+        EXPECT_EQ(SceneManager::FindPath(root + "RankGroup/txtCarsNum")->GetComponent<Text>()->text,
+                  "/" + std::to_string(size));
+        EXPECT_EQ(SceneManager::FindPath(root + "LapGroup/txtLap")->GetComponent<Text>()->text, "1");
+        EXPECT_TRUE(SceneManager::FindPath(root + "LapGroup")->activeInHierarchy());
+    }
+    GameMgr::Instance->GamePause(false);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_FALSE(SceneManager::FindPath("RaceKit/RaceHUD/GameView/Root")->activeSelf());
+    GameMgr::Instance->GamePause(true);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_TRUE(SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root")->activeSelf());
+}
+
+TEST_F(RaceScene, ARaceWithoutItsOptionalPiecesStillRunsToItsEnd) {
+    // No sound, no HUD, no cameras (chase, fly-over, start shots), no start-line fire, no cube map.
+    SoundManager* sound = SoundManager::Instance;
+    SoundManager::Instance = nullptr;
+    Level(0).lap = 1;
+    GameMgr::autopilot = true;
+    MapManager::Instance->currentMap = &Level(0);
+    SceneManager::LoadSceneNow(std::to_string(Level(0).sceneId));
+    for (const char* path : {"RaceKit/RaceHUD", "CarCamera", "CameraLookScene", "CameraStartAni", "Track/Level0/FireStart"})
+        if (GameObject* g = SceneManager::FindPath(path)) DestroyImmediate(g);
+    Frames(2);
+    ASSERT_TRUE(RunUntil([&] { return Race().start; }, 12.f)) << "the intro gives the start signal without them";
+    EXPECT_TRUE(RunUntil([&] { return Race().over; }, 600.f));
+    SoundManager::Instance = sound;
 }
 
 }  // namespace

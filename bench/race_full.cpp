@@ -1,0 +1,98 @@
+// A whole race of eight cars over three laps, headless, on three layouts: game time raced per
+// second of wall-clock time and the cost of one frame of race logic and physics.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "../tests/support/desktop_services.h"
+#include "core/game_context.h"
+#include "platform/app/game_loop.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/prefs/platform_prefs.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+#include "progression/map_manager.h"
+#include "race/game_mgr.h"
+
+namespace {
+using namespace apex;
+
+void Boot() {
+    static bool booted = false;
+    if (booted) return;
+    booted = true;
+    Log::SetStderr(false);
+    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
+    PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
+    SceneLoader::Install();
+    const std::string profile = (std::filesystem::temp_directory_path() / "apex-race-bench").string();
+    std::filesystem::create_directories(profile);
+    test::InstallDesktopServices(profile);
+    SceneManager::LoadSceneNow("Garage");
+    GameMgr::autopilot = true;
+    // Tear the game down before the process's own statics go.
+    std::atexit([] {
+        GameLoop::Reset();
+        test::RemoveDesktopServices();
+        GameContext::ShutdownManagers();
+        GameLoop::Reset();
+        Prefabs::Clear();
+    });
+}
+
+// The first level of each of the first three race scenes, made an 8-car, 3-lap classic race.
+Map* LevelOnScene(int which) {
+    std::vector<AiCar> pool;
+    std::set<int> seen, scenes;
+    std::vector<Map*> firsts;
+    for (auto& m : MapManager::Instance->mapList) {
+        for (auto& a : m->aiCars)
+            if (seen.insert(a.id).second) pool.push_back(a);
+        if (scenes.insert(m->sceneId).second) firsts.push_back(m.get());
+    }
+    Map* m = firsts.at(static_cast<size_t>(which));
+    pool.resize(7);
+    m->aiCars = pool;
+    m->lap = 3;
+    m->gameMode = GameMode::Classics;
+    return m;
+}
+
+void BM_FullRace(benchmark::State& state) {
+    Boot();
+    Map* m = LevelOnScene(static_cast<int>(state.range(0)));
+    double raced = 0, wall = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        Random::Seed(5);
+        MapManager::Instance->currentMap = m;
+        SceneManager::LoadSceneNow(std::to_string(m->sceneId));
+        GameLoop::Step(1.f / 45.f);
+        GameLoop::Step(1.f / 45.f);
+        GameControll& gc = *GameMgr::Instance->gameControll;
+        const float t0 = Time::time();
+        const auto w0 = std::chrono::steady_clock::now();
+        long n = 0;
+        while (!gc.over && Time::time() - t0 < 900.f) {
+            GameLoop::Step(1.f / 45.f);
+            ++n;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        raced += Time::time() - t0;
+        frames += n;
+        if (!gc.over) state.SkipWithError("the race did not end");
+    }
+    state.counters["sim_x_realtime"] = raced / wall;
+    state.counters["ms_per_frame"] = 1000.0 * wall / static_cast<double>(frames);
+    state.counters["race_s"] = raced / static_cast<double>(state.iterations());
+    state.SetLabel("scene " + std::to_string(m->sceneId));
+}
+BENCHMARK(BM_FullRace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
