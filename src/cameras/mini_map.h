@@ -52,7 +52,7 @@ class MapMarker : public Component {
     APEX_COMPONENT(MapMarker)
 public:
     Ref<Image> markerImage;
-    float markerSize = 28;
+    float markerSize = 34;
     int iconID = 1;  // 3: never removed
 
     void Fields(FieldVisitor& v) override {

@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "cameras/car_camera.h"
 #include "cameras/intro_cameras.h"
+#include "cameras/mini_map.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -134,6 +135,14 @@ TEST_F(RaceIntro, TheChaseViewTakesOverBehindThePlayersCar) {
     EXPECT_GT(onScreen.x, cam->pixelWidth() * 0.3f);
     EXPECT_LT(onScreen.x, cam->pixelWidth() * 0.7f);
     EXPECT_LT(onScreen.y, cam->pixelHeight() * 0.5f) << "in the lower half (y from the bottom)";
+    // The minimap: the picture the track builder drew, a marker per car, the start line under them.
+    MiniMap* mm = MiniMap::Instance;
+    ASSERT_NE(mm, nullptr);
+    EXPECT_TRUE(mm->hasPicture());
+    EXPECT_EQ(mm->markers.size(), GameMgr::Instance->gameControll->cars.size());
+    auto* start = GamePlay::Instance->currentLevel->Go->GetComponent<MapMarker>();
+    ASSERT_TRUE(start && start->markerImage);
+    EXPECT_EQ(start->markerImage->transform()->GetSiblingIndex(), 0);
     // The HUD camera button goes to the hood view and back.
     GameMgr::Instance->SetCamera();
     EXPECT_EQ(cc->cameraMode, CameraMode::FPS);
