@@ -8,6 +8,7 @@
 #include "cameras/intro_cameras.h"
 #include "cameras/mini_map.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/render/post_effects.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/level.h"
@@ -173,6 +174,31 @@ TEST_F(RaceIntro, MissingCameraPiecesAreSkippedWithALogLineAndTheRaceStillStarts
     GameMgr::Instance->SetCamera();
     EXPECT_EQ(cc->cameraMode, CameraMode::TPS);
     EXPECT_TRUE(Log::Contains("no hood camera mount on the player's car"));
+}
+
+TEST_F(RaceIntro, TheGaugeBoostWidensTheChaseViewAndBlursItUntilItBurnsOut) {
+    Load();
+    ASSERT_TRUE(RunUntil([&] { return started(); }, 20));
+    GameControll& gc = *GameMgr::Instance->gameControll;
+    CarCamera* cc = CarCamera::Instance;
+    auto* blur = cc->cam->GetComponent<RadialBlur>();
+    ASSERT_NE(blur, nullptr);
+    EXPECT_FALSE(blur->enabled());
+    EXPECT_EQ(cc->speedf, 200);
+    Frames(60);
+    EXPECT_NEAR(cc->maximumFOV, 60, 0.5f) << "without a boost the widest view eases to 60";
+    gc.UseNosInGame();
+    ASSERT_TRUE(gc.useFull);
+    EXPECT_TRUE(blur->enabled()) << "the blur setting is on";
+    EXPECT_EQ(cc->speedf, 100);
+    Frames(45);
+    EXPECT_NEAR(cc->maximumFOV, 75, 0.5f);
+    // It burns out: the blur goes, the widest view comes at 150 from now on, no jitter is left.
+    gc.fullTime = 0.01f;
+    ASSERT_TRUE(RunUntil([&] { return !gc.useFull; }, 2));
+    EXPECT_FALSE(blur->enabled());
+    EXPECT_EQ(cc->speedf, 150);
+    EXPECT_EQ(cc->cam->transform()->localRotation(), Quaternion::identity());
 }
 
 }  // namespace
