@@ -50,9 +50,12 @@ void UIStart::OnEnable() {
 
 void UIStart::OnDestroy() { GamePlay::intro = nullptr; }
 
-void UIStart::Begin(GamePlay&) {
+void UIStart::Begin(GamePlay& gp) {
     if (begun_) return;
     begun_ = true;
+    // The start banner goes up as the last start shot ends.
+    if (Level* level = gp.currentLevel.get())
+        if (GameObject* go = level->Go.get()) go->SetActive(false);
     StartRoutine(StartGame());
 }
 
