@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "cameras/car_camera.h"
-
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"

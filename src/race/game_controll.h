@@ -15,8 +15,8 @@
 namespace apex {
 
 class AICarController;
-class RadialBlur;
 class AIWaypointsContainer;
+class RadialBlur;
 class Transform;
 class VehicleController;
 class Map;
