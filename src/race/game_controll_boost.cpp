@@ -4,11 +4,11 @@
 
 #include "audio/sound_manager.h"
 #include "cameras/car_camera.h"
-#include "platform/render/post_effects.h"
 #include "core/player_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/render/post_effects.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"

@@ -1,11 +1,11 @@
 #include "race/game_mgr.h"
 
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "platform/core/time.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/input_system.h"
-#include "cameras/car_camera.h"
 #include "race/race_hud.h"
 #include "settings/set_manager.h"
 

@@ -10,15 +10,15 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
+#include "platform/ui/sprite.h"
 #include "progression/map_manager.h"
 #include "race/game_controll.h"
 #include "race/game_mgr.h"
 #include "race/level.h"
-#include "race/track_builder.h"
 #include "race/race_setup.h"
+#include "race/track_builder.h"
 #include "race/waypoints.h"
 #include "ui/back_panel.h"
-#include "platform/ui/sprite.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
