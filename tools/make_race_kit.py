@@ -154,8 +154,11 @@ def hud():
                  [image("Badge", (0, 0), (240, 240), GOLD, "circle"),
                   text("Number", (0, 0), (240, 240), "1", 140, [0.06, 0.08, 0.13, 1])], active=False)
     rank_pos = node("rankAniPos", (INSET + 480, -INSET - 150), [rect((260, 260), tl)], [badge])
+    # The minimap under the top-right buttons; the track picture comes from the track builder.
+    minimap = panel("MiniMap", (-INSET - 170, -INSET - 320), (340, 340), tr, [
+        image("Map", (0, 0), (320, 320), [0.8, 0.88, 1.0, 0.9])])
     info_root = node("Root", (0, 0), [rect((1920, 1080), mid)],
-                     [rank_group, lap_group, clock, limit, elim, speed, nixing, rank_pos], active=False)
+                     [rank_group, lap_group, clock, limit, elim, speed, minimap, nixing, rank_pos], active=False)
     p = "@RaceKit/RaceHUD/GameInfoView/Root/"
     info = {"name": "GameInfoView", "layer": "UI", "components": [rect((1920, 1080), mid), {
         "type": "GameInfoView", "UIRoot": p[:-1],
@@ -172,7 +175,10 @@ def hud():
         "txtNexteltminationTime": p + "EliminationGroup/txtNexteltminationTime",
         "txtPlayerOutTime": p + "EliminationGroup/txtPlayerOutTime", "txtOut": p + "EliminationGroup/txtOut",
         "txtOneStar": p + "LimitGroup/txtOneStar",
-        "rankAni": p + "rankAniPos/RankAniTemplate", "rankAniPos": p + "rankAniPos"}],
+        "rankAni": p + "rankAniPos/RankAniTemplate", "rankAniPos": p + "rankAniPos"}, {
+        # Icons: 0 the player, 1 opponents, 2 the start line.
+        "type": "MiniMap", "map": p + "MiniMap/Map", "smallIcon": ["map_car", "map_car", "flag"],
+        "iconColors": [ACCENT, WARM, TEXT]}],
         "children": [info_root]}
 
     # Controls. Tilt layout ("G"): brake and boosts on the right. Arrow layout ("A1"): arrows
@@ -218,6 +224,43 @@ def hud():
             "children": [info, view]}
 
 
+def intro():
+    # The level's name, description and three-star prize slide in from the left edge over the
+    # fly-over: each row's right edge stops at infoPos and leaves to 500 units left of it, which
+    # is off screen. The overlay above the view makes the dips to black.
+    left = (0, 0.5)
+    info_x = 500
+
+    def row(name, y, height, children):
+        return node(name, (info_x - 500, y), [rect((720, height), left, (1, 0.5))],
+                    [image("Edge", (0, 0), (724, height + 4), EDGE, "panel", extra={"imageType": 1}),
+                     image("Fill", (0, 0), (720, height), PANEL, "panel", extra={"imageType": 1})] + children)
+
+    # Children sit relative to the row's middle; the part on screen runs from -140 to +360.
+    stars = [image("Star%d" % i, (-62 + i * 54, 0), (50, 50), GOLD, "star", extra={"preserveAspect": True})
+             for i in range(3)]
+    rows = [
+        row("Name", 200, 120, [text("txtName", (128, 0), (420, 100), "", 60, TEXT, LEFT)]),
+        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 28, DIM, LEFT)]),
+        row("Prize", -70, 100, stars + [
+            image("Coin", (130, 0), (50, 50), TEXT, "coin", extra={"preserveAspect": True}),
+            text("txtPrice", (255, 0), (180, 80), "0", 48, GOLD, LEFT)]),
+    ]
+    q = "@RaceKit/RaceIntro/"
+    return {"name": "RaceIntro", "layer": "UI",
+            "components": [{"type": "RectTransform"},
+                           {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1,
+                            "sortingOrder": 30},
+                           {"type": "UIStart", "infoPos": q + "InfoPos", "image": q + "Overlay",
+                            "txtName": q + "Name/txtName", "txtDesc": q + "Desc/txtDesc",
+                            "txtPrice": q + "Prize/txtPrice", "img0": q + "Name", "img1": q + "Desc",
+                            "img2": q + "Prize"}],
+            "children": [node("Overlay", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                   "sizeDelta": [0, 0]},
+                                                  {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False}]),
+                         node("InfoPos", (info_x, 0), [rect((10, 10), left)])] + rows}
+
+
 def kit():
     check = [-1.96, -1.32, -0.68, -0.04, 0.6, 1.24, 1.88]
     return {"name": "RaceKit", "components": [
@@ -229,8 +272,7 @@ def kit():
             banner("Lap2", NITRO, TEXT, [-0.2, 0.2]),
             banner("Lap3", WARM, TEXT, [-0.4, 0.0, 0.4]),
             banner("Finish", [0.05, 0.05, 0.07, 1], TEXT, check)]},
-        {"name": "RaceCamera", "components": [{"type": "RaceFollowCamera"}]},
-        hud()]}
+        hud(), intro()]}
 
 
 def main():

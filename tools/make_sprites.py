@@ -197,6 +197,13 @@ def flag(x, y):
     return c
 
 
+def map_car(x, y):
+    # Minimap car: an upward chevron, white (tinted per racer) inside a dark rim.
+    pts = [(64, 10), (112, 112), (64, 88), (16, 112)]
+    d = polygon(x, y, pts)
+    return fill(d + 7, (0.05, 0.07, 0.12)) if d >= 0 else (1, 1, 1, 1)
+
+
 def white_circle(x, y):
     return fill(circle(x, y, 64, 64, 63), (1, 1, 1))
 
@@ -218,6 +225,7 @@ SPRITES = {
     "arrow": (128, 128, arrow),
     "flag": (128, 128, flag),
     "circle": (128, 128, white_circle),
+    "map_car": (64, 64, lambda x, y: map_car(x * 2, y * 2)),
     "white": (4, 4, white),
 }
 

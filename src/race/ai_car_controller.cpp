@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cameras/car_camera.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -144,6 +145,8 @@ void AICarController::RestPos() {
     transform()->SetPositionAndRotation(w->position() + Vector3::up() * 0.3f, rot);
     stuckFor_ = 0;
     projectIn_ = 0;
+    // Only the player's reset moves the view; an opponent's must not yank the camera.
+    if (isPlayer && CarCamera::Instance) CarCamera::Instance->SetStartCameraPos();
     if (onRestPos) onRestPos(*this);
 }
 

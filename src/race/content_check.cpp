@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <map>
 
+#include "cameras/camera_content.h"
 #include "core/game_context.h"
 #include "core/game_data.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "race/level.h"
 #include "race/race_setup.h"
 #include "ui/text_luanger_manager.h"
@@ -112,11 +114,16 @@ std::vector<std::string> CheckAllContent() {
     };
     std::map<std::string, RaceSceneShape> shapes;  // race scene -> its layouts and AI paths
     std::vector<std::string> opponentTemplates;
-    each("prefabs", [&](const std::string& n) { Prefabs::Get(n); });
+    each("prefabs", [&](const std::string& n) {
+        GameObject* p = Prefabs::Get(n);
+        if (p && p->GetComponent<VehicleController>() && p->CompareTag("Player"))
+            for (auto& m : CheckCarCameraMount(*p)) problems.push_back(m);
+    });
     each("scenes", [&](const std::string& n) {
         auto scene = SceneLoader::Build(n);
         if (IsRaceScene(n)) {
             for (auto& p : CheckRaceScene(*scene)) problems.push_back(p);
+            for (auto& p : CheckRaceCameras(*scene)) problems.push_back(p);
             shapes[n] = {static_cast<int>(FindAll<Level>(*scene).size()),
                          static_cast<int>(FindAll<AIWaypointsContainer>(*scene).size())};
         }

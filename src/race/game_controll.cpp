@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
+#include "cameras/mini_map.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
+#include "platform/render/post_effects.h"
 #include "platform/scene_io/scene_io.h"
 #include "platform/audio/audio_source.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -20,7 +23,6 @@
 #include "race/game_play.h"
 #include "race/input_system.h"
 #include "race/level.h"
-#include "race/race_camera.h"
 #include "race/race_hud.h"
 #include "race/waypoints.h"
 #include "settings/set_manager.h"
@@ -148,6 +150,14 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
         c->SetRankWayPoint(gp->rankWay.get(), level->isForward, level->startLap, level->startRank, level->startRank,
                            level->currentRankWayPoint);
     }
+    CarCamera* cam = CarCamera::Instance;
+    fbp = cam && cam->cam ? cam->cam->GetComponent<RadialBlur>() : nullptr;
+    // A marker per car on the minimap, and the opponents' name labels turned to the viewer.
+    for (AICarController* c : cars) {
+        if (!c->GetComponent<MapMarker>()) c->gameObject()->AddComponent<MapMarker>();
+        if (GameObject* info = c->gameObject()->Find("Info"); info && cam && c != playerAICarControll)
+            cam->RegisterLookAtMeTran(info->transform());
+    }
     rankTemp = static_cast<int>(activeCars.size());
     CalcuCarsDisAndRank();
 }
@@ -190,9 +200,10 @@ void GameControll::LoadMaps() {
             h->SetFuelFill(fullTime / playerCarControll->initialFuel);
     }
     if (InputSystem* in = InputSystem::Instance) in->carController = playerCarControll;
-    if (IRaceCamera* cam = IRaceCamera::Instance) {
-        cam->SetPlayerCar(playerCarControll ? playerCarControll->transform() : nullptr);
-        cam->SetFollowing(false);
+    if (CarCamera* cam = CarCamera::Instance) {
+        cam->playerCar = playerCarControll ? playerCarControll->transform() : nullptr;
+        cam->GetPlayerCar();
+        cam->SetEnabled(false);
         cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint() : 0);
     }
     if (RaceButtonsHud* b = Buttons()) b->InitInGameScene();
@@ -200,7 +211,8 @@ void GameControll::LoadMaps() {
 }
 
 void GameControll::GameRacing() {
-    if (IRaceCamera* cam = IRaceCamera::Instance) cam->SetCameraEnabled(true);
+    CarCamera* cam = CarCamera::Instance;
+    if (cam && cam->cam) cam->cam->SetEnabled(true);
     for (AICarController* c : cars) {
         c->SetEnabled(true);
         if (VehicleController* vc = c->carController.get()) vc->SetEnabled(true), vc->Run(true);
@@ -213,7 +225,7 @@ void GameControll::GameRacing() {
         if (playerAICarControll) h->SetText(HudText::Rank, std::to_string(playerAICarControll->rank));
     }
     if (RaceButtonsHud* b = Buttons()) b->ShowPanel();
-    if (IRaceCamera* cam = IRaceCamera::Instance) cam->SetFollowing(true);
+    if (cam) cam->SetEnabled(true);
 }
 
 void GameControll::GameFrame() {

@@ -9,12 +9,14 @@
 
 #include "core/game_types.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "race/race_results.h"
 
 namespace apex {
 
 class AICarController;
 class AIWaypointsContainer;
+class RadialBlur;
 class Transform;
 class VehicleController;
 class Map;
@@ -35,6 +37,7 @@ public:
     float fullTime = 0, nosTime = 0;
     int decliningrate = 0;
     float cameraMaxFov = 60, t = 0;
+    Ref<RadialBlur> fbp;  // the boost blur on the chase camera
     Vector3 temp2;
     int useNosNum = 0, collisionNum = 0;
 

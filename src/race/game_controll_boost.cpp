@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
 #include "core/player_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/render/post_effects.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
-#include "race/race_camera.h"
 #include "race/race_hud.h"
 #include "settings/set_manager.h"
 
@@ -25,6 +26,16 @@ void Sound(const std::string& name) {
     if (SoundManager::Instance) SoundManager::Instance->PlayAudio(name);
 }
 AudioSource* Source(const Ref<GameObject>& g) { return g ? g->GetComponent<AudioSource>() : nullptr; }
+// The chase view widens towards `fov` while a boost runs and back to 60 without one.
+void EaseBoostFov(float fov, float dt) {
+    if (CarCamera* cam = CarCamera::Instance) cam->maximumFOV = Mathf::Lerp(cam->maximumFOV, fov, 5 * dt);
+}
+// A boost starts: the blur (when the setting allows it) and the widest view sooner.
+void StartBoostCamera(RadialBlur* blur) {
+    if (blur && !blur->enabled() && SetManager::Instance && SetManager::Instance->set && SetManager::Instance->set->Blur())
+        blur->SetEnabled(true);
+    if (CarCamera* cam = CarCamera::Instance) cam->speedf = 100;
+}
 void StartBoostEffects(VehicleController* vc) {
     if (AudioSource* s = Source(vc->NOSSound)) {
         if (SetManager::Instance && SetManager::Instance->set) s->SetVolume(SetManager::Instance->set->SoundVolume());
@@ -53,9 +64,9 @@ void GameControll::PlayerUseFull() {
     const float dt = Time::deltaTime();
     const float cap = vc->initialFuel;
     RaceInfoHud* hud = RaceInfoHud::Instance;
-    IRaceCamera* cam = IRaceCamera::Instance;
+    CarCamera* cam = CarCamera::Instance;
     if (!useFull) {
-        if (cam) cam->SetBoostView(0, dt);
+        EaseBoostFov(60, dt);
         if (vc->driftingNow && fullTime < cap) {
             fullTime += 3.f * dt;
             if (hud && cap > 0) hud->SetFuelFill(fullTime / cap);
@@ -63,7 +74,17 @@ void GameControll::PlayerUseFull() {
         }
         return;
     }
-    if (cam) cam->SetBoostView(decliningrate, dt);
+    // A pitch jitter that grows with speed and with the boost kind, on the chase view only.
+    if (cam && cam->cam && cam->cameraMode == CameraMode::TPS && vc->CurrentSpeed > 100) {
+        WheelCollider* rl = vc->RearLeftWheelCollider.get();
+        if (rl && rl->isGrounded) {
+            t = Mathf::Clamp01(t + 2 * dt);
+            const float k = 0.3f * static_cast<float>(decliningrate);
+            temp2.x = Random::Float(-k, k) * t;
+            cam->cam->transform()->SetLocalEulerAngles(temp2 * (vc->CurrentSpeed / std::max(1.f, vc->maxspeed)));
+        }
+    }
+    EaseBoostFov(cameraMaxFov, dt);
     if (usefulltime) {
         fullTime -= static_cast<float>(decliningrate) * dt;
         if (hud && cap > 0) hud->SetFuelFill(std::max(0.f, fullTime) / cap);
@@ -89,7 +110,11 @@ void GameControll::PlayerUseFull() {
         if (vc->Flame1) vc->Flame1->SetActive(false);
         if (vc->Flame2) vc->Flame2->SetActive(false);
         if (AudioSource* s = Source(vc->NOSSound)) s->Stop();
-        if (cam) cam->EndBoost();
+        if (RadialBlur* blur = fbp.get()) blur->SetEnabled(false);
+        if (cam) {
+            cam->speedf = 150;
+            if (cam->cam) cam->cam->transform()->SetLocalRotation(Quaternion::identity());  // no jitter left over
+        }
     }
 }
 
@@ -106,6 +131,7 @@ void GameControll::UseNosInGame() {
     vc->maxEngineRPM += 1000;
     vc->engineTorque += 3000;
     cameraMaxFov = 75;
+    StartBoostCamera(fbp.get());
     Sound("smallnos");
 }
 
@@ -132,6 +158,7 @@ void GameControll::UseFullInGame() {
     vc->maxEngineRPM += 1000;
     vc->engineTorque += 3000;
     cameraMaxFov = 90;
+    StartBoostCamera(fbp.get());
     Sound("bignos");
 }
 

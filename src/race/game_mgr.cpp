@@ -1,11 +1,11 @@
 #include "race/game_mgr.h"
 
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "platform/core/time.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/input_system.h"
-#include "race/race_camera.h"
 #include "race/race_hud.h"
 #include "settings/set_manager.h"
 
@@ -57,7 +57,7 @@ void GameMgr::GamePause(bool isPause) {
 }
 
 void GameMgr::SetCamera() {
-    if (IRaceCamera* cam = IRaceCamera::Instance) cam->PlayerChangeCamera();
+    if (CarCamera* cam = CarCamera::Instance) cam->PlayerChangeCamera();
 }
 
 void GameMgr::SetControll() {

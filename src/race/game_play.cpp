@@ -1,18 +1,22 @@
 #include "race/game_play.h"
 
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
+#include "cameras/intro_cameras.h"
+#include "cameras/mini_map.h"
 #include "core/game_context.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
+#include "platform/ui/sprite.h"
 #include "progression/map_manager.h"
 #include "race/game_controll.h"
 #include "race/game_mgr.h"
 #include "race/level.h"
-#include "race/race_camera.h"
 #include "race/race_setup.h"
+#include "race/track_builder.h"
 #include "race/waypoints.h"
 #include "ui/back_panel.h"
 #include "ui/text_luanger_manager.h"
@@ -25,6 +29,8 @@ void GamePlay::Fields(FieldVisitor& v) {
     v("finishBanner", finishBanner);
     v("lap2Banner", lap2Banner);
     v("lap3Banner", lap3Banner);
+    v("cls", cls);
+    v("csa", csa);
 }
 
 void GamePlay::Awake() { Instance = this; }
@@ -51,8 +57,28 @@ void GamePlay::FindTrackPieces() {
         std::vector<RankWaypointsContainer*> rs;
         root->GetComponentsInChildren<RankWaypointsContainer>(rs, true);
         if (!rankWay && !rs.empty()) rankWay = rs.front();
+        if (!cls)
+            if (auto* c = root->GetComponentInChildren<CameraLookScene>(true)) cls = c;
+        if (!csa)
+            if (auto* c = root->GetComponentInChildren<CameraStartAni>(true)) csa = c;
     }
 }
+
+namespace {
+
+// The minimap shows the picture the track builder drew of this scene's road.
+void HandTrackPictureToMiniMap(Scene* scene) {
+    MiniMap* mm = MiniMap::Instance;
+    if (!mm || !scene) return;
+    for (auto& root : scene->roots())
+        if (auto* tb = root->GetComponentInChildren<TrackBuilder>(true); tb && tb->minimap) {
+            mm->SetPicture(mm->mapIndex, Sprites::FromTexture("minimap " + scene->name(), tb->minimap), tb->minimapScale,
+                           tb->minimapCentre);
+            return;
+        }
+}
+
+}  // namespace
 
 void GamePlay::Start() {
     // A scene entered without a level (the sandbox, tools) has no race to build.
@@ -75,7 +101,21 @@ void GamePlay::StartGame() {
         for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
         throw DataError("level cannot be raced: " + all);
     }
-    if (IRaceCamera* cam = IRaceCamera::Instance) cam->SetCameraEnabled(false);
+    if (CarCamera* cam = CarCamera::Instance; cam && cam->cam) cam->cam->SetEnabled(false);
+    // The start camera runs as a copy; the template stays in the scene, asleep.
+    if (CameraStartAni* tmpl = csa.get()) {
+        GameObject* copy = Instantiate(tmpl->gameObject());
+        copy->name = "StartCamera";
+        copy->SetActive(true);
+        csa = copy->GetComponent<CameraStartAni>();
+        if (GameObject* c = csa->camera.get()) c->SetActive(false);
+        for (auto& f : csa->fonts)
+            if (GameObject* g = f.get()) g->SetActive(false);
+    } else {
+        Log::Warn("scene ", gameObject()->scene()->name(), ": no start camera (CameraStartAni); the start shots are skipped");
+    }
+    if (!cls) Log::Warn("scene ", gameObject()->scene()->name(), ": no fly-over (CameraLookScene); it is skipped");
+    HandTrackPictureToMiniMap(gameObject()->scene());
     currentLevel = levels[static_cast<size_t>(guideScene ? 0 : mp->levelindex)];
     GameMgr& mgr = *GameMgr::Instance;
     mgr.gameControll = GameControll::CreateControl(guideScene, mp->gameMode);
@@ -99,6 +139,17 @@ void GamePlay::StartGame() {
     GameMgr::bp = BackPanel::Cars;
     Log::Info("race built: map ", mp->id, " (", gc.ModeName(), ", ", mp->lap, " laps, ", gc.cars.size(), " cars) on ",
               level->gameObject()->Path());
+}
+
+void GamePlay::StarGame() {
+    CameraStartAni* start = csa.get();
+    Level* level = currentLevel.get();
+    if (!start || !level) return;
+    start->Go = level->Go;
+    if (GameObject* c = start->camera.get()) c->SetActive(true);
+    if (Transform* spawn = level->playerSpawnPoint.get())
+        start->transform()->SetPositionAndRotation(spawn->position(), spawn->rotation());
+    start->CameraAnimation();
 }
 
 void GamePlay::CrateobjInGO(GameObject* banner) {
@@ -127,6 +178,7 @@ void GamePlay::Update() {
         mgr->GameStart();
     }
     if (Time::frameCount() % 2 != 0) return;
+    if (MiniMap* mm = MiniMap::Instance) mm->RefreshMarkers();
     mgr->gameControll->GameFrame();
 }
 

@@ -14,6 +14,8 @@ class Level;
 class RankWaypointsContainer;
 class AIWaypointsContainer;
 class CubeMap;
+class CameraLookScene;
+class CameraStartAni;
 
 class GamePlay : public Component {
     APEX_COMPONENT(GamePlay)
@@ -26,6 +28,8 @@ public:
     std::vector<Ref<AIWaypointsContainer>> aiways;
     std::shared_ptr<CubeMap> cm;
     Ref<GameObject> startBanner, finishBanner, lap2Banner, lap3Banner;
+    Ref<CameraLookScene> cls;  // the fly-over
+    Ref<CameraStartAni> csa;   // the start camera template; its copy once the race is built
 
     // The race intro takes over the start when it is there: it gets the built race and calls
     // GameMgr::GameStart at its "go". Without it the race starts after its first frame.
@@ -39,6 +43,8 @@ public:
     void Update() override;
 
     void StartGame();
+    // The start camera's three shots over the player's grid slot.
+    void StarGame();
     void CrateobjInGO(GameObject* banner);
 
     // The layouts, rank waypoints and AI paths of the active scene, gathered in scene order.

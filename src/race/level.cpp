@@ -1,5 +1,6 @@
 #include "race/level.h"
 
+#include "cameras/mini_map.h"
 #include "platform/core/log.h"
 
 namespace apex {
@@ -18,8 +19,11 @@ void Level::Awake() {
 void Level::OnEnable() {
     if (enabledOnce_) return;
     enabledOnce_ = true;
-    // The start-line banner stays out of sight until the race puts it up.
-    if (GameObject* go = Go.get()) go->SetActive(false);
+    // The start line's minimap marker; the banner itself stays out of sight until the race puts it up.
+    if (GameObject* go = Go.get()) {
+        if (!go->GetComponent<MapMarker>()) go->AddComponent<MapMarker>();
+        go->SetActive(false);
+    }
     if (GameObject* fire = fireStartPos.get()) fire->SetActive(false);
 }
 

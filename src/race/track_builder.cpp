@@ -221,7 +221,8 @@ void TrackBuilder::BuildShots(GameObject* root) {
         TrackFrame a = spline_->At(d), b = spline_->At(d + 120.f);
         float side = (i % 2 == 0 ? 1.f : -1.f) * (roadWidth + 12.f);
         Vector3 from = a.position + a.right * side + Vector3::up() * 22.f;
-        Vector3 to = b.position + b.right * side * 0.5f + Vector3::up() * 9.f;
+        // Ends above the street lights (8 m) so the shot never flies through one.
+        Vector3 to = b.position + b.right * side * 0.5f + Vector3::up() * 12.f;
         GameObject* shot = Child(fly, "Shot" + std::to_string(i));
         Child(shot, "Start", from, Quaternion::LookRotation(b.position - from));
         Child(shot, "End", to, Quaternion::LookRotation(spline_->At(d + 200.f).position - to));

@@ -501,7 +501,8 @@ std::shared_ptr<Texture> RenderMinimap(const TrackSpline& t, float roadWidth, in
     const float extent = std::max(maxX - minX, maxZ - minZ) + roadWidth * 4;
     scale = size / extent;
     std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 0);
-    const float r = std::max(1.5f, roadWidth * 0.5f * scale + 1.f);
+    // Thick enough to read at a glance on a phone, whatever the track's size.
+    const float r = std::max(7.f, roadWidth * 0.5f * scale + 1.f);
     for (const auto& f : t.samples()) {
         float cx = (f.position.x - centre.x) * scale + size * 0.5f, cy = (f.position.z - centre.z) * scale + size * 0.5f;
         for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y)

@@ -68,7 +68,7 @@ TEST_F(RaceEndToEnd, TheSameSeedRepeatsTheRaceExactly) {
 }
 
 TEST_F(RaceEndToEnd, LevelsFromAScriptOneAfterAnother) {
-    auto r = Run("p", "--autoplay", "level 0\nrace\nawait */txtRank 10\nlevel 2\nrace\nfind txtLap\n");
+    auto r = Run("p", "--autoplay", "level 0\nrace\nawait */txtRank 20\nlevel 2\nrace\nfind txtLap\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::string lines = Lines(r.output, "mode=");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << r.output;
@@ -86,9 +86,9 @@ TEST_F(RaceEndToEnd, BadLevelsAndScriptsStopWithExitCode2) {
     auto late = Run("p", "--level 0", "await */NoSuchThing 2\n");
     EXPECT_EQ(late.code, 2);
     EXPECT_NE(late.output.find(":1:"), std::string::npos) << late.output;
-    auto twice = Run("p", "--level 0", "frames 3\nprint */Label\n");
+    auto twice = Run("p", "--level 0", "frames 3\nprint */Camera\n");
     EXPECT_EQ(twice.code, 2);
-    EXPECT_NE(twice.output.find("active objects are named \"Label\""), std::string::npos) << twice.output;
+    EXPECT_NE(twice.output.find("active objects are named \"Camera\""), std::string::npos) << twice.output;
 }
 
 TEST_F(RaceEndToEnd, ALevelBreakingTheSetUpRulesIsRefusedNamingTheRowAndField) {

@@ -47,11 +47,14 @@ protected:
         GameMgr::autopilot = false;
     }
     Map& Level(int id) { return *MapManager::Instance->mapList.at(static_cast<size_t>(id)); }
-    // Loads the level's scene; the race is built on the first frame and started on the second.
+    // Loads the level's scene; the race is built on the first frame and its intro runs to the
+    // start signal.
     void Enter(int id) {
         MapManager::Instance->currentMap = &Level(id);
         SceneManager::LoadSceneNow(std::to_string(Level(id).sceneId));
         Frames(2);
+        ASSERT_TRUE(RunUntil([] { return GameMgr::Instance->gameControll && GameMgr::Instance->gameControll->start; }, 20))
+            << "the intro never gave the start signal";
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) GameLoop::Step(1.f / 45.f);

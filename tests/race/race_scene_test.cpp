@@ -216,17 +216,17 @@ TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
 }
 
 TEST_F(RaceScene, ARaceWithoutItsOptionalPiecesStillRunsToItsEnd) {
-    // No sound, no HUD, no camera, no start-line fire, no cube map.
+    // No sound, no HUD, no cameras (chase, fly-over, start shots), no start-line fire, no cube map.
     SoundManager* sound = SoundManager::Instance;
     SoundManager::Instance = nullptr;
     Level(0).lap = 1;
     GameMgr::autopilot = true;
     MapManager::Instance->currentMap = &Level(0);
     SceneManager::LoadSceneNow(std::to_string(Level(0).sceneId));
-    for (const char* path : {"RaceKit/RaceHUD", "RaceKit/RaceCamera", "Track/Level0/FireStart"})
+    for (const char* path : {"RaceKit/RaceHUD", "CarCamera", "CameraLookScene", "CameraStartAni", "Track/Level0/FireStart"})
         if (GameObject* g = SceneManager::FindPath(path)) DestroyImmediate(g);
     Frames(2);
-    ASSERT_TRUE(Race().start);
+    ASSERT_TRUE(RunUntil([&] { return Race().start; }, 12.f)) << "the intro gives the start signal without them";
     EXPECT_TRUE(RunUntil([&] { return Race().over; }, 600.f));
     SoundManager::Instance = sound;
 }
