@@ -25,9 +25,9 @@ namespace {
 void BM_RaceSceneBlur(benchmark::State& state) {
     Log::SetStderr(false);
     SdlWindow window;
-    Options o;
-    o.windowWidth = 1280;
-    o.windowHeight = 720;
+    WindowSettings o;
+    o.width = 1280;
+    o.height = 720;
     std::string error;
     if (!window.Open(o, error)) {
         state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());

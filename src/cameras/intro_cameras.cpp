@@ -1,7 +1,5 @@
 #include "cameras/intro_cameras.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -9,11 +7,11 @@
 namespace apex {
 
 void FieldTraits<CameraLookSceneAniTran>::Read(CameraLookSceneAniTran& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_object())
+    if (!jsonv::IsObject(j))
         throw FieldError("expected {\"startpos\": \"@path\", \"endpos\": \"@path\", \"timer\": s}, got " +
                          jsonv::Kind(j));
     v.timer = 2;
-    for (auto& [k, val] : j.items()) {
+    jsonv::ForEachMember(j, [&](const std::string& k, const Json& val) {
         try {
             if (k == "startpos")
                 FieldTraits<Ref<Transform>>::Read(v.startpos, val, ctx);
@@ -27,7 +25,7 @@ void FieldTraits<CameraLookSceneAniTran>::Read(CameraLookSceneAniTran& v, const 
         } catch (const FieldError& e) {
             throw FieldError("\"" + k + "\": " + e.what());
         }
-    }
+    });
 }
 
 std::string FieldTraits<CameraLookSceneAniTran>::Show(const CameraLookSceneAniTran& v) {

@@ -13,7 +13,7 @@ std::shared_ptr<Sprite> Picture(const std::string& name, int size) {
 }
 
 // A race scene "3" with a 256-unit minimap on the canvas.
-class MiniMapTest : public testing::UiFixture {
+class MiniMapTest : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();

@@ -8,7 +8,7 @@
 namespace apex {
 namespace {
 
-class FollowMarker : public testing::UiFixture {
+class FollowMarker : public test::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();

@@ -16,6 +16,10 @@ void ForEach(const Json& in, const std::function<void(size_t, const Json&)>& fn)
     const JsonNode& j = *in;
     for (size_t i = 0; i < j.size(); ++i) fn(i, j.at(i));
 }
+bool IsObject(const Json& in) { return in->is_object(); }
+void ForEachMember(const Json& in, const std::function<void(const std::string&, const Json&)>& fn) {
+    for (auto& [k, v] : in->items()) fn(k, v);
+}
 const std::string* String(const Json& in) { return in->is_string() ? in->get_ptr<const std::string*>() : nullptr; }
 std::string Kind(const Json& in) {
     const JsonNode& j = *in;

@@ -49,6 +49,9 @@ bool IsArray(const Json& j);
 size_t Size(const Json& j);
 // Calls `fn(i, element)` for each element of an array, in order.
 void ForEach(const Json& j, const std::function<void(size_t, const Json&)>& fn);
+bool IsObject(const Json& j);
+// Calls `fn(key, value)` for each member of an object, in key order.
+void ForEachMember(const Json& j, const std::function<void(const std::string&, const Json&)>& fn);
 const std::string* String(const Json& j);  // null when not a string
 std::string Kind(const Json& j);           // "number", "string", ...
 }  // namespace jsonv
