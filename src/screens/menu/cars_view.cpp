@@ -48,6 +48,7 @@ Car* Current() { return CarManager::Instance ? CarManager::Instance->currentCar 
 void CarsView::Fields(FieldVisitor& v) {
     PanelBase<CarsView>::Fields(v);
     v("cameraRotate", cameraRotate);
+    v("cameraMove", cameraMove);
     v("dragCamera", dragCamera);
     v("CarPos", CarPos);
     v("scr", scr);
@@ -124,6 +125,10 @@ void CarsView::Fields(FieldVisitor& v) {
 
 void CarsView::OnCreate() {
     PanelBase<CarsView>::OnCreate();
+    if (DragCamera* d = dragCamera.get()) {
+        if (!d->cr) d->cr = cameraRotate;
+        if (!d->cm) d->cm = cameraMove;
+    }
     const RegisterNum up = [this](int k) { OnUpClick(k); };
     RegisterBtn(btnUpSpeed, up, 0);
     RegisterBtn(btnUpBrake, up, 1);

@@ -23,6 +23,7 @@ class CarsView : public PanelBase<CarsView> {
     APEX_COMPONENT(CarsView)
 public:
     Ref<CameraRotate> cameraRotate;
+    Ref<CameraMove> cameraMove;  // the idle fly-through the drag area hands over to
     Ref<DragCamera> dragCamera;
     Ref<Transform> CarPos;
     Ref<GameObject> CurrCarObj;
