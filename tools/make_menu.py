@@ -160,7 +160,7 @@ def menu_view():
     for i, (btn, flag) in enumerate(LANGS):
         flags.append(node(btn, (150, 100), ((i % 3 - 1) * 170, 120 - (i // 3) * 120),
                           comps=[image("flag_" + flag), {"type": "Button"}]))
-    root = node("Root", stretch=True, children=[
+    root = node("Root", stretch=True, active=False, children=[
         label("Title", (1100, 130), (INSET + 10, -INSET - 10), "@game_title", 110, col("text"), UPPER_LEFT, TOP_LEFT,
               (0, 1)),
         node("TitleBar", (420, 10), (INSET + 16, -INSET - 150), TOP_LEFT, (0, 1), [image("bar", col("accent"))]),
