@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_context.h"
 #include "core/player_manager.h"
@@ -27,6 +28,8 @@
 #include "progression/map_manager.h"
 #include "race/game_mgr.h"
 #include "support/desktop_services.h"
+#include "ui/message_window.h"
+#include "ui/text_luanger_manager.h"
 #include "ui/ui_sound.h"
 
 namespace apex::test {
@@ -106,6 +109,20 @@ protected:
         const auto& p = UISound::played();
         return std::find(p.begin(), p.end(), clip) != p.end();
     }
+    // Texts of the toasts alive now, oldest first.
+    static std::vector<std::string> Toasts() {
+        std::vector<std::string> out;
+        if (GameObject* canvas = SceneManager::FindPath("Canvas"))
+            for (auto& c : canvas->children())
+                if (auto* ani = c->GetComponent<MessageAni>(); ani && c->activeSelf() && ani->txt)
+                    out.push_back(ani->txt->text);
+        return out;
+    }
+    static bool Toasted(const std::string& text) {
+        auto t = Toasts();
+        return std::find(t.begin(), t.end(), text) != t.end();
+    }
+    static std::string Tag(TextTag tag) { return TextLuangerManager::GetStringByTag(tag); }
     static PlayerManager& Player() { return *PlayerManager::Instance; }
     static CarManager& Cars() { return *CarManager::Instance; }
     static MapManager& Maps() { return *MapManager::Instance; }

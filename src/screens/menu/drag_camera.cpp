@@ -27,6 +27,7 @@ void DragCamera::CameraWander() {
 void DragCamera::OutCameraWander() {
     if (!wander) return;
     wander = false;
+    time = 0;  // else the count, still past 8 s, restarts the tour during its fade-out
     Ref<DragCamera> self(this);
     auto back = [self] {
         DragCamera* d = self.get();
