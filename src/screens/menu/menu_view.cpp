@@ -53,6 +53,7 @@ void MenuView::Fields(FieldVisitor& v) {
     v("messageWindow", messageWindow);
     v("dragCamera", dragCamera);
     v("carpos", carpos);
+    v("carclone", carclone);
     v("webAddress", webAddress);
 }
 
