@@ -271,17 +271,18 @@ def cars_view():
     paint = panel("imgColor", (1400, 230), (0, INSET), BOTTOM, (0.5, 0), swatches + [
         button("btnColorInit", (240, 80), (-560, -70), words="@factory_paint", style="secondary", font=TYPE["small"]),
         button("btnApplyColor", (360, 80), (470, -70), words=None, style="warm", children=[
-            label("Text", (170, 70), (-60, 0), "@apply_paint", TYPE["small"], col("textDark")),
-            node("Coin", (48, 48), (60, 0), comps=[image("coin", raycast=False)]),
-            label("Price", (110, 70), (130, 0), None, TYPE["small"], col("textDark"), LEFT, text="1000")]),
+            label("Text", (150, 70), (-95, 0), "@apply_paint", TYPE["small"], col("textDark")),
+            node("Coin", (44, 44), (20, 0), comps=[image("coin", raycast=False)]),
+            label("Price", (120, 70), (110, 0), None, TYPE["small"], col("textDark"), LEFT, text="1000")]),
         label("Title", (400, 60), (0, -70), "Paint", TYPE["body"], col("textDim")),
     ], active=False)
-    lock = panel("objLock", (760, 200), (0, INSET + 190), BOTTOM, (0.5, 0), [
-        node("Lock", (96, 96), (-300, 0), comps=[image("lock", raycast=False)]),
-        label("Locked", (300, 60), (-120, 40), "Locked", TYPE["body"], col("danger"), LEFT),
-        node("PriceIcon", (56, 56), (-225, -38), comps=[image("coin", raycast=False, preserve=True)]),
-        label("txtCarCoin", (260, 60), (-70, -38), None, TYPE["header"] - 6, col("gold"), LEFT, text="0"),
-        button("btnBuyCar", (280, 120), (220, 0), words="Unlock", style="warm", font=TYPE["header"] - 8),
+    # In the race button's place: a locked car's main action is buying it.
+    lock = panel("objLock", (640, 170), (-INSET, INSET - 10), BOTTOM_RIGHT, (1, 0), [
+        node("Lock", (84, 84), (-258, 24), comps=[image("lock", raycast=False)]),
+        label("Locked", (200, 50), (-145, 44), "Locked", TYPE["small"], col("danger"), LEFT),
+        node("PriceIcon", (52, 52), (-268, -40), comps=[image("coin", raycast=False, preserve=True)]),
+        label("txtCarCoin", (240, 60), (-115, -40), None, TYPE["header"] - 6, col("gold"), LEFT, text="0"),
+        button("btnBuyCar", (270, 130), (165, 0), words="Unlock", style="warm", font=TYPE["header"] - 8),
     ], color=col("panelSolid"), active=False)
     bottom = panel("imgBottom", (700, 150), (0, INSET), BOTTOM, (0.5, 0), [
         button("btnUp", (300, 110), (-170, 0), words="Upgrade", icon="plus", style="secondary", children=[
@@ -322,7 +323,7 @@ def cars_view():
          "txtCarCoin": ref(R, "objLock/txtCarCoin"), "CarnameAndrate": ref(R, "CarnameAndrate"),
          "imgLevel": ref(R, "CarnameAndrate/imgLevel"),
          "carLevel": ["class_C", "class_B", "class_A", "class_S", "class_SS", "class_SSS"],
-         "ConisOrDia": [ref(R, "objLock/PriceIcon")], "coin": "coin", "dia": "diamond",
+         "ConisOrDia": [ref(R, "objLock/PriceIcon")], "coin": "coin_s", "dia": "diamond_s",
          "objLock": ref(R, "objLock"), "Rate": "#ui_RatePanel", "imgBottom": ref(R, "imgBottom"),
          "imgUp": ref(R, "imgUp"), "imgColor": ref(R, "imgColor"),
          "btnBack": ref(R, "btnBack"), "btnNextCar": ref(R, "btnNextCar"), "btnPreCar": ref(R, "btnPreCar"),
@@ -363,12 +364,12 @@ def level_tile():
     """The tile template, in grid units (the grid is shown 1.5 times larger)."""
     stars = [node("Star%d" % i, (26, 26), (40 + i * 28, -22), comps=[image("star_empty", raycast=False)])
              for i in range(3)]
-    return node("selectMap", (236, 100), active=False, comps=[
+    return node("selectMap", (236, 100), anchor=TOP, active=False, comps=[
         image("tile", col("panelSolid"), sliced=False), {"type": "Button"},
         {"type": "MapSelelct", "BG": "@selectMap", "mapSprite": "@selectMap/mapSprite",
          "stars": ["@selectMap/UnLocked/Star%d" % i for i in range(3)], "levelName": "@selectMap/levelName",
          "sceneName": "@selectMap/sceneName", "txtBestTime": "@selectMap/UnLocked/TimeRow/txtBestTime",
-         "brightStar": "star", "darkStar": "star_empty", "unlockedSp": "tile", "lockedSp": "tile",
+         "brightStar": "star", "darkStar": "star_empty", "unlockedSp": "tile", "lockedSp": "tile_locked",
          "Locked": "@selectMap/Locked", "UnLocked": "@selectMap/UnLocked", "btnClick": "@selectMap"}], children=[
         node("mapSprite", (50, 50), (-86, 12), comps=[image("flag", raycast=False, preserve=True)]),
         label("levelName", (170, 36), (30, 24), None, 21, col("text"), LEFT),
@@ -439,7 +440,7 @@ def map_view():
         balance("Coins", "coin", "txtPlayerCoins", "btnGetCoins", (-360, 0)),
         balance("Diamonds", "diamond", "txtPlayerTickets", "btnGetDiamond", (0, 0)),
     ])
-    root = node("Root", stretch=True, active=False, comps=[image(None, col("backdrop", 0.55))], children=[
+    root = node("Root", stretch=True, active=False, comps=[image(None, col("panelSolid", 0.9))], children=[
         icon_button("btnBack", "back", 120, (INSET + 60, -INSET - 60), TOP_LEFT),
         label("Title", (800, 100), (INSET + 150, -INSET - 10), "@select_level", TYPE["header"], col("text"),
               LEFT, TOP_LEFT, (0, 1)),
@@ -659,7 +660,7 @@ def main():
                         {"name": "CamTarget", "position": [0, 0.7, 0]},
                         {"name": "ViewUpgrade", "rotation": [10, 62, 0], "components": [{
                             "type": "PointCarmeraVec", "bodyTemp": "@Showroom/CarStage/ViewUpgrade",
-                            "offsetVector": [-1.6, -0.2, 1.2], "distancel": 7.4}]},
+                            "offsetVector": [-1.1, 0.0, 2.1], "distancel": 7.8}]},
                         {"name": "ViewPaint", "rotation": [14, 205, 0], "components": [{
                             "type": "PointCarmeraVec", "bodyTemp": "@Showroom/CarStage/ViewPaint",
                             "offsetVector": [0, 0.9, 0], "distancel": 7.0}]},

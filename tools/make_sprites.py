@@ -360,6 +360,11 @@ def flag_shape(kind):
         red, white, blue = (0.85, 0.12, 0.16), (1, 1, 1), (0.1, 0.22, 0.55)
         if kind == "English":
             c = blue
+            diag = min(abs((x - 48) * 32 - (y - 32) * 48), abs((x - 48) * 32 + (y - 32) * 48)) / 57.7
+            if diag < 6:
+                c = white
+            if diag < 2.5:
+                c = red
             if abs(u - 0.5) < 0.1 or abs(v - 0.5) < 0.15:
                 c = white
             if abs(u - 0.5) < 0.06 or abs(v - 0.5) < 0.09:
@@ -396,6 +401,12 @@ def flag_shape(kind):
     return (W, H, shade)
 
 
+def tile_locked(x, y):  # a closed level: darker, with faint stripes
+    d = rounded_box(x, y, 64, 64, 63, 63, 20)
+    stripe = 0.42 if int((x + y) / 12) % 2 else 0.36
+    return fill(d, (stripe, stripe + 0.02, stripe + 0.06))
+
+
 def tile(x, y):  # level tile background, white, sliced
     return fill(rounded_box(x, y, 64, 64, 63, 63, 20), lerp((1, 1, 1), (0.86, 0.88, 0.92), y / 128))
 
@@ -428,7 +439,11 @@ SPRITES = {
     "close": (128, 128, close),
     "dot": (64, 64, dot),
     "tile": (128, 128, tile),
+    "tile_locked": (128, 128, tile_locked),
 }
+# Price-tag sizes of the currency icons (images sized to their picture).
+SPRITES["coin_s"] = (56, 56, lambda x, y: coin(x * 128 / 56, y * 128 / 56))
+SPRITES["diamond_s"] = (56, 56, lambda x, y: diamond(x * 128 / 56, y * 128 / 56))
 for _rate in ("C", "B", "A", "S", "SS", "SSS"):
     SPRITES["class_" + _rate] = (128, 128, hexagon_badge(_rate))
 for _lang in ("English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic", "Japanese",
