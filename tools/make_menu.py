@@ -303,7 +303,8 @@ def cars_view():
         icon_button("btnSet", "gear", 120, (INSET + 200, -INSET - 60), TOP_LEFT),
         top,
         name_group,
-        icon_button("btnShowSign", "calendar", 130, (INSET + 65, 150), LEFT_MID, words="_7Days_gifts"),
+        icon_button("btnShowSign", "calendar", 130, (INSET + 65, 150), LEFT_MID, words="_7Days_gifts", children=[
+            node("Notice", (40, 40), (52, 52), active=False, comps=[image("dot", raycast=False)])]),
         icon_button("btnBonus", "wheel", 130, (INSET + 65, -50), LEFT_MID, words="Lucky_Draw"),
         icon_button("btnGetFree", "video", 130, (INSET + 65, -250), LEFT_MID, words="FreeCoin"),
         loading,
@@ -333,6 +334,7 @@ def cars_view():
          "btnGetNos": ref(R, "top/Nitro/btnGetNos"), "btnUp": ref(R, "imgBottom/btnUp"),
          "btnColor": ref(R, "imgBottom/btnColor"), "Loading": ref(R, "Loading"),
          "TimeCounter": ref(R, "Loading/TimeCounter"), "UpGradePoint": ref(R, "imgBottom/btnUp/UpGradePoint"),
+         "signNotice": ref(R, "btnShowSign/Notice"),
          "btnColors": [ref(R, "imgColor", "btnColor%d" % i) for i in range(len(SWATCHES))],
          "imgColorlocked": [ref(R, "imgColor", "btnColor%d" % i, "Owned") for i in range(len(SWATCHES))],
          "btnApplyColor": ref(R, "imgColor/btnApplyColor"), "btnColorInit": ref(R, "imgColor/btnColorInit")}
@@ -572,7 +574,7 @@ def message_window():
 # ---------------------------------------------------------------- the scene entries
 
 CANVAS = "Canvas"
-MENU_ENTRIES = {"Canvas", "GarageSystems", "TourCamera", "TourShots"}
+MENU_ENTRIES = {"Canvas", "MessageUI", "GarageSystems", "TourCamera", "TourShots"}
 
 
 def scene_entries():
@@ -580,8 +582,8 @@ def scene_entries():
         {"type": "RectTransform"}, {"type": "Canvas", "matchWidthOrHeight": 1}], "children": [
         node("Fade", stretch=True, active=False, comps=[image(None, (0, 0, 0, 0), raycast=False)]),
         {"prefab": "ui_MenuView", "components": [{
-            "type": "MenuView", "messageWindow": "@Canvas/MessageWindow", "dragCamera": "@Canvas/CarsView/Root/DragArea",
-            "carpos": "@Showroom/CarStage"}]},
+            "type": "MenuView", "messageWindow": "@MessageUI/MessageWindow", "dragCamera": "@Canvas/CarsView/Root/DragArea",
+            "carpos": "@Showroom/CarStage", "sign": "@RewardsUI/Sign"}]},
         {"prefab": "ui_CarsView", "components": [{
             "type": "CarsView", "cameraRotate": "@Main Camera", "cameraMove": "@TourCamera",
             "CarPos": "@Showroom/CarStage"}]},
@@ -590,8 +592,11 @@ def scene_entries():
         {"prefab": "ui_SetView"},
         {"prefab": "ui_ShareView"},
         {"prefab": "ui_LoadImg"},
-        {"prefab": "ui_MessageWindow"},
     ]}
+    # Messages sit over every panel (the reward panels' canvas included), under the consent dialog.
+    messages = {"name": "MessageUI", "layer": "UI", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 800}], "children": [
+        {"prefab": "ui_MessageWindow"}]}
     systems = {"name": "GarageSystems", "components": [{"type": "TimeWJ"}, {"type": "UIAnimation"}]}
     # The idle fly-through: four slow shots round the stage, faded between.
     def look(p, at=(0, 0.6, 0)):
@@ -620,7 +625,7 @@ def scene_entries():
                            {"type": "CameraMove", "points": ["@TourShots/Shot%d" % i for i in range(len(shots))],
                             "mat": "@Canvas/Fade"}]}
     # The shots stay put while the camera flies between them.
-    return canvas, systems, tour, {"name": "TourShots", "children": points}
+    return canvas, messages, systems, tour, {"name": "TourShots", "children": points}
 
 
 def main():
@@ -636,14 +641,14 @@ def main():
     path = os.path.join(ASSETS, "scenes", "Garage.json")
     with open(path, encoding="utf-8") as f:
         scene = json.load(f)
-    canvas, systems, tour, shots = scene_entries()
+    canvas, messages, systems, tour, shots = scene_entries()
     objects = [o for o in scene["objects"] if o.get("name") not in MENU_ENTRIES]
     # The rewards screens add their own entries under the canvas; keep whatever is not ours.
     old = next((o for o in scene["objects"] if o.get("name") == CANVAS), None)
     if old:
         ours = {c.get("prefab") or c.get("name") for c in canvas["children"]}
         extra = [c for c in old.get("children", []) if (c.get("prefab") or c.get("name")) not in ours]
-        canvas["children"] = canvas["children"][:-1] + extra + canvas["children"][-1:]
+        canvas["children"] = canvas["children"] + extra
     for o in objects:
         if o.get("name") == "Main Camera":
             o["rotation"] = [12, 39, 0]
@@ -683,7 +688,7 @@ def main():
             n["components"] = comps
     # After the scene's 3D objects and before the consent dialog (which draws on top).
     at = next((i for i, o in enumerate(objects) if o.get("name") == "ConsentUI"), len(objects))
-    objects[at:at] = [systems, shots, tour, canvas]
+    objects[at:at] = [systems, shots, tour, canvas, messages]
     scene["objects"] = objects
     with open(path, "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=2)

@@ -62,7 +62,7 @@ tap Canvas/CarsView/Root/btnNextCar
 frames 2
 tap Canvas/CarsView/Root/objLock/btnBuyCar
 frames 2
-print Canvas/Toast(Clone)/Text
+print MessageUI/MessageWindow/tanchang/txtMessageTanKuang
 print Canvas/CarsView/Root/top/Coins/txtPlayerCoins
 prefs C.active2
 quit
@@ -72,7 +72,7 @@ quit
     EXPECT_TRUE(Has(r, "text=\"12000\"")) << r.output;       // the second car's price
     EXPECT_TRUE(Has(r, "text=\"8000\"")) << r.output;        // 20000 - 12000
     EXPECT_TRUE(Has(r, "false\n")) << r.output;              // unlocked, and stored
-    EXPECT_TRUE(Has(r, "text=\"金币不足\"")) << r.output;    // too few for the third car
+    EXPECT_TRUE(Has(r, "text=\"Coins不足，是否购买？\"")) << r.output;  // too few for the third car
     // A new process: the car is still owned and the coins stay spent.
     GameRun again = Play(R"(frames 3
 prefs C.active1

@@ -27,6 +27,7 @@
 #include "progression/car_manager.h"
 #include "progression/map_manager.h"
 #include "race/game_mgr.h"
+#include "rewards/shop_view.h"
 #include "support/desktop_services.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
@@ -112,7 +113,7 @@ protected:
     // Texts of the toasts alive now, oldest first.
     static std::vector<std::string> Toasts() {
         std::vector<std::string> out;
-        if (GameObject* canvas = SceneManager::FindPath("Canvas"))
+        if (GameObject* canvas = SceneManager::FindPath("MessageUI"))
             for (auto& c : canvas->children())
                 if (auto* ani = c->GetComponent<MessageAni>(); ani && c->activeSelf() && ani->txt)
                     out.push_back(ani->txt->text);
@@ -122,6 +123,15 @@ protected:
         auto t = Toasts();
         return std::find(t.begin(), t.end(), text) != t.end();
     }
+    // The buy-more popup, if it is up, and its message.
+    static bool Asked(const std::string& currency) {
+        if (!Shown("MessageUI/MessageWindow/tanchang")) return false;
+        return TextOf("MessageUI/MessageWindow/tanchang/txtMessageTanKuang") ==
+               TextFormat::Format(TextLuangerManager::GetStringByTag(TextTag::MessageOneParameter_Insufficient_want_to_buy),
+                                  {currency});
+    }
+    // The shop is open on `page` (0 diamonds, 1 gifts, 2 coins, 3 nitro).
+    static bool ShopOn(int page) { return ShopView::Instance && ShopView::Instance->IsShown() && ShopView::Instance->shownPage() == page; }
     static std::string Tag(TextTag tag) { return TextLuangerManager::GetStringByTag(tag); }
     static PlayerManager& Player() { return *PlayerManager::Instance; }
     static CarManager& Cars() { return *CarManager::Instance; }

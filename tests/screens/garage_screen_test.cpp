@@ -2,6 +2,7 @@
 #include "screens/garage_fixture.h"
 #include "screens/menu/cars_view.h"
 #include "screens/menu/map_view.h"
+#include "rewards/sign.h"
 #include "screens/menu/menu_view.h"
 
 namespace apex::test {
@@ -61,7 +62,14 @@ TEST_F(Garage, BuyingWithEnoughCoinsUnlocksForGoodShortCoinsChangeNothing) {
     EXPECT_EQ(Player().Coins(), before);
     EXPECT_TRUE(Cars().cars[1].Locked());
     EXPECT_TRUE(Played("wrong"));
-    EXPECT_TRUE(Toasted(Tag(TextTag::NOT_Enough_Coins)));
+    EXPECT_TRUE(Asked("Coins"));
+    // Its confirm opens the shop on the coins page in the garage's place.
+    Tap("MessageUI/MessageWindow/tanchang/btnBuy");
+    EXPECT_TRUE(ShopOn(2));
+    EXPECT_FALSE(Shown(kGarage));
+    ShopView::Instance->OnBtnCloseClick();
+    ASSERT_TRUE(Shown(kGarage));
+    ShowCar(1);
     // Enough.
     Player().AddCoins(price);
     Tap(G("objLock/btnBuyCar"));
@@ -141,20 +149,19 @@ TEST_F(Garage, TheIdleTourWaitsEightSecondsAndOnlyOnAnUnlockedCar) {
 }
 
 TEST_F(Garage, TheSignInOpensByItselfOnlyAfterTheFirstVisit) {
-    int opened = 0;
-    CarsView::canSign = [] { return true; };
-    CarsView::showSign = [&opened] { ++opened; };
     Open();
-    EXPECT_EQ(opened, 0);
+    Sign* sign = MenuView::Instance->sign.get();
+    ASSERT_NE(sign, nullptr);
+    ASSERT_TRUE(sign->canSign);  // a fresh installation has its first gift due
+    EXPECT_FALSE(sign->IsShown());
     EXPECT_EQ(std::get<int32_t>(*PlatformPrefs::Instance().Get("isfristfrist")), 2);
     CarsView::Instance->HidePanel();
     CarsView::Instance->ShowPanel();
-    EXPECT_EQ(opened, 1);
-    CarsView::canSign = [] { return false; };
+    EXPECT_TRUE(sign->IsShown());
+    sign->OnBtnCloseClick();
+    sign->canSign = false;
     CarsView::Instance->ShowPanel();
-    EXPECT_EQ(opened, 1);
-    CarsView::canSign = nullptr;
-    CarsView::showSign = nullptr;
+    EXPECT_FALSE(sign->IsShown());
 }
 
 TEST_F(Garage, FreeCoinsWithoutAVideoCountDownAndGiveNothing) {

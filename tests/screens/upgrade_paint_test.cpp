@@ -84,8 +84,9 @@ TEST_F(Workshop, ShortMoneyAndLockedCarsBuyNothing) {
     Player().GetCoins(Player().Coins());
     CarsView::Instance->OnUpClick(0);
     EXPECT_EQ(car.SpeedLevel(), 0);
-    EXPECT_TRUE(Toasted(Tag(TextTag::NOT_Enough_Coins)));
+    EXPECT_TRUE(Asked(Tag(TextTag::Coin)));
     EXPECT_TRUE(Played("wrong"));
+    Tap("MessageUI/MessageWindow/tanchang/btnCanel");
     Cars().currentCar = &Cars().cars[1];
     CarsView::Instance->ShowCar(1, Cars().currentCar);
     Player().AddCoins(100000);
@@ -178,8 +179,12 @@ TEST_F(Workshop, BuyingALockedSwatchUnlocksItAndWith999CoinsNothingHappens) {
     EXPECT_EQ(Player().Coins(), 999);
     EXPECT_TRUE(Cars().currentCar->colorLockeds[7]);
     EXPECT_TRUE(Toasted(Tag(TextTag::NOT_Enough_Coins)));
-    EXPECT_TRUE(Played("wrong"));
+    EXPECT_TRUE(ShopOn(0));
+    ShopView::Instance->OnBtnCloseClick();
     Player().AddCoins(1);
+    Tap(G("imgBottom/btnColor"));
+    Wait(0.4f);
+    Tap(G("imgColor/btnColor7"));
     Tap(G("imgColor/btnApplyColor"));
     EXPECT_EQ(Player().Coins(), 0);
     EXPECT_FALSE(Cars().currentCar->colorLockeds[7]);

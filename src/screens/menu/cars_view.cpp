@@ -16,6 +16,10 @@
 #include "screens/menu/map_view.h"
 #include "screens/menu/menu_common.h"
 #include "screens/menu/menu_view.h"
+#include "rewards/bonus.h"
+#include "rewards/garage_hooks.h"
+#include "rewards/shop_view.h"
+#include "rewards/sign.h"
 #include "settings/set_view.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
@@ -87,6 +91,7 @@ void CarsView::Fields(FieldVisitor& v) {
     v("TimeCounter", TimeCounter);
     v("FiveSeconds", FiveSeconds);
     v("UpGradePoint", UpGradePoint);
+    v("signNotice", signNotice);
     v("Max", Max);
     v("str", str);
     v("btnUpSpeed", btnUpSpeed);
@@ -163,10 +168,59 @@ void CarsView::OnCreate() {
 
 void CarsView::OnDestroy() {
     SetView::resumeGarageCamera = nullptr;
+    GarageHooks::Clear();
+    menu::openShop = nullptr;
     PanelBase<CarsView>::OnDestroy();
 }
 
-void CarsView::Start() { StartRoutine(FirstRun()); }
+namespace {
+Sign* MenuSign() {
+    MenuView* mv = MenuView::Instance;
+    return mv ? mv->sign.get() : nullptr;
+}
+}  // namespace
+
+void CarsView::Start() {
+    // The reward panels reach the garage through these.
+    Ref<CarsView> self(this);
+    GarageHooks::refreshCounters = [self] {
+        if (CarsView* c = self.get()) {
+            c->UpdateCoins();
+            c->UpdateTickets();
+            c->UpdateNos();
+        }
+        if (MapView* m = MapView::Instance) m->UpdateCounters();
+    };
+    GarageHooks::animateCounters = [self](float wait) {
+        if (CarsView* c = self.get()) {
+            c->UpdateCoinsWithAni(wait);
+            c->UpdateTicWithAni(wait);
+            c->UpdateNosWithAni(wait);
+        }
+    };
+    GarageHooks::cameraFollowsDrags = [self](bool follow) {
+        if (CarsView* c = self.get())
+            if (DragCamera* d = c->dragCamera.get()) d->CanWander(follow);
+    };
+    GarageHooks::closeWheel = [self] {
+        if (CarsView* c = self.get()) c->OnBonusBtnClose();
+    };
+    GarageHooks::hideScreensForShop = [self] {
+        if (CarsView* c = self.get()) c->HidePanel();
+        if (MapView* m = MapView::Instance) m->HidePanel();
+    };
+    GarageHooks::showGarageScreen = [self] {
+        if (CarsView* c = self.get()) c->ShowPanel();
+    };
+    GarageHooks::garageScreenExists = [self] { return self.get() != nullptr; };
+    menu::openShop = [](int page) {
+        if (ShopView* shop = ShopView::Instance) shop->ShowShopPanel(page);
+    };
+    if (Sign* s = MenuSign()) s->AttachGarage(btnShowSign ? btnShowSign->gameObject() : nullptr, signNotice.get());
+    if (Bonus* b = Bonus::Instance)
+        b->AttachGarage(imgBottom ? imgBottom->gameObject() : nullptr, {btnBack.get(), btnSet.get(), btnNext.get()});
+    StartRoutine(FirstRun());
+}
 
 Routine CarsView::FirstRun() {
     co_await NextFrame();
@@ -220,7 +274,8 @@ void CarsView::ShowPanel() {
         if (!bgm0) sm->PlayBGM(MusicName::BGMName0);
     }
     GameMgr::bp = BackPanel::Normal;
-    if (canSign && canSign() && PrefInt(str, 1) != 1 && showSign) showSign();
+    Sign* sign = MenuSign();
+    if (sign && sign->canSign && PrefInt(str, 1) != 1) sign->ShowSign();
     PlatformPrefs::Instance().Set(str, int32_t{2});
 }
 
@@ -376,9 +431,9 @@ void CarsView::OnBtnNextClick() {
 
 void CarsView::OnBtnBackClick() {
     DragCamera* d = dragCamera.get();
-    if (bonusOpen && bonusOpen()) {
+    if (Bonus* b = Bonus::Instance; b && b->IsShown()) {
         if (Transform* p = CarPos.get()) p->gameObject()->SetActive(true);
-        if (hideBonus) hideBonus();
+        b->Hide();
         if (d) d->CanWander(true);
         return;
     }
@@ -409,13 +464,13 @@ void CarsView::OnBtnBackClick() {
 void CarsView::OnBtnBonusClick() {
     menu::Sound(MusicName::click);
     if (Transform* p = CarPos.get()) p->gameObject()->SetActive(false);
-    if (showBonus) showBonus();
+    if (Bonus* b = Bonus::Instance) b->Show();
     if (DragCamera* d = dragCamera.get()) d->CanWander(false);
 }
 
 void CarsView::OnBonusBtnClose() {
     if (Transform* p = CarPos.get()) p->gameObject()->SetActive(true);
-    if (hideBonus) hideBonus();
+    if (Bonus* b = Bonus::Instance) b->Hide();
     if (DragCamera* d = dragCamera.get()) d->CanWander(true);
 }
 
@@ -426,7 +481,7 @@ void CarsView::OnBtnSetClick() {
 }
 
 void CarsView::OnBtnShowSignClick() {
-    if (showSign) showSign();
+    if (Sign* s = MenuSign()) s->ShowSign();
     menu::Sound(MusicName::click);
 }
 

@@ -47,6 +47,7 @@ public:
     Ref<Text> TimeCounter;
     int32_t FiveSeconds = 5;
     Ref<GameObject> UpGradePoint;
+    Ref<GameObject> signNotice;  // the due-gift marker on the sign-in button
     Vector3 imgBottomPos, imgUpPos, imgLevelPos, txtCarNamePos;
     Ref<RectTransform> imgBottomRct, imgUpRct, imgLevelRct, txtCarNameRct;
     std::string Max = "Max";
@@ -118,10 +119,6 @@ public:
     void ShowOrHideColor(bool show);
     void UpdateCarColor();
     bool ColorOpen() const;
-
-    // The lucky wheel, the sign-in calendar and the settings plug in here.
-    static inline std::function<void()> showBonus, hideBonus, showSign;
-    static inline std::function<bool()> bonusOpen, canSign;
 
 private:
     void Up(int kind);

@@ -21,7 +21,7 @@ void Toast(TextTag tag);
 void AskToBuy(const std::string& currency, int page);
 // Opens the shop at a page (0 diamonds, 1 gifts, 2 coins, 3 nitro); without one, "wrong".
 void OpenShop(int page);
-// The shop plugs itself in here; screens hand it a way to get out of its way.
+// The garage screen plugs the shop in here while it exists.
 inline std::function<void(int page)> openShop;
 
 // A copy of car template `carId` for show: it does not drive and does not fall. It is placed

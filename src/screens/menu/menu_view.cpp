@@ -51,6 +51,7 @@ void MenuView::Fields(FieldVisitor& v) {
     v("imgLanguages", imgLanguages);
     v("txtTapToPlay", txtTapToPlay);
     v("messageWindow", messageWindow);
+    v("sign", sign);
     v("dragCamera", dragCamera);
     v("carpos", carpos);
     v("carclone", carclone);
@@ -90,6 +91,8 @@ void MenuView::OnCreate() {
 }
 
 void MenuView::Start() {
+    // The calendar reads the clock here, once every object of the scene exists.
+    if (Sign* s = sign.get()) s->Init();
     // Every entry to the garage starts in Chinese; the list is not opened for it.
     ApplyLanguage(LanguageType::Chinese);
     menu::Sound(MusicName::click);
@@ -107,6 +110,7 @@ void MenuView::ShowPanel() {
     switch (GameMgr::bp) {
         case BackPanel::Normal: {
             if (GameObject* r = UIRoot.get()) r->SetActive(true);
+            AppManager::GameStart();
             if (DragCamera* d = dragCamera.get()) d->CameraWander();
             CarManager* cm = CarManager::Instance;
             if (cm && cm->currentCar) carclone = menu::MakeDisplayCar(cm->currentCar->id, carpos.get());

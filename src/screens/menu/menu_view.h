@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "rewards/sign.h"
 #include "screens/menu/drag_camera.h"
 #include "ui/message_window.h"
 #include "ui/panel_base.h"
@@ -24,6 +25,7 @@ public:
     Ref<Image> imgCurrentLanguage, imgLanguages;
     Ref<Text> txtTapToPlay;
     Ref<MessageWindow> messageWindow;
+    Ref<Sign> sign;
     Ref<DragCamera> dragCamera;
     Ref<Transform> carpos;
     Ref<GameObject> carclone;
