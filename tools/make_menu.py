@@ -571,6 +571,35 @@ def message_window():
         "btnClose": "@MessageWindow/Props/btnClose", "tusi": "@MessageWindow/Toast"}], children=[popup, props, toast])
 
 
+# ---------------------------------------------------------------- advert test panel
+
+AD_KINDS = ["ad_reward", "ad_fullscreen", "ad_interstitial", "ad_banner", "ad_feed"]
+
+
+def ad_test_panel():
+    R = "AdTestPanel"
+    rows = []
+    for k, key in enumerate(AD_KINDS):
+        rows.append(node("Row%d" % k, (700, 86), (0, 250 - k * 96), children=[
+            label("Name", (300, 70), (-190, 0), "@" + key, TYPE["small"], col("text"), LEFT),
+            button("btnLoad", (170, 76), (90, 0), words="@load", style="secondary", font=TYPE["small"]),
+            button("btnShow", (170, 76), (270, 0), words="@show", font=TYPE["small"])]))
+    box = panel("panel", (760, 860), (INSET + 10, -INSET - 110), TOP_LEFT, (0, 1), [
+        label("Title", (700, 70), (0, 380), "@advert_test", TYPE["body"], col("warm")),
+    ] + rows + [
+        label("NoticesTitle", (700, 50), (0, -230), "@ad_notices", TYPE["small"], col("textDim"), LEFT),
+        label("txtNotices", (700, 180), (0, -350), None, 20, col("text"), UPPER_LEFT),
+    ], color=col("panelSolid"))
+    comps = [{"type": "AdTestPanel", "btnToggle": ref(R, "btnToggle"), "panel": ref(R, "panel"),
+              "btnLoad": [ref(R, "panel", "Row%d" % k, "btnLoad") for k in range(len(AD_KINDS))],
+              "btnShow": [ref(R, "panel", "Row%d" % k, "btnShow") for k in range(len(AD_KINDS))],
+              "txtNotices": ref(R, "panel/txtNotices")}]
+    return node(R, stretch=True, comps=comps, children=[
+        button("btnToggle", (200, 70), (0, -INSET), TOP, (0.5, 1), words="@advert_test", style="warm",
+               font=TYPE["small"] - 4),
+        box])
+
+
 # ---------------------------------------------------------------- the scene entries
 
 CANVAS = "Canvas"
@@ -596,7 +625,7 @@ def scene_entries():
     # Messages sit over every panel (the reward panels' canvas included), under the consent dialog.
     messages = {"name": "MessageUI", "layer": "UI", "components": [
         {"type": "RectTransform"}, {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 800}], "children": [
-        {"prefab": "ui_MessageWindow"}]}
+        {"prefab": "ui_MessageWindow"}, {"prefab": "ui_AdTestPanel"}]}
     systems = {"name": "GarageSystems", "components": [{"type": "TimeWJ"}, {"type": "UIAnimation"}]}
     # The idle fly-through: four slow shots round the stage, faded between.
     def look(p, at=(0, 0.6, 0)):
@@ -638,6 +667,7 @@ def main():
     write("ui_LoadImg", load_view())
     write("ui_SetView", set_view())
     write("ui_MessageWindow", message_window())
+    write("ui_AdTestPanel", ad_test_panel())
     path = os.path.join(ASSETS, "scenes", "Garage.json")
     with open(path, encoding="utf-8") as f:
         scene = json.load(f)

@@ -161,7 +161,7 @@ GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手�
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES, UI_TEXT = 1000, 2000, 3000, 4000, 5000, 7000
 
-# Words of the garage screens that have no tag of the static sheet; the scenes name them by key
+# Words of the garage screens (ids 7000 up) that have no tag of the static sheet; the scenes name them by key
 # (tools/make_menu.py looks the ids up here). Append only: an id, once used, keeps its meaning.
 UI_TEXTS = [
     ("tap_to_play", "Tap to play", "点击开始"),
@@ -206,6 +206,12 @@ UI_TEXTS = [
     ("factory_paint", "Factory", "原厂色"),
     ("game_title", "APEX DRIFT", "极速漂移"),
     ("loading_level", "Loading the track…", "赛道加载中…"),
+    ("ad_reward", "Rewarded video", "激励视频"),
+    ("ad_fullscreen", "Full-screen video", "全屏视频"),
+    ("ad_interstitial", "Interstitial", "插屏广告"),
+    ("ad_banner", "Banner", "横幅广告"),
+    ("ad_feed", "Feed", "信息流广告"),
+    ("ad_notices", "SDK notices", "SDK回调"),
 ]
 
 

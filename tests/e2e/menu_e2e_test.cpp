@@ -168,6 +168,22 @@ quit
     EXPECT_TRUE(Has(r, "1000\nactive=1\n")) << r.output;  // 10000 - the 9000 fee, then loading
 }
 
+TEST_F(MenuE2E, TheAdvertTestPanelIsOnlyInTestBuildsAndListsTheNotices) {
+    const std::string script = "frames 3\nprint MessageUI/AdTestPanel\n";
+    GameRun plain = Play(script);
+    ASSERT_EQ(plain.code, 0) << plain.output;
+    EXPECT_TRUE(Has(plain, "active=0")) << plain.output;
+    GameRun test = Play(script + R"(tap MessageUI/AdTestPanel/btnToggle
+tap MessageUI/AdTestPanel/panel/Row0/btnLoad
+frames 12
+print MessageUI/AdTestPanel/panel/txtNotices
+)",
+                        "--test-build");
+    ASSERT_EQ(test.code, 0) << test.output;
+    EXPECT_TRUE(Has(test, "active=1\n")) << test.output;
+    EXPECT_TRUE(Has(test, "945830001")) << test.output;  // the wrapper's first notice: its unit ids
+}
+
 TEST_F(MenuE2E, ATappedHiddenWidgetFailsTheScriptWithItsLine) {
     GameRun r = Play("frames 3\ntap Canvas/CarsView/Root/btnNext\n");
     EXPECT_EQ(r.code, 2);
