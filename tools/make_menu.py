@@ -677,7 +677,8 @@ def main():
     old = next((o for o in scene["objects"] if o.get("name") == CANVAS), None)
     if old:
         ours = {c.get("prefab") or c.get("name") for c in canvas["children"]}
-        extra = [c for c in old.get("children", []) if (c.get("prefab") or c.get("name")) not in ours]
+        extra = [c for c in old.get("children", [])
+                 if (c.get("prefab") or c.get("name")) not in ours and not c.get("prefab", "").startswith("ui_")]
         canvas["children"] = canvas["children"] + extra
     for o in objects:
         if o.get("name") == "Main Camera":

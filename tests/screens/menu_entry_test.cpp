@@ -4,6 +4,9 @@
 #include "screens/menu/menu_view.h"
 #include "screens/garage_fixture.h"
 #include "settings/set_manager.h"
+#include "settings/set_view.h"
+#include "ui/time_wj.h"
+#include "ui/ui_animation.h"
 
 namespace apex::test {
 namespace {
@@ -99,6 +102,27 @@ TEST_F(GarageScene, TheJapaneseEntryStoresChineseWhichShowsTheEnglishFlag) {
     EXPECT_EQ(mv->imgCurrentLanguage->sprite, english->sprite);
     EXPECT_EQ(english->color, MenuView::kSelectedFlag);
     EXPECT_EQ(mv->btnLgJapanese->GetComponent<Image>()->color, Color(1, 1, 1, 1));
+}
+
+TEST_F(GarageScene, TheSceneHoldsOneHiddenMessageWindowAndWhatEveryScreenNeeds) {
+    Enter();
+    int windows = 0;
+    for (auto& r : SceneManager::GetActiveScene()->roots())
+        r->ForEachInTree([&windows](GameObject* g) {
+            if (g->GetComponent<MessageWindow>()) ++windows;
+        });
+    EXPECT_EQ(windows, 1);
+    ASSERT_NE(MessageWindow::Instance, nullptr);
+    EXPECT_FALSE(MessageWindow::Instance->gameObject()->activeSelf());
+    EXPECT_NE(UIAnimation::Instance, nullptr);
+    EXPECT_NE(SetView::Instance, nullptr);
+    EXPECT_NE(SceneManager::FindPath("GarageSystems")->GetComponent<TimeWJ>(), nullptr);
+    // A toast leaves again: the scene's real-time clock runs.
+    MessageWindow::Instance->ShowMessageTusi("x");
+    Frames(2);
+    EXPECT_EQ(Toasts().size(), 1u);
+    Wait(2);
+    EXPECT_TRUE(Toasts().empty());
 }
 
 TEST(MenuScaling, FollowsTheWidthBelowSixteenByNine) {
