@@ -279,7 +279,7 @@ def cars_view():
     # In the race button's place: a locked car's main action is buying it.
     lock = panel("objLock", (640, 170), (-INSET, INSET - 10), BOTTOM_RIGHT, (1, 0), [
         node("Lock", (84, 84), (-258, 24), comps=[image("lock", raycast=False)]),
-        label("Locked", (200, 50), (-145, 44), "Locked", TYPE["small"], col("danger"), LEFT),
+        label("Locked", (200, 50), (-95, 40), "Locked", TYPE["small"], col("danger"), LEFT),
         node("PriceIcon", (52, 52), (-268, -40), comps=[image("coin", raycast=False, preserve=True)]),
         label("txtCarCoin", (240, 60), (-115, -40), None, TYPE["header"] - 6, col("gold"), LEFT, text="0"),
         button("btnBuyCar", (270, 130), (165, 0), words="Unlock", style="warm", font=TYPE["header"] - 8),
