@@ -5,7 +5,6 @@
 
 namespace apex {
 
-
 float CameraMove::Alpha() const {
     Image* img = mat.get();
     return img ? img->color.a : 0;

@@ -6,7 +6,6 @@
 
 namespace apex {
 
-
 void CameraRotate::Fields(FieldVisitor& v) {
     v("targetObject", targetObject);
     v("averageDistance", averageDistance);

@@ -15,9 +15,10 @@ namespace {
 class MenuE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile = (std::filesystem::temp_directory_path() / ("apex_menu_e2e_" + std::to_string(::getpid()) + "_" +
-                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
+        profile =
+            (std::filesystem::temp_directory_path() / ("apex_menu_e2e_" + std::to_string(::getpid()) + "_" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
     }
@@ -69,10 +70,10 @@ quit
 )");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "active=1\nShowroom/CarStage/Sparrow")) << r.output;  // the menu and its display car
-    EXPECT_TRUE(Has(r, "text=\"12000\"")) << r.output;       // the second car's price
-    EXPECT_TRUE(Has(r, "text=\"8000\"")) << r.output;        // 20000 - 12000
-    EXPECT_TRUE(Has(r, "false\n")) << r.output;              // unlocked, and stored
-    EXPECT_TRUE(Has(r, "text=\"Coins不足，是否购买？\"")) << r.output;  // too few for the third car
+    EXPECT_TRUE(Has(r, "text=\"12000\"")) << r.output;                       // the second car's price
+    EXPECT_TRUE(Has(r, "text=\"8000\"")) << r.output;                        // 20000 - 12000
+    EXPECT_TRUE(Has(r, "false\n")) << r.output;                              // unlocked, and stored
+    EXPECT_TRUE(Has(r, "text=\"Coins不足，是否购买？\"")) << r.output;       // too few for the third car
     // A new process: the car is still owned and the coins stay spent.
     GameRun again = Play(R"(frames 3
 prefs C.active1

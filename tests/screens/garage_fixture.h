@@ -2,7 +2,6 @@
 // The shipped garage scene, live in this process over an in-memory profile: enter it with a
 // chosen BackPanel, press its widgets as a finger would, restart the process.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,10 +47,10 @@ protected:
         Screen::SetSize(1280, 720);
         GameContext::SetTestBuild(false);
         UISound::ClearPlayed();
-        profile_ = (std::filesystem::temp_directory_path() /
-                    ("apex-garage-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                       .string();
+        profile_ =
+            (std::filesystem::temp_directory_path() / ("apex-garage-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
         std::filesystem::create_directories(profile_);
         InstallDesktopServices(profile_);
     }
@@ -127,11 +126,14 @@ protected:
     static bool Asked(const std::string& currency) {
         if (!Shown("MessageUI/MessageWindow/tanchang")) return false;
         return TextOf("MessageUI/MessageWindow/tanchang/txtMessageTanKuang") ==
-               TextFormat::Format(TextLuangerManager::GetStringByTag(TextTag::MessageOneParameter_Insufficient_want_to_buy),
-                                  {currency});
+               TextFormat::Format(
+                   TextLuangerManager::GetStringByTag(TextTag::MessageOneParameter_Insufficient_want_to_buy),
+                   {currency});
     }
     // The shop is open on `page` (0 diamonds, 1 gifts, 2 coins, 3 nitro).
-    static bool ShopOn(int page) { return ShopView::Instance && ShopView::Instance->IsShown() && ShopView::Instance->shownPage() == page; }
+    static bool ShopOn(int page) {
+        return ShopView::Instance && ShopView::Instance->IsShown() && ShopView::Instance->shownPage() == page;
+    }
     static std::string Tag(TextTag tag) { return TextLuangerManager::GetStringByTag(tag); }
     static PlayerManager& Player() { return *PlayerManager::Instance; }
     static CarManager& Cars() { return *CarManager::Instance; }

@@ -1,8 +1,8 @@
 // The garage screen: browsing, buying, the back action, the idle tour, free coins, sign-in.
+#include "rewards/sign.h"
 #include "screens/garage_fixture.h"
 #include "screens/menu/cars_view.h"
 #include "screens/menu/map_view.h"
-#include "rewards/sign.h"
 #include "screens/menu/menu_view.h"
 
 namespace apex::test {

@@ -194,7 +194,10 @@ TEST_F(Levels, TheLoadingBarClimbsOnePercentAFrameAndSwitchesOnlyWhenFull) {
         const float fill = li->imgload->fillAmount;
         EXPECT_LE(fill - last, 0.0101f) << "frame " << frames;
         EXPECT_LE(li->mProgress, std::max(li->mCur, 0));
-        if (frames == 1 && li->mProgress == 1) EXPECT_EQ(li->txtJindu->text, "1%");
+        if (frames == 1) {
+            EXPECT_EQ(li->mProgress, 1);
+            EXPECT_EQ(li->txtJindu->text, "1%");
+        }
         last = fill;
         lastText = li->txtJindu->text;
     }

@@ -1,8 +1,8 @@
 // The main menu: where entering the garage scene leads, the play press, the languages.
+#include "screens/garage_fixture.h"
 #include "screens/menu/cars_view.h"
 #include "screens/menu/map_view.h"
 #include "screens/menu/menu_view.h"
-#include "screens/garage_fixture.h"
 #include "settings/set_manager.h"
 #include "settings/set_view.h"
 #include "ui/time_wj.h"
@@ -16,9 +16,9 @@ TEST_F(GarageScene, EntryOpensTheScreenTheBackPanelNames) {
         BackPanel bp;
         bool menu, garage, map;
     } cases[] = {
-        {BackPanel::Normal, true, false, false}, {BackPanel::Cars, false, true, false},
+        {BackPanel::Normal, true, false, false},  {BackPanel::Cars, false, true, false},
         {BackPanel::NextCar, false, true, false}, {BackPanel::CarUP, false, true, false},
-        {BackPanel::Gift, false, true, false},   {BackPanel::Map, false, false, true},
+        {BackPanel::Gift, false, true, false},    {BackPanel::Map, false, false, true},
     };
     for (const Case& c : cases) {
         Enter(c.bp, 1);

@@ -16,9 +16,7 @@ protected:
         Frames(1);
     }
     static std::string G(const std::string& rel) { return std::string(kGarage) + "/" + rel; }
-    static Color Painted() {
-        return CarsView::Instance->playShare->bodyMaterial->GetColor("_DiffuseColor");
-    }
+    static Color Painted() { return CarsView::Instance->playShare->bodyMaterial->GetColor("_DiffuseColor"); }
     static Color Swatch(int i) {
         return SceneManager::FindPath(G("imgColor/btnColor" + std::to_string(i)))->GetComponent<Image>()->color;
     }
@@ -63,7 +61,8 @@ TEST_F(Workshop, TheUpgradeMessageNumbersFollowTheCurrency) {
         car.SetLocked(false);
         Cars().currentCar = &car;
         CarsView::Instance->ShowCar(c.car, &car);
-        void (Car::*set[4])(int32_t) = {&Car::SetSpeedLevel, &Car::SetBrakeLevel, &Car::SetFuelLevel, &Car::SetAccLevel};
+        void (Car::*set[4])(int32_t) = {&Car::SetSpeedLevel, &Car::SetBrakeLevel, &Car::SetFuelLevel,
+                                        &Car::SetAccLevel};
         (car.*set[c.kind])(c.from);
         const bool coinsStep[4] = {car.NextSpeedCoinOrDiamond(), car.NextBrakeCoinsOrDiamond(),
                                    car.NextFuelCoinsOrDiamond(), car.NextAccCoinsOrPrice()};

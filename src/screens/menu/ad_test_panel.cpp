@@ -52,12 +52,23 @@ void AdTestPanel::Load(int kind) {
     AdNetworkBridge* b = Bridge();
     if (!b) return;
     switch (kind) {
-        case Reward: b->LoadExpressRewardAd(); break;
-        case FullScreen: b->LoadExpressFullScreenVideoAd(); break;
-        case Interstitial: b->LoadExpressInterstitialAd(); break;
-        case Banner: b->LoadExpressBannerAd(); break;
-        case Feed: b->LoadExpressFeedAd(); break;
-        default: break;
+        case Reward:
+            b->LoadExpressRewardAd();
+            break;
+        case FullScreen:
+            b->LoadExpressFullScreenVideoAd();
+            break;
+        case Interstitial:
+            b->LoadExpressInterstitialAd();
+            break;
+        case Banner:
+            b->LoadExpressBannerAd();
+            break;
+        case Feed:
+            b->LoadExpressFeedAd();
+            break;
+        default:
+            break;
     }
 }
 
@@ -65,12 +76,23 @@ void AdTestPanel::ShowAd(int kind) {
     AdNetworkBridge* b = Bridge();
     if (!b) return;
     switch (kind) {
-        case Reward: b->ShowExpressRewardAd([] { Log::Info("advert test: reward paid"); }); break;
-        case FullScreen: b->ShowExpressFullScreenVideoAd(); break;
-        case Interstitial: b->ShowExpressInterstitialAd(); break;
-        case Banner: b->ShowExpressBannerAd(); break;
-        case Feed: b->ShowExpressFeedAd(); break;
-        default: break;
+        case Reward:
+            b->ShowExpressRewardAd([] { Log::Info("advert test: reward paid"); });
+            break;
+        case FullScreen:
+            b->ShowExpressFullScreenVideoAd();
+            break;
+        case Interstitial:
+            b->ShowExpressInterstitialAd();
+            break;
+        case Banner:
+            b->ShowExpressBannerAd();
+            break;
+        case Feed:
+            b->ShowExpressFeedAd();
+            break;
+        default:
+            break;
     }
 }
 

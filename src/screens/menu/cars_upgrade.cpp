@@ -116,11 +116,13 @@ void CarsView::Up(int kind) {
     const int32_t level = (car->*row.level)() + 1;
     (car->*row.setLevel)(level);
     UpdateBasicsCarInfo(car);
-    if (coins) UpdateCoins();
-    else UpdateTickets();
+    if (coins)
+        UpdateCoins();
+    else
+        UpdateTickets();
     const int32_t first = coins || !row.diamondOffset ? level : level - 1;
-    menu::Toast(TextFormat::Format(menu::Text(TextTag::MessageTwoParameter_Succeed_in_upgrading_to_level),
-                                   {first, first + 1}));
+    menu::Toast(
+        TextFormat::Format(menu::Text(TextTag::MessageTwoParameter_Succeed_in_upgrading_to_level), {first, first + 1}));
     menu::Sound(MusicName::upgrade);
 }
 

@@ -5,28 +5,27 @@
 #include "ads/app_manager.h"
 #include "audio/music_name.h"
 #include "audio/sound_manager.h"
+#include "core/player_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "core/player_manager.h"
 #include "platform/core/device.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/scene_io/scene_io.h"
 #include "progression/car_manager.h"
 #include "race/game_mgr.h"
-#include "screens/menu/map_view.h"
-#include "screens/menu/menu_common.h"
-#include "screens/menu/menu_view.h"
 #include "rewards/bonus.h"
 #include "rewards/garage_hooks.h"
 #include "rewards/shop_view.h"
 #include "rewards/sign.h"
+#include "screens/menu/map_view.h"
+#include "screens/menu/menu_common.h"
+#include "screens/menu/menu_view.h"
 #include "settings/set_view.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
 #include "ui/ui_animation.h"
 
 namespace apex {
-
 
 namespace {
 int32_t PrefInt(const std::string& key, int32_t absent) {
@@ -40,8 +39,10 @@ void Activate(GameObject* g, bool on) {
 }
 template <class T>
 void Activate(const Ref<T>& r, bool on) {
-    if constexpr (std::is_same_v<T, GameObject>) Activate(r.get(), on);
-    else if (T* p = r.get()) Activate(p->gameObject(), on);
+    if constexpr (std::is_same_v<T, GameObject>)
+        Activate(r.get(), on);
+    else if (T* p = r.get())
+        Activate(p->gameObject(), on);
 }
 void Write(const Ref<Text>& t, const std::string& s) {
     if (Text* p = t.get()) p->text = s;
@@ -266,7 +267,8 @@ void CarsView::ShowPanel() {
         if (Button* p = b->get())
             if (auto* img = p->GetComponent<Image>()) img->color = Color(1, 1, 1, 1);
     if (Button* s = btnShowSign.get(); s && UIAnimation::Instance)
-        if (auto* rt = s->GetComponent<RectTransform>()) UIAnimation::Instance->TransfromScale(rt, {0, 1, 1}, {1, 1, 1}, 0.3f, 0.6f);
+        if (auto* rt = s->GetComponent<RectTransform>())
+            UIAnimation::Instance->TransfromScale(rt, {0, 1, 1}, {1, 1, 1}, 0.3f, 0.6f);
     if (Car* car = Current()) ShowCar(car->id, car);
     if (SoundManager* sm = SoundManager::Instance) {
         AudioSource* music = sm->musicAudioCSource.get();
@@ -305,7 +307,8 @@ void CarsView::UpdateInfo(Car* car) {
     if (!car) return;
     const float w = static_cast<float>(Screen::width());
     if (UIAnimation* ua = UIAnimation::Instance) {
-        if (RectTransform* r = imgLevelRct.get()) ua->TransfromPosition(r, imgLevelPos - Vector3{w, 0, 0}, imgLevelPos, 0.3f);
+        if (RectTransform* r = imgLevelRct.get())
+            ua->TransfromPosition(r, imgLevelPos - Vector3{w, 0, 0}, imgLevelPos, 0.3f);
         if (RectTransform* r = txtCarNameRct.get())
             ua->TransfromPosition(r, txtCarNamePos + Vector3{w, 0, 0}, txtCarNamePos, 0.3f);
     }
@@ -518,18 +521,30 @@ void CarsView::EndTourAndBlock() {
 void CarsView::OnBtnGetCoinsClick() {
     EndTourAndBlock();
     Ref<CarsView> self(this);
-    AppManager::WatchVedio_Freecoins([self] { if (CarsView* c = self.get()) c->GetFreeCoins(); }, 3);
+    AppManager::WatchVedio_Freecoins(
+        [self] {
+            if (CarsView* c = self.get()) c->GetFreeCoins();
+        },
+        3);
 }
 
 void CarsView::OnBtnGetDiamondClick() {
     EndTourAndBlock();
     Ref<CarsView> self(this);
-    AppManager::WatchVedio_Freecoins([self] { if (CarsView* c = self.get()) c->GetFreeDiamond(); }, 5);
+    AppManager::WatchVedio_Freecoins(
+        [self] {
+            if (CarsView* c = self.get()) c->GetFreeDiamond();
+        },
+        5);
 }
 
 void CarsView::OnBtnGetNosClick() {
     Ref<CarsView> self(this);
-    AppManager::WatchVedio_Freecoins([self] { if (CarsView* c = self.get()) c->GetFreeNOS(); }, 4);
+    AppManager::WatchVedio_Freecoins(
+        [self] {
+            if (CarsView* c = self.get()) c->GetFreeNOS();
+        },
+        4);
 }
 
 void CarsView::GetFreeCoins() {
@@ -552,7 +567,9 @@ void CarsView::GetFreeNOS() {
 
 void CarsView::OnBtnGetFreeClick() {
     Ref<CarsView> self(this);
-    auto pay = [self] { if (CarsView* c = self.get()) c->GetFreeCoins(); };
+    auto pay = [self] {
+        if (CarsView* c = self.get()) c->GetFreeCoins();
+    };
     if (AppManager::HasRewardVideo()) {
         EndTourAndBlock();
         AppManager::WatchVedio_Freecoins(pay, 1);
@@ -576,7 +593,11 @@ Routine CarsView::FreeCoinsWait() {
                 d->canWander = false;
             }
             Ref<CarsView> self(this);
-            AppManager::WatchVedio_Freecoins([self] { if (CarsView* c = self.get()) c->GetFreeCoins(); }, 1);
+            AppManager::WatchVedio_Freecoins(
+                [self] {
+                    if (CarsView* c = self.get()) c->GetFreeCoins();
+                },
+                1);
             break;
         }
         co_await Seconds(1);

@@ -9,7 +9,6 @@
 
 namespace apex {
 
-
 void DragCamera::Update() {
     if (!canWander) return;
     CameraRotate* orbit = cr.get();
@@ -37,8 +36,10 @@ void DragCamera::OutCameraWander() {
         d->time = 0;
         if (CarsView* cv = CarsView::Instance) cv->ExitCameraWander();
     };
-    if (CameraMove* tour = cm.get()) tour->StopCameraAni(back);
-    else back();
+    if (CameraMove* tour = cm.get())
+        tour->StopCameraAni(back);
+    else
+        back();
 }
 
 void DragCamera::OnPointerDown(const PointerEventData& e) {

@@ -12,7 +12,6 @@
 
 namespace apex {
 
-
 int LoadImg::ReportedPercent(float progress) {
     const int p = static_cast<int>(std::nearbyint(static_cast<double>(progress) * 100.0));  // halves to even
     return p == 90 ? 100 : p;

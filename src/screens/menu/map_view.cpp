@@ -16,21 +16,24 @@
 
 namespace apex {
 
-
 namespace {
 void Activate(GameObject* g, bool on) {
     if (g) g->SetActive(on);
 }
 template <class T>
 void Activate(const Ref<T>& r, bool on) {
-    if constexpr (std::is_same_v<T, GameObject>) Activate(r.get(), on);
-    else if (T* p = r.get()) Activate(p->gameObject(), on);
+    if constexpr (std::is_same_v<T, GameObject>)
+        Activate(r.get(), on);
+    else if (T* p = r.get())
+        Activate(p->gameObject(), on);
 }
 template <class T>
 bool Shown(const Ref<T>& r) {
     T* p = r.get();
-    if constexpr (std::is_same_v<T, GameObject>) return p && p->activeSelf();
-    else return p && p->gameObject()->activeSelf();
+    if constexpr (std::is_same_v<T, GameObject>)
+        return p && p->activeSelf();
+    else
+        return p && p->gameObject()->activeSelf();
 }
 void Write(const Ref<Text>& t, const std::string& s) {
     if (Text* p = t.get()) p->text = s;
@@ -340,8 +343,8 @@ void MapView::UpdateExamInfo(int i) {
     menu::AttachTextId(txtLevelName.get(), {ep->exam_level_name});
     menu::AttachTextId(txtExemDes.get(), std::vector<int>(ep->exam_des.begin(), ep->exam_des.end()));
     if (Map* exam = ep->ExamMap()) menu::AttachTextId(txtDes.get(), {exam->des});
-    if (Image* pic = imgExamMap.get(); pic && ep->exam_sceneid >= 0 &&
-                                       ep->exam_sceneid < static_cast<int>(examMapSprites.size()))
+    if (Image* pic = imgExamMap.get();
+        pic && ep->exam_sceneid >= 0 && ep->exam_sceneid < static_cast<int>(examMapSprites.size()))
         pic->sprite = examMapSprites[ep->exam_sceneid];
     if (Image* p = imgPrize.get()) p->sprite = ep->exam_price_type ? coin : diamond;
     Write(txtPrize, std::to_string(ep->exam_price));
@@ -349,7 +352,8 @@ void MapView::UpdateExamInfo(int i) {
 
 void MapView::HideExamInfo() {
     if (Image* pic = imgExamMap.get(); pic && UIAnimation::Instance)
-        if (RectTransform* rt = pic->rectTransform()) UIAnimation::Instance->TransfromScale(rt, {1, 1, 1}, {0, 0, 0}, 0.2f, 0.2f);
+        if (RectTransform* rt = pic->rectTransform())
+            UIAnimation::Instance->TransfromScale(rt, {1, 1, 1}, {0, 0, 0}, 0.2f, 0.2f);
     StartRoutine(HideExamLater());
     menu::Sound(MusicName::click);
 }
@@ -434,8 +438,8 @@ Routine MapView::ScrollTilesLater() {
     if (!marker || !area || !grid || !marker->gameObject()->activeSelf()) co_return;
     const float d = area->transform()->position().y - marker->transform()->position().y;
     // Only as far as the grid can scroll: its top never comes below the area's top.
-    const float room = std::max(0.f, grid->sizeDelta.y * grid->transform()->localScale().y -
-                                         area->rectTransform()->sizeDelta.y);
+    const float room =
+        std::max(0.f, grid->sizeDelta.y * grid->transform()->localScale().y - area->rectTransform()->sizeDelta.y);
     Vector3 p = grid->transform()->localPosition();
     p.y = std::clamp(p.y + d, area->rectTransform()->sizeDelta.y / 2, area->rectTransform()->sizeDelta.y / 2 + room);
     grid->transform()->SetLocalPosition(p);
@@ -484,7 +488,9 @@ void MapView::GrantBoost(int k) {
     GameConfig* gc = Config();
     if (!gc) return;
     switch (k) {
-        case 0: gc->rewadMultiple = 2; break;
+        case 0:
+            gc->rewadMultiple = 2;
+            break;
         case 1:
             if (PlayerManager* pm = PlayerManager::Instance) pm->AddNos(kFreeNos);
             menu::Toast(menu::Text(TextTag::Get) + std::to_string(kFreeNos) + " Nos.");
@@ -495,8 +501,11 @@ void MapView::GrantBoost(int k) {
             menu::Toast("Car UP MAX");
             gc->carPropertyToMax = true;
             break;
-        case 3: gc->doubleNosTime = true; break;
-        default: return;
+        case 3:
+            gc->doubleNosTime = true;
+            break;
+        default:
+            return;
     }
     UpdateGameConfig();
 }
@@ -505,7 +514,11 @@ void MapView::OnBoost(int k, bool video) {
     menu::Sound(MusicName::click);
     if (video) {
         Ref<MapView> self(this);
-        AppManager::WatchVideo_gamestartfree([self, k] { if (MapView* mv = self.get()) mv->GrantBoost(k); }, k + 1);
+        AppManager::WatchVideo_gamestartfree(
+            [self, k] {
+                if (MapView* mv = self.get()) mv->GrantBoost(k);
+            },
+            k + 1);
         return;
     }
     PlayerManager* pm = PlayerManager::Instance;

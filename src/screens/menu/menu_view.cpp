@@ -20,7 +20,6 @@
 
 namespace apex {
 
-
 namespace {
 constexpr const char* kFirstPlay = "firstPlay";
 
@@ -87,7 +86,8 @@ void MenuView::OnCreate() {
     RegisterBtn(btnRate, RegisterNull([] { AppManager::RateGame(); }));
     RegisterBtn(btnShare, RegisterNull([] { AppManager::ShareOther(); }));
     if (MessageWindow* w = messageWindow.get()) w->Init();
-    if (Canvas* c = ui::RootCanvasOf(*gameObject())) c->matchWidthOrHeight = MatchFor(Screen::width(), Screen::height());
+    if (Canvas* c = ui::RootCanvasOf(*gameObject()))
+        c->matchWidthOrHeight = MatchFor(Screen::width(), Screen::height());
 }
 
 void MenuView::Start() {
@@ -202,15 +202,24 @@ void MenuView::ChangeLanguage(LanguageType lt) {
 Button* MenuView::LanguageButton(LanguageType lt) const {
     switch (lt) {
         case LanguageType::English:
-        case LanguageType::Chinese: return btnLgEnglish.get();
-        case LanguageType::French: return btnLgFrench.get();
-        case LanguageType::Spainish: return btnLgSpainish.get();
-        case LanguageType::Portuguese: return btnLgPortuguese.get();
-        case LanguageType::German: return btnLgGerman.get();
-        case LanguageType::Russian: return btnLgRussian.get();
-        case LanguageType::Arabic: return btnLgArabic.get();
-        case LanguageType::Japanese: return btnLgJapanese.get();
-        case LanguageType::Korean: return btnLgKorean.get();
+        case LanguageType::Chinese:
+            return btnLgEnglish.get();
+        case LanguageType::French:
+            return btnLgFrench.get();
+        case LanguageType::Spainish:
+            return btnLgSpainish.get();
+        case LanguageType::Portuguese:
+            return btnLgPortuguese.get();
+        case LanguageType::German:
+            return btnLgGerman.get();
+        case LanguageType::Russian:
+            return btnLgRussian.get();
+        case LanguageType::Arabic:
+            return btnLgArabic.get();
+        case LanguageType::Japanese:
+            return btnLgJapanese.get();
+        case LanguageType::Korean:
+            return btnLgKorean.get();
     }
     return nullptr;
 }
