@@ -169,6 +169,29 @@ quit
     EXPECT_TRUE(Has(r, "1000\nactive=1\n")) << r.output;  // 10000 - the 9000 fee, then loading
 }
 
+TEST_F(MenuE2E, FreeCoinsPlayAVideoWhenOneIsLoadedAndPayOnce) {
+    std::ofstream(profile + "/sdk_settings.json")
+        << R"({"advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 0.2, "skipAfterSeconds": 0.1}})";
+    GameRun r = Play(R"(frames 3
+tap Canvas/MenuView/Root/btnPlay
+wait 0.5
+ads has
+ads settle
+tap Canvas/CarsView/Root/btnGetFree
+print Canvas/CarsView/Root/Loading
+frames 20
+tap AdVideo/btnClose
+ads settle
+frames 2
+prefs STR_COINS
+print Canvas/CarsView/Root/top/Coins/txtPlayerCoins
+quit
+)");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(Has(r, "active=0\n")) << r.output;                    // no waiting overlay: the video plays at once
+    EXPECT_TRUE(Has(r, "6000\nactive=1 text=\"6000\"")) << r.output;  // 3000 + 3000, once
+}
+
 TEST_F(MenuE2E, TheAdvertTestPanelIsOnlyInTestBuildsAndListsTheNotices) {
     const std::string script = "frames 3\nprint MessageUI/AdTestPanel\n";
     GameRun plain = Play(script);
