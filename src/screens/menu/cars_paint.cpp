@@ -11,7 +11,6 @@
 namespace apex {
 
 namespace {
-Car* Current() { return CarManager::Instance ? CarManager::Instance->currentCar : nullptr; }
 void StoreColor(const Car& car, const Color& c) { PrefsStore::SetColor("STR_COLOR" + std::to_string(car.id), c); }
 }  // namespace
 
@@ -28,14 +27,14 @@ void CarsView::PaintDisplayCar(const Color& c) {
 }
 
 void CarsView::UpdateCarColor() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car) return;
     PaintDisplayCar(car->color);
     CarManager::Instance->currentColor = car->color;
 }
 
 void CarsView::OnBtnColorClick() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car || car->Locked()) {
         menu::Toast(TextTag::Locked);
         menu::Sound(MusicName::wrong);
@@ -62,7 +61,7 @@ void CarsView::ShowOrHideColor(bool show) {
     if (show) {
         SetArrows(false);
         SetShown(btnNext, false);
-        if (Car* car = Current())
+        if (Car* car = menu::CurrentCar())
             for (size_t i = 0; i < imgColorlocked.size() && i < car->colorLockeds.size(); ++i)
                 if (Image* m = imgColorlocked[i].get()) m->gameObject()->SetActive(!car->colorLockeds[i]);
         Slide(imgBottomRct, imgBottomPos - Vector3{0, kSlide, 0}, 0.3f, 0);
@@ -78,7 +77,7 @@ void CarsView::ShowOrHideColor(bool show) {
 }
 
 void CarsView::ColorChange(Button* currentBtn, int i) {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car || !currentBtn || i < 0 || i >= static_cast<int>(car->colorLockeds.size())) return;
     currentcolorid = i;
     auto* img = currentBtn->GetComponent<Image>();
@@ -95,7 +94,7 @@ void CarsView::ColorChange(Button* currentBtn, int i) {
 }
 
 void CarsView::OnBtnApplyColorClick() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     PlayerManager* pm = PlayerManager::Instance;
     if (!car || !pm) return;
     if (!pm->GetCoins(kColorPrice)) {
@@ -118,7 +117,7 @@ void CarsView::OnBtnApplyColorClick() {
 }
 
 void CarsView::OnBtnColorInitClick() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car) return;
     SetShown(btnApplyColor, false);
     StoreColor(*car, car->initColor);

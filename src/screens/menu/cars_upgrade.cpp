@@ -34,16 +34,12 @@ const Row kRows[4] = {
 void Fill(const Ref<Image>& img, float f) {
     if (Image* i = img.get()) i->fillAmount = std::clamp(f, 0.f, 1.f);
 }
-void Write(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 void Icon(const Ref<Image>& img, const std::shared_ptr<Sprite>& sp) {
     if (Image* i = img.get()) {
         i->sprite = sp;
         i->SetNativeSize();
     }
 }
-Car* Current() { return CarManager::Instance ? CarManager::Instance->currentCar : nullptr; }
 }  // namespace
 
 bool CarsView::UpOpen() const {
@@ -80,10 +76,10 @@ void CarsView::UpdateBasicsCarInfo(Car* car) {
          car->NextAccCoins()},
     };
     for (const Numbers& r : rows) {
-        Write(r.cur, menu::FormatFloat(r.now));
+        menu::Write(r.cur, menu::FormatFloat(r.now));
         const bool more = r.level < car->level;
-        Write(r.next, more ? menu::FormatFloat(r.then) : Max);
-        Write(r.price, more ? std::to_string(r.cost) : Max);
+        menu::Write(r.next, more ? menu::FormatFloat(r.then) : Max);
+        menu::Write(r.price, more ? std::to_string(r.cost) : Max);
     }
 }
 
@@ -92,7 +88,7 @@ void CarsView::OnUpClick(int i) {
 }
 
 void CarsView::Up(int kind) {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     PlayerManager* pm = PlayerManager::Instance;
     if (!car || !pm) return;
     const Row& row = kRows[kind];
@@ -129,7 +125,7 @@ void CarsView::Up(int kind) {
 void CarsView::OnBtnShowUpClick() {
     PrefsStore::SetBool(kUpGradeCar, true);
     if (GameObject* p = UpGradePoint.get()) p->SetActive(false);
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car || car->Locked()) {
         menu::Toast(TextTag::Locked);
         menu::Sound(MusicName::wrong);

@@ -34,20 +34,6 @@ int32_t PrefInt(const std::string& key, int32_t absent) {
     if (const int32_t* i = std::get_if<int32_t>(&*v)) return *i;
     return absent;
 }
-void Activate(GameObject* g, bool on) {
-    if (g) g->SetActive(on);
-}
-template <class T>
-void Activate(const Ref<T>& r, bool on) {
-    if constexpr (std::is_same_v<T, GameObject>)
-        Activate(r.get(), on);
-    else if (T* p = r.get())
-        Activate(p->gameObject(), on);
-}
-void Write(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
-Car* Current() { return CarManager::Instance ? CarManager::Instance->currentCar : nullptr; }
 }  // namespace
 
 void CarsView::Fields(FieldVisitor& v) {
@@ -225,7 +211,7 @@ void CarsView::Start() {
 
 Routine CarsView::FirstRun() {
     co_await NextFrame();
-    Activate(imgBottom, true);
+    menu::Activate(imgBottom, true);
     auto home = [](const Ref<Image>& img, Vector3& pos, Ref<RectTransform>& rct) {
         if (Image* i = img.get()) {
             rct = i->rectTransform();
@@ -242,7 +228,7 @@ Routine CarsView::FirstRun() {
     }
 }
 
-void CarsView::SetShown(const Ref<Button>& b, bool on) { Activate(b, on); }
+void CarsView::SetShown(const Ref<Button>& b, bool on) { menu::Activate(b, on); }
 
 void CarsView::SetArrows(bool on) {
     SetShown(btnNextCar, on);
@@ -257,19 +243,19 @@ void CarsView::Slide(const Ref<RectTransform>& r, Vector3 to, float time, float 
 
 void CarsView::ShowPanel() {
     if (CameraRotate* c = cameraRotate.get()) c->SetEnabled(true);
-    Activate(CarnameAndrate, false);
+    menu::Activate(CarnameAndrate, false);
     if (GameObject* r = UIRoot.get()) r->SetActive(true);
     UpdateCoins();
     UpdateTickets();
     UpdateNos();
-    Activate(imgColor, false);
+    menu::Activate(imgColor, false);
     for (const Ref<Button>* b : {&btnPreCar, &btnNextCar})
         if (Button* p = b->get())
             if (auto* img = p->GetComponent<Image>()) img->color = Color(1, 1, 1, 1);
     if (Button* s = btnShowSign.get(); s && UIAnimation::Instance)
         if (auto* rt = s->GetComponent<RectTransform>())
             UIAnimation::Instance->TransfromScale(rt, {0, 1, 1}, {1, 1, 1}, 0.3f, 0.6f);
-    if (Car* car = Current()) ShowCar(car->id, car);
+    if (Car* car = menu::CurrentCar()) ShowCar(car->id, car);
     if (SoundManager* sm = SoundManager::Instance) {
         AudioSource* music = sm->musicAudioCSource.get();
         const bool bgm0 = music && music->clip() && music->clip()->name() == MusicName::BGMName0 && sm->isBGMPlaying();
@@ -312,13 +298,13 @@ void CarsView::UpdateInfo(Car* car) {
         if (RectTransform* r = txtCarNameRct.get())
             ua->TransfromPosition(r, txtCarNamePos + Vector3{w, 0, 0}, txtCarNamePos, 0.3f);
     }
-    Write(txtCarName, car->carname);
-    Write(txtCarCoin, std::to_string(car->price));
+    menu::Write(txtCarName, car->carname);
+    menu::Write(txtCarCoin, std::to_string(car->price));
     UpdateBasicsCarInfo(car);
     const size_t rate = static_cast<size_t>(car->carRate);
     if (Image* badge = imgLevel.get(); badge && rate < carLevel.size()) badge->sprite = carLevel[rate];
-    Activate(imgUp, false);
-    Activate(imgColor, false);
+    menu::Activate(imgUp, false);
+    menu::Activate(imgColor, false);
     for (auto& r : ConisOrDia)
         if (Image* i = r.get()) i->sprite = car->coinsOrDia ? coin : dia;
     SetLock(car->Locked());
@@ -326,18 +312,18 @@ void CarsView::UpdateInfo(Car* car) {
 
 void CarsView::SetLock(bool locked) {
     SetShown(btnNext, !locked);
-    Activate(objLock, locked);
+    menu::Activate(objLock, locked);
     if (DragCamera* d = dragCamera.get()) d->CanWander(!locked);
 }
 
 void CarsView::UpdateCoins() {
-    if (PlayerManager* pm = PlayerManager::Instance) Write(txtPlayerCoins, std::to_string(pm->Coins()));
+    if (PlayerManager* pm = PlayerManager::Instance) menu::Write(txtPlayerCoins, std::to_string(pm->Coins()));
 }
 void CarsView::UpdateTickets() {
-    if (PlayerManager* pm = PlayerManager::Instance) Write(txtPlayerTickets, std::to_string(pm->Tickets()));
+    if (PlayerManager* pm = PlayerManager::Instance) menu::Write(txtPlayerTickets, std::to_string(pm->Tickets()));
 }
 void CarsView::UpdateNos() {
-    if (PlayerManager* pm = PlayerManager::Instance) Write(txtPlayerNos, std::to_string(pm->Nos()));
+    if (PlayerManager* pm = PlayerManager::Instance) menu::Write(txtPlayerNos, std::to_string(pm->Nos()));
 }
 
 namespace {
@@ -374,7 +360,7 @@ void CarsView::OnBtnNextCarClick(bool isNext) {
 }
 
 void CarsView::OnBtnBuyCar() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     PlayerManager* pm = PlayerManager::Instance;
     if (!car || !pm) return;
     if (car->coinsOrDia) {
@@ -421,7 +407,7 @@ Routine CarsView::FlashLight(Ref<GameObject> light) {
 }
 
 void CarsView::OnBtnNextClick() {
-    Car* car = Current();
+    Car* car = menu::CurrentCar();
     if (!car || car->Locked()) {
         menu::Toast(TextTag::Message_Pls_unlock_the_car_firstly);
         menu::Sound(MusicName::wrong);
@@ -489,23 +475,23 @@ void CarsView::OnBtnShowSignClick() {
 }
 
 void CarsView::EnterCameraWander() {
-    Activate(imgBottom, false);
+    menu::Activate(imgBottom, false);
     SetArrows(false);
     SetShown(btnNext, false);
     SetShown(btnGetFree, false);
     SetShown(btnBonus, false);
-    Activate(top, false);
-    Activate(UpGradePoint, false);
+    menu::Activate(top, false);
+    menu::Activate(UpGradePoint, false);
     if (DragCamera* d = dragCamera.get()) d->transform()->SetAsLastSibling();
 }
 
 void CarsView::ExitCameraWander() {
-    Activate(imgBottom, true);
+    menu::Activate(imgBottom, true);
     SetShown(btnBonus, true);
     SetArrows(true);
     SetShown(btnNext, true);
     SetShown(btnGetFree, true);
-    Activate(top, true);
+    menu::Activate(top, true);
     if (DragCamera* d = dragCamera.get()) d->transform()->SetAsFirstSibling();
 }
 
@@ -577,7 +563,7 @@ void CarsView::OnBtnGetFreeClick() {
     }
     if (waiting_) return;  // already counting
     FiveSeconds = 5;
-    Activate(Loading, true);
+    menu::Activate(Loading, true);
     waiting_ = StartRoutine(FreeCoinsWait());
 }
 
@@ -585,7 +571,7 @@ Routine CarsView::FreeCoinsWait() {
     while (true) {
         --FiveSeconds;
         if (FiveSeconds < 0) break;
-        Write(TimeCounter, std::to_string(FiveSeconds));
+        menu::Write(TimeCounter, std::to_string(FiveSeconds));
         if (AppManager::HasRewardVideo()) {
             if (DragCamera* d = dragCamera.get()) {
                 d->OutCameraWander();
@@ -602,7 +588,7 @@ Routine CarsView::FreeCoinsWait() {
         }
         co_await Seconds(1);
     }
-    Activate(Loading, false);
+    menu::Activate(Loading, false);
     waiting_ = {};
 }
 

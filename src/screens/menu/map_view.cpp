@@ -17,27 +17,6 @@
 namespace apex {
 
 namespace {
-void Activate(GameObject* g, bool on) {
-    if (g) g->SetActive(on);
-}
-template <class T>
-void Activate(const Ref<T>& r, bool on) {
-    if constexpr (std::is_same_v<T, GameObject>)
-        Activate(r.get(), on);
-    else if (T* p = r.get())
-        Activate(p->gameObject(), on);
-}
-template <class T>
-bool Shown(const Ref<T>& r) {
-    T* p = r.get();
-    if constexpr (std::is_same_v<T, GameObject>)
-        return p && p->activeSelf();
-    else
-        return p && p->gameObject()->activeSelf();
-}
-void Write(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 GameConfig* Config() {
     GameContext* ctx = GameContext::gameContext;
     return ctx ? ctx->gameConfig.get() : nullptr;
@@ -83,31 +62,31 @@ void MapSelelct::Init(int idx, bool locked, bool played, int levelname, const st
         m->gameObject()->SetActive(true);
         if (map) m->sprite = map;
     }
-    Write(sceneName, modename);
+    menu::Write(sceneName, modename);
     menu::AttachTextId(levelName.get(), {levelname});
     GameObject* timeRow = txtBestTime ? txtBestTime->gameObject()->parent() : nullptr;
-    Activate(timeRow, played);
+    menu::Activate(timeRow, played);
     if (locked) {
         if (Button* b = btnClick.get()) b->interactable = false;
-        Activate(UnLocked, false);
-        Activate(Locked, true);
+        menu::Activate(UnLocked, false);
+        menu::Activate(Locked, true);
         if (Image* bg = BG.get()) bg->sprite = lockedSp;
         return;
     }
     if (Image* bg = BG.get()) bg->sprite = unlockedSp;
     if (Button* b = btnClick.get()) b->interactable = true;
-    Activate(Locked, false);
-    Activate(UnLocked, true);
-    for (auto& s : stars) Activate(s, false);
+    menu::Activate(Locked, false);
+    menu::Activate(UnLocked, true);
+    for (auto& s : stars) menu::Activate(s, false);
     if (!played) {
-        Activate(timeRow, false);
+        menu::Activate(timeRow, false);
         return;
     }
     for (size_t k = 0; k < stars.size(); ++k) {
-        Activate(stars[k], true);
+        menu::Activate(stars[k], true);
         if (Image* i = stars[k].get(); i && static_cast<int>(k) < starNum) i->sprite = brightStar;
     }
-    Write(txtBestTime, bestTime);
+    menu::Write(txtBestTime, bestTime);
 }
 
 void MapSelelct::OnClick() {
@@ -232,19 +211,19 @@ Routine MapView::FirstRun() {
     if (MapManager* mm = MapManager::Instance) {
         for (size_t i = 0; i < txtEpisodeNames.size() && i < mm->Episodes.size(); ++i) {
             menu::AttachTextId(txtEpisodeNames[i].get(), {mm->Episodes[i]->episode_name});
-            if (i < imgEpisodeLocked.size()) Activate(imgEpisodeLocked[i], mm->Episodes[i]->EpisodeLocked());
+            if (i < imgEpisodeLocked.size()) menu::Activate(imgEpisodeLocked[i], mm->Episodes[i]->EpisodeLocked());
         }
         episodeIndex = mm->GetCurrentMapInEpisode();
     }
     // A showing in the same frame (the return from a race) keeps its tile area.
-    if (!Shown(UIRoot)) Activate(imgLevelCotiner, false);
-    Activate(imgExam, false);
+    if (!menu::Shown(UIRoot)) menu::Activate(imgLevelCotiner, false);
+    menu::Activate(imgExam, false);
 }
 
 void MapView::UpdateCounters() {
     if (PlayerManager* pm = PlayerManager::Instance) {
-        Write(txtPlayerCoins, std::to_string(pm->Coins()));
-        Write(txtPlayerTickets, std::to_string(pm->Tickets()));
+        menu::Write(txtPlayerCoins, std::to_string(pm->Coins()));
+        menu::Write(txtPlayerTickets, std::to_string(pm->Tickets()));
     }
 }
 
@@ -256,15 +235,15 @@ void MapView::PlaceMarker(Image* marker, GameObject* on) {
 }
 
 void MapView::ShowPanel() {
-    Activate(imgGameConfig, false);
-    Activate(imgExam, false);
-    Activate(UIRoot, true);
-    Activate(carContatiner, false);
+    menu::Activate(imgGameConfig, false);
+    menu::Activate(imgExam, false);
+    menu::Activate(UIRoot, true);
+    menu::Activate(carContatiner, false);
     UpdateCounters();
     if (episodeIndex >= 0 && episodeIndex < static_cast<int>(btnEpisodes.size()))
         if (Button* b = btnEpisodes[episodeIndex].get()) PlaceMarker(imgCurrentEpisode.get(), b->gameObject());
     StartRoutine(ScrollEpisodes());
-    Activate(imgLevelCotiner, true);
+    menu::Activate(imgLevelCotiner, true);
     if (build_) StopRoutine(build_);
     build_ = StartRoutine(BuildTilesLater(episodeIndex, 0.3f));
 }
@@ -299,9 +278,9 @@ void MapView::ShowPanelSelectedMap() {
 }
 
 void MapView::HidePanel() {
-    Activate(UIRoot, false);
-    Activate(carContatiner, true);
-    Activate(imgLevelCotiner, false);
+    menu::Activate(UIRoot, false);
+    menu::Activate(carContatiner, true);
+    menu::Activate(imgLevelCotiner, false);
 }
 
 void MapView::OnBtnBackClick() {
@@ -311,13 +290,13 @@ void MapView::OnBtnBackClick() {
     if (CarsView* cv = CarsView::Instance) cv->ShowPanel();
 }
 
-bool MapView::BoostOpen() const { return Shown(imgGameConfig); }
+bool MapView::BoostOpen() const { return menu::Shown(imgGameConfig); }
 
 void MapView::OnBtnEpisodeClick(int i) {
     Episode* ep = EpisodeAt(i);
     if (!ep) return;
     if (ep->EpisodeLocked()) {
-        Activate(imgExam, true);
+        menu::Activate(imgExam, true);
         if (Image* pic = imgExamMap.get(); pic && UIAnimation::Instance)
             if (RectTransform* rt = pic->rectTransform()) {
                 rt->SetLocalScale({0, 0, 0});
@@ -327,7 +306,7 @@ void MapView::OnBtnEpisodeClick(int i) {
         return;
     }
     menu::Sound(MusicName::click);
-    if (i == episodeIndex && Shown(imgLevelCotiner)) return;
+    if (i == episodeIndex && menu::Shown(imgLevelCotiner)) return;
     episodeIndex = i;
     if (build_) StopRoutine(build_);
     build_ = StartRoutine(BuildTilesLater(i, 0.3f));
@@ -347,7 +326,7 @@ void MapView::UpdateExamInfo(int i) {
         pic && ep->exam_sceneid >= 0 && ep->exam_sceneid < static_cast<int>(examMapSprites.size()))
         pic->sprite = examMapSprites[ep->exam_sceneid];
     if (Image* p = imgPrize.get()) p->sprite = ep->exam_price_type ? coin : diamond;
-    Write(txtPrize, std::to_string(ep->exam_price));
+    menu::Write(txtPrize, std::to_string(ep->exam_price));
 }
 
 void MapView::HideExamInfo() {
@@ -360,7 +339,7 @@ void MapView::HideExamInfo() {
 
 Routine MapView::HideExamLater() {
     co_await Seconds(0.2f);
-    Activate(imgExam, false);
+    menu::Activate(imgExam, false);
 }
 
 void MapView::OnBtnExamClick() {
@@ -392,7 +371,7 @@ void MapView::ShowSelectGameMaps(int e) {
         marker->gameObject()->SetParent(area->gameObject(), false);
         marker->gameObject()->SetActive(false);
     }
-    Activate(imgLevelCotiner, true);
+    menu::Activate(imgLevelCotiner, true);
     if (!ep) return;
     std::vector<Map*> levels(ep->maps.begin(), ep->maps.end());
     if (!levels.empty()) levels.pop_back();  // the exam has no tile
@@ -460,10 +439,10 @@ void MapView::MapClick(int id) {
 void MapView::ShowGameConfig() {
     const bool video = AppManager::HasRewardVideo();
     for (const Ref<Button>* b : {&btnDoubleRewardForAd, &btnFreeNosForAd, &btnUpCarForAd, &btnDoubleNosTimeForAd})
-        Activate(*b, video);
+        menu::Activate(*b, video);
     for (const Ref<Button>* b :
          {&btnDoubleRewardForCoins, &btnFreeNosForDia, &btnUpCarForCoins, &btnDoubleNosTimeForCoins})
-        Activate(*b, !video);
+        menu::Activate(*b, !video);
     if (UIAnimation* ua = UIAnimation::Instance)
         if (Image* p = imgGameConfig.get()) ua->ShowOrHideObject(p->gameObject(), 0.2f, true);
     UpdateGameConfig();
@@ -478,7 +457,7 @@ void MapView::UpdateGameConfig() {
     const Ref<Button>* money[4] = {&btnDoubleRewardForCoins, &btnFreeNosForDia, &btnUpCarForCoins,
                                    &btnDoubleNosTimeForCoins};
     for (int k = 0; k < 4; ++k) {
-        Activate(*marks[k], taken[k]);
+        menu::Activate(*marks[k], taken[k]);
         if (Button* b = video[k]->get()) b->interactable = !taken[k];
         if (Button* b = money[k]->get()) b->interactable = !taken[k];
     }
@@ -548,7 +527,7 @@ void MapView::OnBoost(int k, bool video) {
 void MapView::LoadGame() {
     menu::Sound(MusicName::start);
     Ref<GameObject> load = Load;
-    AppManager::LoadGame([load] { Activate(load, true); });
+    AppManager::LoadGame([load] { menu::Activate(load, true); });
 }
 
 }  // namespace apex

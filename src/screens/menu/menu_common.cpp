@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene_io/scene_io.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "progression/car_manager.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
 #include "ui/ui_sound.h"
@@ -71,6 +72,12 @@ std::string FormatFloat(float f) {
 }  // namespace apex::menu
 
 namespace apex::menu {
+
+void Write(const Ref<apex::Text>& t, const std::string& s) {
+    if (apex::Text* p = t.get()) p->text = s;
+}
+
+Car* CurrentCar() { return CarManager::Instance ? CarManager::Instance->currentCar : nullptr; }
 
 void AttachTextId(apex::Text* txt, std::vector<int> ids) {
     if (!txt) return;

@@ -3,6 +3,7 @@
 // display car.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -36,7 +37,31 @@ std::string FormatFloat(float f);
 
 namespace apex {
 class Text;
+class Car;
 namespace menu {
+// Shows or hides a widget's (or an object's) object; null is skipped.
+inline void Activate(GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+template <class T>
+void Activate(const Ref<T>& r, bool on) {
+    if constexpr (std::is_same_v<T, GameObject>)
+        Activate(r.get(), on);
+    else if (T* p = r.get())
+        Activate(p->gameObject(), on);
+}
+template <class T>
+bool Shown(const Ref<T>& r) {
+    T* p = r.get();
+    if constexpr (std::is_same_v<T, GameObject>)
+        return p && p->activeSelf();
+    else
+        return p && p->gameObject()->activeSelf();
+}
+// Writes a label; null is skipped.
+void Write(const Ref<apex::Text>& t, const std::string& s);
+// The car the garage shows, or null before the cars exist.
+Car* CurrentCar();
 // Shows the texts of these sheet ids on `txt` (one per line) and keeps them on language changes.
 void AttachTextId(apex::Text* txt, std::vector<int> ids);
 // Minutes, seconds and truncated hundredths: 83.456 → "01:23.45".
