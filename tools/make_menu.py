@@ -171,15 +171,15 @@ def menu_view():
               BOTTOM_RIGHT, (1, 0)),
         button("btnMore", (300, 110), (INSET, INSET), BOTTOM_LEFT, (0, 0), "More_Ads", style="secondary"),
         button("btnExit", (240, 110), (INSET + 330, INSET), BOTTOM_LEFT, (0, 0), "Exit", style="secondary"),
-        node("btnSelecteLanguage", (250, 110), (-INSET, -INSET), TOP_RIGHT, (1, 1),
+        node("btnSelecteLanguage", (300, 110), (-INSET, -INSET), TOP_RIGHT, (1, 1),
              [image("button", col("panelSolid"), sliced=True), {"type": "Button"}], [
-                 node("imgCurrentLanguage", (96, 64), (-64, 0), comps=[image("flag_English", raycast=False)]),
-                 label("Text", (130, 60), (50, 0), "@language", TYPE["small"], col("text"))]),
-        node("btnOpenWeb", (110, 110), (-INSET - 270, -INSET), TOP_RIGHT, (1, 1),
+                 node("imgCurrentLanguage", (96, 64), (-84, 0), comps=[image("flag_English", raycast=False)]),
+                 label("Text", (170, 60), (56, 0), "@language", TYPE["small"], col("text"))]),
+        node("btnOpenWeb", (110, 110), (-INSET - 320, -INSET), TOP_RIGHT, (1, 1),
              [image("button", col("panelSolid"), sliced=True), {"type": "Button"}],
              [node("Icon", (64, 64), comps=[image("play", raycast=False)])]),
-        icon_button("btnShare", "gift", 110, (-INSET - 450, -INSET - 55), TOP_RIGHT),
-        icon_button("btnRate", "star", 110, (-INSET - 580, -INSET - 55), TOP_RIGHT),
+        icon_button("btnShare", "gift", 110, (-INSET - 500, -INSET - 55), TOP_RIGHT),
+        icon_button("btnRate", "star", 110, (-INSET - 630, -INSET - 55), TOP_RIGHT),
         panel("imgLanguages", (560, 420), (-INSET, -INSET - 130), TOP_RIGHT, (1, 1), flags, col("panelSolid"),
               active=True),
     ])
@@ -374,7 +374,7 @@ def level_tile():
          "brightStar": "star", "darkStar": "star_empty", "unlockedSp": "tile", "lockedSp": "tile_locked",
          "Locked": "@selectMap/Locked", "UnLocked": "@selectMap/UnLocked", "btnClick": "@selectMap"}], children=[
         node("mapSprite", (50, 50), (-86, 12), comps=[image("flag", raycast=False, preserve=True)]),
-        label("levelName", (170, 36), (30, 24), None, 21, col("text"), LEFT),
+        label("levelName", (170, 44), (30, 22), None, 18, col("text"), LEFT),
         label("sceneName", (60, 28), (-86, -30), None, 17, col("textDim")),
         node("UnLocked", stretch=True, children=stars + [
             node("TimeRow", (110, 28), (-10, -22), children=[

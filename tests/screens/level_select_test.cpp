@@ -77,6 +77,16 @@ TEST_F(Levels, PlayedTilesShowStarsAndBestTimeUnplayedOnesNeither) {
     EXPECT_TRUE(fresh->btnClick->interactable);
 }
 
+TEST_F(Levels, EveryEpisodeButtonStaysWithinReach) {
+    Open();
+    const RectPx view = Obj(M("Episodes"))->GetComponent<RectTransform>()->Layout().ScreenBounds();
+    for (auto& b : View().btnEpisodes) {
+        const RectPx r = b->GetComponent<RectTransform>()->Layout().ScreenBounds();
+        EXPECT_GE(r.y, view.y - 1) << b->gameObject()->name;
+        EXPECT_LE(r.y + r.h, view.y + view.h + 1) << b->gameObject()->name;
+    }
+}
+
 TEST_F(Levels, PressingTheSelectedEpisodeAgainOnlyClicks) {
     Open();
     GameObject* firstTile = View().mapList[0].get();

@@ -1,5 +1,7 @@
 #include "screens/menu/map_view.h"
 
+#include <algorithm>
+
 #include "ads/app_manager.h"
 #include "audio/music_name.h"
 #include "core/game_context.h"
@@ -256,7 +258,19 @@ Routine MapView::ScrollEpisodes() {
     if (!marker || !list || !root) co_return;
     const float distance = root->transform()->position().y - marker->transform()->position().y;
     const Vector3 from = list->localPosition();
-    const Vector3 to = from + Vector3{0, distance, 0};
+    Vector3 to = from + Vector3{0, distance, 0};
+    // Only as far as the list can scroll: it never leaves the viewport half empty, which would put
+    // the last episodes out of reach (the list has no drag of its own).
+    if (GameObject* view = list->gameObject()->parent())
+        if (auto* vr = view->GetComponent<RectTransform>()) {
+            float content = 0;
+            for (auto& b : btnEpisodes)
+                if (Button* btn = b.get())
+                    if (auto* br = btn->GetComponent<RectTransform>())
+                        content = std::max(content, -(btn->transform()->localPosition().y - br->sizeDelta.y / 2));
+            const float half = vr->sizeDelta.y / 2;
+            to.y = std::clamp(to.y, half, half + std::max(0.f, content - vr->sizeDelta.y));
+        }
     float t = 0;
     while (t < 0.2f) {
         co_await NextFrame();
