@@ -277,14 +277,14 @@ def cars_view():
         label("Title", (400, 60), (0, -70), "Paint", TYPE["body"], col("textDim")),
     ], active=False)
     # In the race button's place: a locked car's main action is buying it.
-    lock = panel("objLock", (640, 170), (-INSET, INSET - 10), BOTTOM_RIGHT, (1, 0), [
-        node("Lock", (84, 84), (-258, 24), comps=[image("lock", raycast=False)]),
-        label("Locked", (200, 50), (-95, 40), "Locked", TYPE["small"], col("danger"), LEFT),
-        node("PriceIcon", (52, 52), (-268, -40), comps=[image("coin", raycast=False, preserve=True)]),
-        label("txtCarCoin", (240, 60), (-115, -40), None, TYPE["header"] - 6, col("gold"), LEFT, text="0"),
-        button("btnBuyCar", (270, 130), (165, 0), words="Unlock", style="warm", font=TYPE["header"] - 8),
+    lock = panel("objLock", (600, 170), (-INSET, INSET - 10), BOTTOM_RIGHT, (1, 0), [
+        node("Lock", (84, 84), (-238, 24), comps=[image("lock", raycast=False)]),
+        label("Locked", (180, 50), (-85, 40), "Locked", TYPE["small"], col("danger"), LEFT),
+        node("PriceIcon", (52, 52), (-248, -40), comps=[image("coin", raycast=False, preserve=True)]),
+        label("txtCarCoin", (220, 60), (-105, -40), None, TYPE["header"] - 6, col("gold"), LEFT, text="0"),
+        button("btnBuyCar", (250, 130), (160, 0), words="Unlock", style="warm", font=TYPE["header"] - 8),
     ], color=col("panelSolid"), active=False)
-    bottom = panel("imgBottom", (700, 150), (0, INSET), BOTTOM, (0.5, 0), [
+    bottom = panel("imgBottom", (700, 150), (-130, INSET), BOTTOM, (0.5, 0), [
         button("btnUp", (300, 110), (-170, 0), words="Upgrade", icon="plus", style="secondary", children=[
             node("UpGradePoint", (40, 40), (140, 45), comps=[image("dot", raycast=False)])]),
         button("btnColor", (300, 110), (170, 0), words="Paint", icon="circle", style="secondary"),
