@@ -293,7 +293,7 @@ def cars_view():
         node("imgLevel", (110, 110), (-330, 0), comps=[image("class_C", raycast=False)]),
         label("txtCarName", (640, 110), (90, 0), None, TYPE["title"], col("text"), LEFT, text=""),
     ])
-    loading = panel("Loading", (400, 200), (INSET + 170, 0), LEFT_MID, (0, 0.5), [
+    loading = panel("Loading", (400, 190), (INSET + 150, -225), LEFT_MID, (0, 0.5), [
         label("Wait", (360, 80), (0, 40), "@waiting_video", TYPE["small"], col("textDim")),
         label("TimeCounter", (360, 90), (0, -40), None, TYPE["title"], col("accent"), text="5"),
     ], color=col("panelSolid"), active=False)
@@ -307,7 +307,6 @@ def cars_view():
             node("Notice", (40, 40), (52, 52), active=False, comps=[image("dot", raycast=False)])]),
         icon_button("btnBonus", "wheel", 130, (INSET + 65, -50), LEFT_MID, words="Lucky_Draw"),
         icon_button("btnGetFree", "video", 130, (INSET + 65, -250), LEFT_MID, words="FreeCoin"),
-        loading,
         node("btnPreCar", (130, 130), (INSET + 330, 0), LEFT_MID, rotation=(0, 0, 180),
              comps=[image("arrow", [1, 1, 1, 1]), {"type": "Button"}]),
         node("btnNextCar", (130, 130), (-INSET - 130, 0), RIGHT_MID, comps=[image("arrow", [1, 1, 1, 1]),
@@ -316,6 +315,7 @@ def cars_view():
         lock,
         up_panel,
         paint,
+        loading,
         button("btnNext", (400, 150), (-INSET, INSET), BOTTOM_RIGHT, (1, 0), "START", "play", font=TYPE["header"]),
     ])
     c = {"type": "CarsView", "UIRoot": ref(R), "dragCamera": ref(R, "DragArea"), "top": ref(R, "top"),
