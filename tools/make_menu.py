@@ -595,8 +595,8 @@ def ad_test_panel():
               "btnShow": [ref(R, "panel", "Row%d" % k, "btnShow") for k in range(len(AD_KINDS))],
               "txtNotices": ref(R, "panel/txtNotices")}]
     return node(R, stretch=True, comps=comps, children=[
-        button("btnToggle", (200, 70), (0, -INSET), TOP, (0.5, 1), words="@advert_test", style="warm",
-               font=TYPE["small"] - 4),
+        # A thin tab on the top edge, clear of every screen's own top row.
+        button("btnToggle", (220, 44), (0, -6), TOP, (0.5, 1), words="@advert_test", style="warm", font=22),
         box])
 
 
