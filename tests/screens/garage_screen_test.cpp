@@ -1,4 +1,5 @@
 // The garage screen: browsing, buying, the back action, the idle tour, free coins, sign-in.
+#include "platform/input/input.h"
 #include "rewards/sign.h"
 #include "screens/garage_fixture.h"
 #include "screens/menu/cars_view.h"
@@ -134,6 +135,27 @@ TEST_F(Garage, BackClosesTheInnermostLayerFirst) {
     Tap(G("btnBack"));
     EXPECT_FALSE(Shown(kGarage));
     EXPECT_TRUE(Shown(kMenu));
+}
+
+TEST_F(Garage, AFingerDragOnTheStageTurnsTheCamera) {
+    Open();
+    ShowCar(0);
+    CameraRotate* cr = CarsView::Instance->cameraRotate.get();
+    const float yaw = cr->xDeg;
+    // Over the car, clear of every button.
+    const Vector2 at{640, 330}, to{840, 330};
+    Input::SetTouches({{0, at, {0, 0}, TouchPhase::Began}});
+    Frames(1);
+    EXPECT_TRUE(cr->drag);
+    Input::SetTouches({{0, to, to - at, TouchPhase::Moved}});
+    Frames(1);
+    Input::SetTouches({{0, to, {0, 0}, TouchPhase::Ended}});
+    Frames(1);
+    Input::SetTouches({});
+    Frames(1);
+    EXPECT_FALSE(cr->drag);
+    EXPECT_NEAR(cr->xDeg, yaw + 80, 0.5f);                  // 200 px at 200 × 0.002 degrees per pixel
+    EXPECT_LT(CarsView::Instance->dragCamera->time, 0.1f);  // the idle count starts over
 }
 
 TEST_F(Garage, TheIdleTourWaitsEightSecondsAndOnlyOnAnUnlockedCar) {
