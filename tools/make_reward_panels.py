@@ -21,11 +21,16 @@ THEME = {
     "card": "#1A2338", "cardHi": "#22304A", "dim": "#000000A0", "onAccent": "#0E1420",
 }
 theme_path = os.path.join(ASSETS, "data", "ui_theme.json")
+# The game's theme names some of these differently; the rest share their names.
+THEME_NAMES = {"gem": "gemLight", "gem2": "gem", "nitro2": "nitroLight", "onAccent": "textDark", "dim": "backdrop"}
 if os.path.exists(theme_path):
     with open(theme_path, encoding="utf-8") as f:
-        for k, v in json.load(f).items():
-            if isinstance(v, str) and k in THEME:
-                THEME[k] = v
+        colors = json.load(f).get("colors", {})
+    for k in THEME:
+        v = colors.get(THEME_NAMES.get(k, k))
+        if isinstance(v, list) and len(v) == 4:
+            rgb = "".join("%02X" % round(c * 255) for c in v[:3])
+            THEME[k] = "#" + rgb + ("" if v[3] >= 1 else "%02X" % round(v[3] * 255))
 T = THEME
 
 TITLE, HEADER, BODY, SMALL = 72, 48, 34, 26

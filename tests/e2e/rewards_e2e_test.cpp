@@ -270,7 +270,7 @@ TEST_F(RewardsE2E, FreeSpinAfterAVideoThenTheFiveMinutePause) {
                   "\nwait 1\nprint " + counter +
                   "\nwait 12\n"
                   // a video is ready, so the prize is offered for doubling; cancel pays it once
-                  "wait 1.6\ntap RewardsUI/Bonus/RewardPanel(Clone)/btnCanel\nwait 285\nprint " +
+                  "tap MessageUI/MessageWindow/Props/btnClose\nwait 1.6\ntap RewardsUI/Bonus/RewardPanel(Clone)/btnCanel\nwait 285\nprint " +
                   counter + "\nwait 1\nprint " + counter + "\nprint " + kWheel + "Side/btnFreeChance\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "Rewards: notice \"获得1次免费抽奖\"")) << r.output;
@@ -292,7 +292,8 @@ TEST_F(RewardsE2E, AWonPrizeDoubledThroughTheVideoPaysTwiceOnce) {
     Sdk(kFastVideo);
     const std::string offer = "RewardsUI/Bonus/RewardPanel(Clone)/";
     auto r = Play("frames 5\nads has\nads settle\nrewards wheel\nwait 0.3\ntap " + kWheel +
-                  "Side/btnStart\nwait 12\nprint " + offer + "Dialog/Amounts/txtDoubleNum\ntap " + offer +
+                  "Side/btnStart\nwait 12\ntap MessageUI/MessageWindow/Props/btnClose\nframes 2\nprint " + offer +
+                  "Dialog/Amounts/txtDoubleNum\ntap " + offer +
                   "Dialog/btnGet\nframes 20\ntap AdVideo/btnClose\nads settle\nframes 5\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const int prize = PrizeIn(r.output);
