@@ -37,9 +37,15 @@ void TextLuangerManager::InitDicByLuange(LanguageType lt) {
     aiRacerName = {};
     LuangeTagDictionary = {};
     LuangeIntDictionary = {};
-    // The game ships its texts in the Chinese column; the language only decides refreshes.
-    for (auto& r : tags) LuangeTagDictionary.emplace(static_cast<TextTag>(r.languageKey), r.Column(LanguageType::Chinese));
-    for (auto& r : dyn) LuangeIntDictionary.emplace(r.languageKey, r.Column(LanguageType::Chinese));
+    // A text comes from the chosen language's column; where that is empty, from English, then from
+    // the Chinese column every text is authored in, so a sheet with Chinese alone shows Chinese.
+    auto pick = [lt](const LanguageSheetRecord& r) -> const std::string& {
+        for (LanguageType c : {lt, LanguageType::English, LanguageType::Chinese})
+            if (!r.Column(c).empty()) return r.Column(c);
+        return r.Column(LanguageType::Chinese);
+    };
+    for (auto& r : tags) LuangeTagDictionary.emplace(static_cast<TextTag>(r.languageKey), pick(r));
+    for (auto& r : dyn) LuangeIntDictionary.emplace(r.languageKey, pick(r));
     for (auto& r : names) aiRacerName.push_back(r.Column(LanguageType::English));
     language_ = lt;
 }

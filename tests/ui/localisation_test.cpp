@@ -31,7 +31,7 @@ protected:
         Write("AiCarNameSheetSerializableSet", "AiCarNames",
               R"({"languageKey": 0, "English": "Max", "Chinese": "马克斯"},
                  {"languageKey": 1, "English": "Lena", "Chinese": "莉娜"})");
-        TextLuangerManager::InitDicByLuange(LanguageType::English);
+        TextLuangerManager::InitDicByLuange(LanguageType::Chinese);
         TextLuangerManager::Clear();
     }
     void TearDown() override {
@@ -52,14 +52,27 @@ protected:
     fs::path dir;
 };
 
-TEST_F(Localisation, LoadsTheChineseColumnWhateverTheLanguageAndDriverNamesInEnglish) {
-    for (LanguageType lt : {LanguageType::English, LanguageType::Chinese, LanguageType::Korean}) {
-        TextLuangerManager::InitDicByLuange(lt);
-        EXPECT_EQ(TextLuangerManager::GetStringByTag(TextTag::Coin), "金币");
-        EXPECT_EQ(TextLuangerManager::GetStringById(101), "海岸");
+TEST_F(Localisation, TextsFollowTheLanguageFallingBackToEnglishThenChineseAndDriverNamesInEnglish) {
+    Write("LanguageSheetSerializableSet", "Languages",
+          R"({"languageKey": 0, "English": "Initial", "Chinese": "初始"},
+             {"languageKey": 3, "English": "Coins", "Chinese": "金币", "Korean": "코인"},
+             {"languageKey": 5, "Chinese": "礼物"})");
+    struct Case {
+        LanguageType lt;
+        const char* coin;
+        const char* city;
+    };
+    for (const Case& c : {Case{LanguageType::English, "Coins", "City"}, Case{LanguageType::Chinese, "金币", "城市"},
+                          Case{LanguageType::Korean, "코인", "City"}, Case{LanguageType::French, "Coins", "City"}}) {
+        SCOPED_TRACE(static_cast<int>(c.lt));
+        TextLuangerManager::InitDicByLuange(c.lt);
+        EXPECT_EQ(TextLuangerManager::GetStringByTag(TextTag::Coin), c.coin);
+        EXPECT_EQ(TextLuangerManager::GetStringById(100), c.city);
+        EXPECT_EQ(TextLuangerManager::GetStringByTag(TextTag::Gift), "礼物");  // authored in Chinese alone
         EXPECT_EQ(TextLuangerManager::aiRacerName, (std::vector<std::string>{"Max", "Lena"}));
     }
-    EXPECT_EQ(TextLuangerManager::GetStringByTag(TextTag::Gift), "");  // missing: no text
+    TextLuangerManager::InitDicByLuange(LanguageType::English);
+    EXPECT_EQ(TextLuangerManager::GetStringByTag(TextTag::Diamond), "");  // missing: no text
     EXPECT_FALSE(TextLuangerManager::FindById(7).has_value());
 }
 
