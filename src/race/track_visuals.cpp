@@ -8,7 +8,6 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
-#include "race/track_builder.h"
 
 namespace apex {
 namespace {
@@ -197,75 +196,36 @@ bool ClearOfRoad(const TrackSpline& t, Vector3 p, float clearance) {
 
 }  // namespace
 
-TrackStyle StyleByName(const std::string& name) {
-    TrackStyle s;
-    s.name = name;
-    using S = TrackStyle::Scenery;
-    if (name == "city" || name == "city_night") {
-        s.sky = {0.04f, 0.05f, 0.12f, 1};
-        s.sunColor = {0.55f, 0.6f, 0.85f, 1};
-        s.sunIntensity = 0.55f;
-        s.ambient = {0.22f, 0.22f, 0.32f, 1};
-        s.ground = {0.16f, 0.16f, 0.18f, 1};
-        s.shoulder = {0.3f, 0.3f, 0.32f, 1};
-        s.barrier = {0.75f, 0.75f, 0.78f, 1};
-        s.embankment = {0.2f, 0.2f, 0.22f, 1};
-        s.grassGround = false;
-        s.scenery = S::Buildings;
-        s.streetLights = true;
-    } else if (name == "coast") {
-        s.sky = {0.45f, 0.7f, 0.95f, 1};
-        s.sunColor = {1, 0.97f, 0.9f, 1};
-        s.ambient = {0.42f, 0.46f, 0.52f, 1};
-        s.ground = {0.86f, 0.8f, 0.6f, 1};
-        s.shoulder = {0.9f, 0.85f, 0.68f, 1};
-        s.barrier = {0.95f, 0.95f, 0.95f, 1};
-        s.embankment = {0.55f, 0.68f, 0.35f, 1};
-        s.grassGround = false;
-        s.scenery = S::Palms;
-    } else if (name == "desert") {
-        s.sky = {0.85f, 0.72f, 0.55f, 1};
-        s.sunColor = {1, 0.9f, 0.75f, 1};
-        s.sunIntensity = 1.15f;
-        s.ambient = {0.5f, 0.42f, 0.34f, 1};
-        s.ground = {0.82f, 0.62f, 0.4f, 1};
-        s.shoulder = {0.76f, 0.56f, 0.36f, 1};
-        s.barrier = {0.9f, 0.3f, 0.15f, 1};
-        s.embankment = {0.78f, 0.58f, 0.38f, 1};
-        s.grassGround = false;
-        s.scenery = S::Rocks;
-    } else if (name == "mountain") {
-        s.sky = {0.55f, 0.68f, 0.82f, 1};
-        s.sunColor = {1, 0.95f, 0.88f, 1};
-        s.ambient = {0.38f, 0.42f, 0.48f, 1};
-        s.ground = {0.35f, 0.45f, 0.3f, 1};
-        s.shoulder = {0.45f, 0.43f, 0.4f, 1};
-        s.barrier = {0.8f, 0.8f, 0.82f, 1};
-        s.embankment = {0.4f, 0.47f, 0.33f, 1};
-        s.scenery = S::Pines;
-    } else if (name == "stadium") {
-        s.sky = {0.4f, 0.58f, 0.86f, 1};
-        s.sunColor = {1, 0.98f, 0.92f, 1};
-        s.ambient = {0.45f, 0.47f, 0.52f, 1};
-        s.ground = {0.3f, 0.55f, 0.25f, 1};
-        s.shoulder = {0.3f, 0.5f, 0.28f, 1};
-        s.barrier = {0.2f, 0.35f, 0.85f, 1};
-        s.embankment = {0.32f, 0.52f, 0.27f, 1};
-        s.scenery = S::Stands;
-    } else if (name == "forest") {
-        s.sky = {0.6f, 0.75f, 0.85f, 1};
-        s.sunColor = {1, 0.96f, 0.85f, 1};
-        s.ambient = {0.36f, 0.42f, 0.36f, 1};
-        s.ground = {0.25f, 0.42f, 0.2f, 1};
-        s.shoulder = {0.35f, 0.32f, 0.24f, 1};
-        s.barrier = {0.85f, 0.85f, 0.85f, 1};
-        s.embankment = {0.27f, 0.4f, 0.22f, 1};
-        s.scenery = S::Trees;
-    } else {
-        throw FieldError("style: unknown style \"" + name + "\" (city_night, coast, desert, mountain, stadium, forest)");
-    }
-    s.barrierTop = Color::Lerp(s.barrier, Color::white(), 0.3f);
-    return s;
+void TrackStyle::Fields(FieldVisitor& v) {
+    v("name", name);
+    v("sunColor", sunColor);
+    v("sunIntensity", sunIntensity);
+    v("sunEuler", sunEuler);
+    v("ambient", ambient);
+    v("ground", ground);
+    v("shoulder", shoulder);
+    v("barrier", barrier);
+    v("embankment", embankment);
+    v("grassGround", grassGround);
+    v("scenery", scenery);
+    v("streetLights", streetLights);
+}
+
+void FieldTraits<TrackScenery>::Read(TrackScenery& v, const Json& j, ReadContext&) {
+    const std::string* s = jsonv::String(j);
+    if (s)
+        for (int i = 0; i < kSceneryKinds; ++i)
+            if (*s == kSceneryNames[i]) {
+                v = static_cast<TrackScenery>(i);
+                return;
+            }
+    std::string known;
+    for (int i = 0; i < kSceneryKinds; ++i) known += std::string(i ? ", " : "") + kSceneryNames[i];
+    throw FieldError("expected one of " + known + ", got " + (s ? "\"" + *s + "\"" : jsonv::Kind(j)));
+}
+std::string FieldTraits<TrackScenery>::Show(const TrackScenery& v) {
+    int i = static_cast<int>(v);
+    return i >= 0 && i < kSceneryKinds ? kSceneryNames[i] : "?";
 }
 
 void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle& style, const TrackVisualParams& p) {
@@ -342,7 +302,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     GameObject* scenery = NewChild(root, "Scenery", nullptr, "Scene");
     auto trunks = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(), blocks = std::make_shared<Mesh>(),
          lights = std::make_shared<Mesh>(), accents = std::make_shared<Mesh>();
-    using S = TrackStyle::Scenery;
+    using S = TrackScenery;
     const int count = static_cast<int>(t.length() / 9.f);
     for (int i = 0; i < count; ++i) {
         float d = (i + PlacementHash(i, 10, p.salt)) * t.length() / count;
@@ -427,55 +387,23 @@ void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidt
         if (GameObject* g = root->Find(group))
             for (auto& c : g->children()) fn(c.get());
     };
-    // Pickups: a glowing canister in a trigger volume.
+    // Pickups: a glowing canister.
     each("Pickups", [&](GameObject* g) {
         bool large = g->tag == "NOS2";
         auto mesh = MeshBuilder::Cylinder(large ? 0.7f : 0.45f, large ? 1.6f : 1.1f, 12);
         Show(g, mesh, Glow(large ? Color{1.f, 0.55f, 0.1f, 1} : Color{0.2f, 0.7f, 1.f, 1}), false);
         g->transform()->SetLocalPosition(g->transform()->localPosition() + Vector3::up() * 0.6f);
-        auto* c = g->AddComponent<SphereCollider>();
-        c->radius = large ? 2.2f : 1.8f;
-        c->isTrigger = true;
     });
-    // Hazards: knocked away or broken by cars; each has a kinematic body and a trigger volume.
+    // Hazards: an iron barrel, a wooden crate or a striped road block.
     each("Hazards", [&](GameObject* g) {
-        std::shared_ptr<Mesh> mesh;
-        std::shared_ptr<Material> mat;
-        Vector3 size;
         if (g->tag == "Tie") {
-            mesh = MeshBuilder::Cylinder(0.45f, 1.1f, 12);
-            mat = Lit({0.55f, 0.58f, 0.62f, 1});
-            size = {1.1f, 0.9f, 0.9f};
+            Show(g, MeshBuilder::Cylinder(0.45f, 1.1f, 12), Lit({0.55f, 0.58f, 0.62f, 1}));
             g->transform()->SetLocalRotation(g->transform()->localRotation() * Quaternion::Euler(0, 0, 90));
         } else if (g->tag == "Mutou") {
-            mesh = MeshBuilder::Box({1.1f, 1.1f, 1.1f});
-            mat = Lit({0.62f, 0.42f, 0.22f, 1});
-            size = {1.1f, 1.1f, 1.1f};
+            Show(g, MeshBuilder::Box({1.1f, 1.1f, 1.1f}), Lit({0.62f, 0.42f, 0.22f, 1}));
         } else {
-            mesh = MeshBuilder::Box({2.6f, 1.0f, 0.4f});
-            mat = Lit(Color::white(), Textures::Kerb());
-            size = {2.6f, 1.0f, 0.4f};
+            Show(g, MeshBuilder::Box({2.6f, 1.0f, 0.4f}), Lit(Color::white(), Textures::Kerb()));
         }
-        Show(g, mesh, mat);
-        auto* body = g->AddComponent<Rigidbody>();
-        body->isKinematic = true;
-        body->mass = g->tag == "LuZhang" ? 40.f : 15.f;
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = true;
-    });
-    each("BrakeZones", [&](GameObject* g) {
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = g->transform()->localScale();
-        c->isTrigger = true;
-        g->transform()->SetLocalScale(Vector3::one());
-        g->layer = 2;  // never in the way of a ray
-    });
-    each("StarZones", [&](GameObject* g) {
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = {3.f, 2.f, 8.f};
-        c->isTrigger = true;
-        g->layer = 2;
     });
     // Start-line fire: a burst of flames on both sides, lit during the countdown.
     for (auto& child : root->children()) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "race/level.h"
+#include "platform/physics/physics.h"
+#include "platform/render/mesh_renderer.h"
 #include "race/track_builder.h"
+#include "race/track_visuals.h"
 #include "race/waypoints.h"
 #include "support/engine_fixture.h"
 
@@ -10,10 +13,11 @@ namespace {
 
 class TrackBuilderTest : public EngineTest {
 protected:
-    void Load(const std::string& builderFields) {
+    // `style`: more components of the track object, e.g. `,{"type":"TrackStyle",...}`.
+    void Load(const std::string& builderFields, const std::string& style = "") {
         WriteAsset("scenes/1.json", R"({"objects":[{"name":"Track","components":[{"type":"TrackBuilder",
             "controlPoints":[[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]])" +
-                                       builderFields + R"(}]}]})");
+                                       builderFields + "}" + style + "]}]}");
         SceneManager::LoadSceneNow("1");
     }
 };
@@ -91,6 +95,54 @@ TEST_F(TrackBuilderTest, BadParametersNameTheField) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(TrackBuilderTest, TheLookComesFromTheSceneAndBadScenerySaysSo) {
+    Load("", R"(,{"type":"TrackStyle","name":"coast","sunIntensity":1.25,"scenery":"palms","streetLights":false})");
+    auto* sun = SceneManager::FindPath("Track/Sun")->GetComponent<Light>();
+    EXPECT_FLOAT_EQ(sun->intensity, 1.25f);
+    EXPECT_NE(SceneManager::FindPath("Track/Scenery/Leaves"), nullptr) << "palms have leaves";
+    EXPECT_EQ(SceneManager::FindPath("Track/Scenery/Lights"), nullptr) << "no street lights by day";
+    Load("");  // no style authored: the night city
+    EXPECT_NE(SceneManager::FindPath("Track/Scenery/Lights"), nullptr);
+    EXPECT_EQ(SceneManager::FindPath("Track/Scenery/Leaves"), nullptr);
+    try {
+        Load("", R"(,{"type":"TrackStyle","scenery":"jungle"})");
+        ADD_FAILURE() << "an unknown scenery kind loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Track: TrackStyle.scenery: expected one of buildings, palms, rocks, "
+                                             "pines, stands, trees, got \"jungle\""),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(TrackBuilderTest, WhatCarsDriveIntoIsATriggerVolume) {
+    Load("");
+    for (auto& g : SceneManager::FindPath("Track/Pickups")->children()) {
+        auto* c = g->GetComponent<SphereCollider>();
+        ASSERT_NE(c, nullptr) << g->name;
+        EXPECT_TRUE(c->isTrigger);
+        EXPECT_FLOAT_EQ(c->radius, g->tag == "NOS2" ? 2.2f : 1.8f);
+        EXPECT_NE(g->GetComponent<MeshRenderer>(), nullptr) << g->name << " is seen";
+    }
+    for (auto& g : SceneManager::FindPath("Track/Hazards")->children()) {
+        auto* body = g->GetComponent<Rigidbody>();
+        auto* c = g->GetComponent<BoxCollider>();
+        ASSERT_TRUE(body && c) << g->name;
+        EXPECT_TRUE(body->isKinematic);
+        EXPECT_TRUE(c->isTrigger);
+    }
+    for (const char* group : {"Track/BrakeZones", "Track/StarZones"})
+        for (auto& g : SceneManager::FindPath(group)->children()) {
+            auto* c = g->GetComponent<BoxCollider>();
+            ASSERT_NE(c, nullptr) << g->name;
+            EXPECT_TRUE(c->isTrigger);
+            EXPECT_EQ(g->layer, 2) << g->name << " stays out of raycasts";
+            EXPECT_EQ(g->transform()->localScale(), Vector3::one());
+        }
+    auto* zone = SceneManager::FindPath("Track/BrakeZones/Zone0")->GetComponent<BoxCollider>();
+    EXPECT_GE(zone->size.z, 10.f) << "the zone's length became the volume's size";
 }
 
 }  // namespace
