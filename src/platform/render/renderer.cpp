@@ -36,6 +36,17 @@ bool Visible(const Camera& cam, const Matrix4x4& view, const Bounds& b) {
     auto outside = [&](float coord, float t) { return (std::fabs(coord) - c.z * t) / std::sqrt(1 + t * t) > r; };
     return !outside(c.x, tx) && !outside(c.y, ty);
 }
+// A caster's box seen from the sun overlaps the shadow map's volume; anything outside draws
+// nothing into the map.
+bool InLightBox(const Matrix4x4& lightView, const Bounds& b, float half, float depth) {
+    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
+        Vector3 p = lightView.MultiplyPoint3x4(c);
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+    return hi.x >= -half && lo.x <= half && hi.y >= -half && lo.y <= half && hi.z >= 0 && lo.z <= depth;
+}
 }  // namespace
 
 void NullRenderDevice::DrawFrame(const RenderFrame& f) {
@@ -107,8 +118,7 @@ RenderFrame Renderer::CollectFrame() {
             v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
             for (MeshRenderer* r : rs) {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
-                Bounds b = r->worldBounds();
-                if (Vector3::Distance(b.center(), centre) - b.size().magnitude() * 0.5f > half * 1.5f) continue;
+                if (!InLightBox(lv, r->worldBounds(), half, depth)) continue;
                 v.shadow.casters.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
             }
         }
