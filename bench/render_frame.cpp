@@ -2,11 +2,13 @@
 // first layout's grid lapping the racing line nose to tail, the main camera chasing the
 // player's car, 1280x720 under a real window (run under xvfb-run; pin it with
 // `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
-// p99_ms, p99_ratio (p99 / median), draws and casters (what the first camera drew),
+// p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
+// least depends on what else the machine runs), draws and casters (what the first camera drew),
 // cores (CPUs this process may run on).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +57,7 @@ Race LoadRace(int scene) {
         r.cars.push_back(Instantiate(Prefabs::Get(cars[i]), slot->position(), slot->rotation()));
     }
     r.distance = r.track->layoutStarts.front();
+    if (std::getenv("APEX_BENCH_NOSHADOW")) Light::sun()->shadows = false;
     return r;
 }
 
@@ -78,6 +81,14 @@ void Advance(Race& r, float dt) {
         cam->transform()->SetPosition(player->position() - back * 6.5f + Vector3::up() * 2.4f);
         cam->transform()->LookAt(player->position() + Vector3::up() * 0.8f);
     }
+}
+
+// CPU time of every thread of the process (the rasteriser's too), in ms.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 int Cores() {
@@ -106,6 +117,7 @@ void BM_RaceSceneFrame(benchmark::State& state) {
             state.SkipWithError(err.c_str());
     }
     std::vector<double> ms;
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         window.PumpEvents();
@@ -114,6 +126,7 @@ void BM_RaceSceneFrame(benchmark::State& state) {
         glFinish();  // count the GPU's work, not just the submission
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    const double cpuPerFrame = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     const double median = ms.empty() ? 0 : ms[ms.size() / 2];
     const double p99 = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
@@ -122,6 +135,7 @@ void BM_RaceSceneFrame(benchmark::State& state) {
     state.counters["p99_ratio"] = median > 0 ? p99 / median : 0;
     state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
     state.counters["cores"] = Cores();
+    state.counters["cpu_ms"] = cpuPerFrame;
     RenderFrame f = Renderer::CollectFrame();
     if (!f.cameras.empty()) {
         state.counters["draws"] = static_cast<double>(f.cameras[0].items.size());
