@@ -17,6 +17,7 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    bool unpaced = false;    // windowed: frames as fast as they come, not paced to the target (measuring)
     bool autoplay = false;
     bool testBuild = false;  // unlock every car and episode, show test tools
     bool sandbox = false;    // the handling test ground with one keyboard-driven car
