@@ -4,10 +4,11 @@
 // `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
 // p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
 // least depends on what else the machine runs), draws and casters (what the first camera drew),
-// cores (CPUs this process may run on).
+// cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
+// choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
+// APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -58,6 +59,12 @@ Race LoadRace(int scene) {
     }
     r.distance = r.track->layoutStarts.front();
     if (std::getenv("APEX_BENCH_NOSHADOW")) Light::sun()->shadows = false;
+    // The quality "auto" starts at for this many cores, unless APEX_BENCH_QUALITY=low|medium|high.
+    RenderQuality q = Renderer::QualityForCores(Renderer::UsableCores());
+    if (const char* e = std::getenv("APEX_BENCH_QUALITY"))
+        for (RenderQuality k : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High})
+            if (std::string(e) == Renderer::QualityName(k)) q = k;
+    Renderer::SetQuality(q);
     return r;
 }
 
@@ -91,10 +98,6 @@ double ProcessCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-int Cores() {
-    cpu_set_t set;
-    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
-}
 
 void BM_RaceSceneFrame(benchmark::State& state) {
     SdlWindow window;
@@ -134,8 +137,9 @@ void BM_RaceSceneFrame(benchmark::State& state) {
     state.counters["p99_ms"] = p99;
     state.counters["p99_ratio"] = median > 0 ? p99 / median : 0;
     state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
-    state.counters["cores"] = Cores();
+    state.counters["cores"] = Renderer::UsableCores();
     state.counters["cpu_ms"] = cpuPerFrame;
+    state.counters["quality"] = static_cast<int>(Renderer::quality());
     RenderFrame f = Renderer::CollectFrame();
     if (!f.cameras.empty()) {
         state.counters["draws"] = static_cast<double>(f.cameras[0].items.size());
