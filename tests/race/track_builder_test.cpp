@@ -145,5 +145,31 @@ TEST_F(TrackBuilderTest, WhatCarsDriveIntoIsATriggerVolume) {
     EXPECT_GE(zone->size.z, 10.f) << "the zone's length became the volume's size";
 }
 
+TEST_F(TrackBuilderTest, SurfacesAreDrawnInPiecesButCollideWhole) {
+    Load("");
+    const float lap = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>()->spline()->length();
+    for (const char* path : {"Track/Road", "Track/Kerbs", "Track/Runoff", "Track/Walls"}) {
+        SCOPED_TRACE(path);
+        GameObject* whole = SceneManager::FindPath(path);
+        auto* collider = whole->GetComponent<MeshCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(whole->GetComponent<MeshRenderer>(), nullptr) << "drawn by its pieces";
+        ASSERT_GE(whole->children().size(), static_cast<size_t>(lap / 100.f) - 1);
+        size_t drawn = 0;
+        for (auto& piece : whole->children()) {
+            auto* r = piece->GetComponent<MeshRenderer>();
+            ASSERT_NE(r, nullptr) << piece->name;
+            drawn += r->mesh->triangleCount();
+            Bounds b = r->worldBounds();
+            EXPECT_LT(std::max(b.size().x, b.size().z), 160.f) << piece->name << " spans about 100 m of road";
+            EXPECT_EQ(piece->layer, whole->layer);
+        }
+        EXPECT_EQ(drawn, collider->triangles.size() / 3) << "the pieces draw exactly what collides";
+    }
+    GameObject* lights = SceneManager::FindPath("Track/Scenery/Lights");
+    ASSERT_NE(lights, nullptr);
+    EXPECT_GT(lights->children().size(), 3u) << "scenery is split along the lap too";
+}
+
 }  // namespace
 }  // namespace apex::test
