@@ -1,13 +1,20 @@
-// Frame time of a race-sized scene: 8 car-sized meshes (body, cabin, 4 wheels each) on a 3 km
-// closed road with walls and grass, 1280x720, under a real window (run under xvfb-run).
-// Counters: median_ms (median frame), fps (1000 / median_ms), draws (renderers drawn).
+// Frame time of the real race scenes: scene N loaded from assets/, eight car prefabs on the
+// first layout's grid lapping the racing line nose to tail, the main camera chasing the
+// player's car, 1280x720 under a real window (run under xvfb-run; pin it with
+// `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
+// p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
+// least depends on what else the machine runs), draws and casters (what the first camera drew),
+// cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
+// choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
+// APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/app/game_loop.h"
@@ -15,90 +22,82 @@
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
+#include "platform/resources/assets.h"
+#include "platform/scene_io/scene_io.h"
+#include "race/track_builder.h"
 
 namespace apex {
 namespace {
 
-std::vector<Vector3> TrackPoints() {
-    // A wobbly loop of about 3 km.
-    std::vector<Vector3> pts;
-    const int n = 24;
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * Mathf::PI * i / n;
-        float r = 470 + 40 * std::sin(3 * a);
-        pts.push_back({r * std::cos(a), 2 * std::sin(5 * a), r * std::sin(a)});
-    }
-    return pts;
-}
+constexpr float kDt = 1.f / 60;
+constexpr float kLapSpeed = 40.f;  // m/s, about 145 km/h
 
-void BuildScene(bool shadows = true) {
+struct Race {
+    const TrackBuilder* track = nullptr;
+    std::vector<GameObject*> cars;  // [0] is the player's
+    float distance = 0;
+};
+
+// Scene N with eight cars on its first layout's grid, the player's car at the back.
+Race LoadRace(int scene) {
     GameLoop::Reset();
     SceneManager::UnloadAll();
-    SceneManager::Activate(std::make_unique<Scene>("Bench"));
-    Spline track(TrackPoints(), true);
-
-    GameObject* sun = GameObject::Create("Sun");
-    sun->AddComponent<Light>()->shadows = shadows;
-    sun->transform()->SetEulerAngles({50, 30, 0});
-
-    auto add = [](const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, GameObject* parent = nullptr) {
-        GameObject* g = GameObject::Create(name, parent);
-        auto* r = g->AddComponent<MeshRenderer>();
-        r->mesh = std::move(mesh);
-        r->sharedMaterial = std::move(mat);
-        return g;
-    };
-    auto asphalt = std::make_shared<Material>();
-    asphalt->SetTexture("_MainTex", Textures::Get("asphalt"), "asphalt");
-    asphalt->SetTextureScale("_MainTex", {1, 1});
-    // Flat ground casts nothing worth a shadow-map pass.
-    add("Road", MeshBuilder::RoadRibbon(track, 14, 10, 2), asphalt)->GetComponent<MeshRenderer>()->castShadows = false;
-    auto wallMat = std::make_shared<Material>();
-    wallMat->SetColor("_DiffuseColor", {0.8f, 0.8f, 0.8f, 1});
-    add("Wall", MeshBuilder::Wall(track, 1.2f, 0.4f, 4), wallMat);
-    auto grass = std::make_shared<Material>();
-    grass->SetTexture("_MainTex", Textures::Get("grass"), "grass");
-    grass->SetTextureScale("_MainTex", {100, 100});
-    GameObject* ground = add("Ground", MeshBuilder::Plane({1400, 1400}, {1, 1}), grass);
-    ground->transform()->SetPosition({0, -0.05f, 0});
-    ground->GetComponent<MeshRenderer>()->castShadows = false;
-
-    const std::vector<Vector2> profile = {{-2.2f, 0.3f}, {2.2f, 0.3f}, {2.3f, 0.7f}, {1.2f, 0.85f}, {-1.6f, 0.9f}, {-2.3f, 0.8f}};
-    auto body = MeshBuilder::ExtrudeProfile(profile, 1.8f);
-    auto cabin = MeshBuilder::Box({1.6f, 0.5f, 2.0f});
-    auto wheel = MeshBuilder::Cylinder(0.33f, 0.25f, 20);
-    auto tyre = std::make_shared<Material>();
-    tyre->SetColor("_DiffuseColor", {0.08f, 0.08f, 0.08f, 1});
+    Assets::SetRoot(APEX_SOURCE_DIR "/assets");
+    SceneLoader::Install();
+    SceneManager::LoadSceneNow(std::to_string(scene));
+    Race r;
+    r.track = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>();
+    const char* cars[] = {"Car_Apex", "AI_Cobra", "AI_Comet", "AI_Cyclone", "AI_Hornet", "AI_Jackal", "AI_Lynx", "AI_Mamba"};
     for (int i = 0; i < 8; ++i) {
-        float s = 20 + 9 * (i / 2);
-        Vector3 p = track.PointAt(s), t = track.TangentAt(s);
-        Vector3 right = Vector3::Cross(Vector3::up(), t).normalized();
-        GameObject* car = GameObject::Create("Car");
-        car->transform()->SetPosition(p + right * ((i % 2) ? 3.f : -3.f));
-        car->transform()->SetRotation(Quaternion::LookRotation(t));
-        auto paint = std::make_shared<Material>();
-        paint->SetColor("_DiffuseColor", Color::Lerp(Color::red(), Color::blue(), i / 7.f));
-        paint->SetCubeMap("_ReflectionMap", CubeMap::Sky());
-        add("Body", body, paint, car);
-        GameObject* c = add("Cabin", cabin, paint, car);
-        c->transform()->SetLocalPosition({0, 1.1f, -0.3f});
-        for (int w = 0; w < 4; ++w) {
-            GameObject* wg = add("Wheel", wheel, tyre, car);
-            wg->transform()->SetLocalPosition({(w % 2) ? 0.85f : -0.85f, 0.33f, (w / 2) ? 1.4f : -1.4f});
+        Transform* slot = SceneManager::FindPath("Track/Level0/StartPoint/" + std::to_string(7 - i))->transform();
+        r.cars.push_back(Instantiate(Prefabs::Get(cars[i]), slot->position(), slot->rotation()));
+    }
+    r.distance = r.track->layoutStarts.front();
+    if (std::getenv("APEX_BENCH_NOSHADOW")) Light::sun()->shadows = false;
+    // The quality "auto" starts at for this many cores, unless APEX_BENCH_QUALITY=low|medium|high.
+    RenderQuality q = Renderer::QualityForCores(Renderer::UsableCores());
+    if (const char* e = std::getenv("APEX_BENCH_QUALITY"))
+        for (RenderQuality k : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High})
+            if (std::string(e) == Renderer::QualityName(k)) q = k;
+    Renderer::SetQuality(q);
+    return r;
+}
+
+// Cars follow the centre line in two columns; the camera rides behind the player's car.
+void Advance(Race& r, float dt) {
+    r.distance += kLapSpeed * dt;
+    const TrackSpline& s = *r.track->spline();
+    for (size_t i = 0; i < r.cars.size(); ++i) {
+        TrackFrame f = s.At(r.distance + 10.f * static_cast<float>(i));
+        float side = (i % 2 ? 2.5f : -2.5f);
+        r.cars[i]->transform()->SetPositionAndRotation(f.position + f.right * side + f.up * 0.4f,
+                                                       Quaternion::LookRotation(f.forward, f.up));
+        if (auto* body = r.cars[i]->GetComponent<Rigidbody>()) {
+            body->SetVelocity(f.forward * kLapSpeed);
+            body->SetAngularVelocity(Vector3::zero());
         }
     }
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    auto* c = cam->AddComponent<Camera>();
-    c->farClipPlane = 1500;
-    Vector3 p0 = track.PointAt(0), t0 = track.TangentAt(0);
-    cam->transform()->SetPosition(p0 + Vector3{0, 4, 0} - t0 * 8);
-    cam->transform()->SetRotation(Quaternion::LookRotation(track.PointAt(60) - cam->transform()->position()));
+    Transform* player = r.cars[0]->transform();
+    if (Camera* cam = Camera::main()) {
+        Vector3 back = Vector3::ProjectOnPlane(player->forward(), Vector3::up()).normalized();
+        cam->transform()->SetPosition(player->position() - back * 6.5f + Vector3::up() * 2.4f);
+        cam->transform()->LookAt(player->position() + Vector3::up() * 0.8f);
+    }
 }
+
+// CPU time of every thread of the process (the rasteriser's too), in ms.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 
 void BM_RaceSceneFrame(benchmark::State& state) {
     SdlWindow window;
@@ -110,43 +109,60 @@ void BM_RaceSceneFrame(benchmark::State& state) {
         state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
         return;
     }
-    BuildScene(state.range(0) != 0);
-    for (int i = 0; i < 5; ++i) GameLoop::Step(1.f / 45);  // uploads
+    Race race = LoadRace(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 5; ++i) {  // uploads
+        Advance(race, kDt);
+        GameLoop::Step(kDt);
+    }
     if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {  // to eyeball the scene
         std::string err;
-        if (!Renderer::SaveScreenshot(shot, err)) state.SkipWithError(err.c_str());
+        if (!Renderer::SaveScreenshot(std::string(shot) + "_" + std::to_string(state.range(0)) + ".png", err))
+            state.SkipWithError(err.c_str());
     }
     std::vector<double> ms;
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         window.PumpEvents();
-        GameLoop::Step(1.f / 45);
+        Advance(race, kDt);
+        GameLoop::Step(kDt);
         glFinish();  // count the GPU's work, not just the submission
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    const double cpuPerFrame = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
-    double median = ms.empty() ? 0 : ms[ms.size() / 2];
+    const double median = ms.empty() ? 0 : ms[ms.size() / 2];
+    const double p99 = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["p99_ratio"] = median > 0 ? p99 / median : 0;
     state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
+    state.counters["cores"] = Renderer::UsableCores();
+    state.counters["cpu_ms"] = cpuPerFrame;
+    state.counters["quality"] = static_cast<int>(Renderer::quality());
     RenderFrame f = Renderer::CollectFrame();
-    state.counters["draws"] = f.cameras.empty() ? 0 : static_cast<double>(f.cameras[0].items.size());
+    if (!f.cameras.empty()) {
+        state.counters["draws"] = static_cast<double>(f.cameras[0].items.size());
+        state.counters["casters"] = static_cast<double>(f.cameras[0].shadow.casters.size());
+    }
     GameLoop::Reset();
     SceneManager::UnloadAll();
     window.Close();
 }
-// Argument: 1 with the sun's shadow map, 0 without.
-BENCHMARK(BM_RaceSceneFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument: the race scene.
+BENCHMARK(BM_RaceSceneFrame)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
 // The scene walk alone, as a headless run does it every frame.
 void BM_CollectFrameHeadless(benchmark::State& state) {
     Screen::SetSize(1280, 720);
-    BuildScene();
-    GameLoop::Step(1.f / 45);
+    Race race = LoadRace(static_cast<int>(state.range(0)));
+    Advance(race, kDt);
+    GameLoop::Step(kDt);
     for (auto _ : state) benchmark::DoNotOptimize(Renderer::CollectFrame());
     GameLoop::Reset();
     SceneManager::UnloadAll();
 }
-BENCHMARK(BM_CollectFrameHeadless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectFrameHeadless)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace apex

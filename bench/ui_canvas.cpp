@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/render/draw2d.h"
+#include "platform/resources/assets.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -19,6 +20,7 @@ namespace {
 
 void BuildScreen() {
     GameLoop::Reset();
+    Assets::SetRoot(APEX_SOURCE_DIR "/assets");  // the shipped sprites and fonts, from any directory
     Screen::SetSize(1920, 1080);
     SceneManager::Activate(std::make_unique<Scene>("Bench"));
     GameObject* canvas = GameObject::Create("Canvas");

@@ -6,21 +6,11 @@
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
 #include "race/track_recovery.h"
+#include "race/track_triggers.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
 namespace apex {
-
-float PlacementHash(int i, int kind, int salt) {
-    uint32_t h = static_cast<uint32_t>(i) * 0x9E3779B1u ^ static_cast<uint32_t>(kind) * 0x85EBCA77u ^
-                 static_cast<uint32_t>(salt) * 0xC2B2AE3Du;
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return static_cast<float>(h >> 8) / static_cast<float>(1u << 24);
-}
 
 void TrackBuilder::Fields(FieldVisitor& v) {
     v("controlPoints", controlPoints);
@@ -39,7 +29,6 @@ void TrackBuilder::Fields(FieldVisitor& v) {
     v("roadBlocks", roadBlocks);
     v("starZones", starZones);
     v("flyOverShots", flyOverShots);
-    v("style", style);
     v("salt", salt);
 }
 
@@ -92,7 +81,10 @@ void TrackBuilder::CheckParameters() const {
 
 void TrackBuilder::Generate() {
     CheckParameters();
-    const TrackStyle look = StyleByName(style);
+    // The look is authored beside the builder; a track without one gets the default style.
+    TrackStyle fallback;
+    const TrackStyle* found = gameObject()->GetComponent<TrackStyle>();
+    const TrackStyle& look = found ? *found : fallback;
     spline_ = std::make_shared<TrackSpline>(controlPoints, spacing, banking);
     if (!(spline_->length() >= 200.f)) throw FieldError("controlPoints: the lap is shorter than 200 m");
     if (spline_->length() > kMaxTrackLength)
@@ -106,6 +98,7 @@ void TrackBuilder::Generate() {
     BuildShots(root);
     BuildTrackSurfaces(root, *spline_, look, {roadWidth, wallHeight, wallOffset, salt, layoutStarts.front()});
     DressTrackObjects(root, look, roadWidth, wallOffset);
+    AddTrackTriggers(root);
     GameObject* sun = Child(root, "Sun", {}, Quaternion::Euler(look.sunEuler));
     auto* light = sun->AddComponent<Light>();
     light->color = look.sunColor;

@@ -33,7 +33,6 @@ public:
     int roadBlocks = 2;        // "LuZhang"
     int starZones = 4;
     int flyOverShots = 3;
-    std::string style = "city";
     int salt = 1;              // varies scenery and pickup placement between tracks
 
     void Fields(FieldVisitor& v) override;
@@ -58,8 +57,5 @@ private:
 
     std::shared_ptr<TrackSpline> spline_;
 };
-
-// Deterministic 0..1 value for placement of the i-th item of a kind; not a random stream.
-float PlacementHash(int i, int kind, int salt);
 
 }  // namespace apex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace apex {
 namespace {
@@ -209,6 +210,17 @@ std::vector<BrakeZonePlan> PlanBrakeZones(const TrackSpline& track, float fastSp
         }
     }
     return out;
+}
+
+float PlacementHash(int i, int kind, int salt) {
+    uint32_t h = static_cast<uint32_t>(i) * 0x9E3779B1u ^ static_cast<uint32_t>(kind) * 0x85EBCA77u ^
+                 static_cast<uint32_t>(salt) * 0xC2B2AE3Du;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h >> 8) / static_cast<float>(1u << 24);
 }
 
 }  // namespace apex

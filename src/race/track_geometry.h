@@ -72,4 +72,7 @@ float CornerSpeedKmh(float curvature, float grip = 1.6f);
 // Zones before every bend whose corner speed is below `fastSpeed`.
 std::vector<BrakeZonePlan> PlanBrakeZones(const TrackSpline& track, float fastSpeedKmh = 170.f, float lead = 40.f);
 
+// Deterministic 0..1 value for placement of the i-th item of a kind; not a random stream.
+float PlacementHash(int i, int kind, int salt);
+
 }  // namespace apex

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics/physics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
-#include "race/track_builder.h"
 
 namespace apex {
 namespace {
@@ -54,19 +54,54 @@ void Quad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Vector
     Tri(m, i0, i2, i3, n);
 }
 
-// A surface between two sideways offsets along the whole loop. `liftA`/`liftB` raise each edge
-// along the road normal; `dropB` lowers the outer edge to an absolute height when set.
+// The loop in pieces of about kPieceMetres, each drawn by its own renderer with its own bounds,
+// so the camera and the shadow pass skip the pieces they cannot see.
+constexpr float kPieceMetres = 100.f;
+struct Pieces {
+    size_t samples, per, count;
+    explicit Pieces(const TrackSpline& t) : samples(t.samples().size()) {
+        per = std::max<size_t>(1, static_cast<size_t>(std::lround(kPieceMetres * samples / t.length())));
+        count = (samples + per - 1) / per;
+    }
+    size_t Begin(size_t c) const { return c * per; }
+    size_t End(size_t c) const { return std::min(samples, (c + 1) * per); }
+    // The piece a distance along the loop falls in.
+    size_t At(float d, float length) const {
+        float w = std::fmod(d, length);
+        if (w < 0) w += length;
+        return std::min(count - 1, static_cast<size_t>(w / length * samples) / per);
+    }
+};
+
+// One child renderer per piece under `g` (named by its number), sharing one material; the
+// collider stays whole on `g`.
+template <class Build>
+void ShowPieces(GameObject* g, const Pieces& pieces, Build&& build, const std::shared_ptr<Material>& mat,
+                bool shadows = true) {
+    for (size_t c = 0; c < pieces.count; ++c) {
+        std::shared_ptr<Mesh> mesh = build(pieces.Begin(c), pieces.End(c));
+        if (!mesh || mesh->positions.empty()) continue;
+        auto child = std::make_unique<GameObject>(std::to_string(c));
+        child->layer = g->layer;
+        Show(g->AdoptChild(std::move(child)), std::move(mesh), mat, shadows);
+    }
+}
+
+// A surface between two sideways offsets along samples [k0, k1) of the loop (the whole loop by
+// default). `liftA`/`liftB` raise each edge along the road normal; `dropB` lowers the outer edge
+// to an absolute height when set.
 struct Edge {
     float lateral;
     float lift;
 };
 std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, float uB, float metresPerV,
-                            const float* dropTo = nullptr) {
+                            const float* dropTo = nullptr, size_t k0 = 0, size_t k1 = SIZE_MAX) {
     auto m = std::make_shared<Mesh>();
     const auto& s = t.samples();
     const size_t n = s.size();
+    k1 = std::min(k1, n);
     std::vector<uint32_t> ia, ib;
-    for (size_t k = 0; k <= n; ++k) {
+    for (size_t k = k0; k <= k1; ++k) {
         const TrackFrame& f = s[k % n];
         float v = (k == n ? t.length() : f.distance) / metresPerV;
         Vector3 pa = f.position + f.right * a.lateral + f.up * a.lift;
@@ -78,7 +113,7 @@ std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, floa
         ia.push_back(Vtx(*m, pa, normal, {uA, v}));
         ib.push_back(Vtx(*m, pb, normal, {uB, v}));
     }
-    for (size_t k = 0; k < n; ++k) {
+    for (size_t k = 0; k + k0 < k1; ++k) {
         Vector3 up = m->normals[ia[k]];
         Tri(*m, ia[k], ib[k], ib[k + 1], up);
         Tri(*m, ia[k], ib[k + 1], ia[k + 1], up);
@@ -87,12 +122,13 @@ std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, floa
 }
 
 // A barrier: inner face, top and outer face, following the road's lean.
-std::shared_ptr<Mesh> Barrier(const TrackSpline& t, float lateral, float height, float thickness) {
+std::shared_ptr<Mesh> Barrier(const TrackSpline& t, float lateral, float height, float thickness, size_t k0 = 0,
+                              size_t k1 = SIZE_MAX) {
     auto m = std::make_shared<Mesh>();
     const auto& s = t.samples();
     const size_t n = s.size();
     const float side = lateral < 0 ? -1.f : 1.f;
-    for (size_t k = 0; k < n; ++k) {
+    for (size_t k = k0; k < std::min(k1, n); ++k) {
         const TrackFrame& f0 = s[k];
         const TrackFrame& f1 = s[(k + 1) % n];
         float v0 = f0.distance / 4.f, v1 = (k + 1 == n ? t.length() : f1.distance) / 4.f;
@@ -197,75 +233,36 @@ bool ClearOfRoad(const TrackSpline& t, Vector3 p, float clearance) {
 
 }  // namespace
 
-TrackStyle StyleByName(const std::string& name) {
-    TrackStyle s;
-    s.name = name;
-    using S = TrackStyle::Scenery;
-    if (name == "city" || name == "city_night") {
-        s.sky = {0.04f, 0.05f, 0.12f, 1};
-        s.sunColor = {0.55f, 0.6f, 0.85f, 1};
-        s.sunIntensity = 0.55f;
-        s.ambient = {0.22f, 0.22f, 0.32f, 1};
-        s.ground = {0.16f, 0.16f, 0.18f, 1};
-        s.shoulder = {0.3f, 0.3f, 0.32f, 1};
-        s.barrier = {0.75f, 0.75f, 0.78f, 1};
-        s.embankment = {0.2f, 0.2f, 0.22f, 1};
-        s.grassGround = false;
-        s.scenery = S::Buildings;
-        s.streetLights = true;
-    } else if (name == "coast") {
-        s.sky = {0.45f, 0.7f, 0.95f, 1};
-        s.sunColor = {1, 0.97f, 0.9f, 1};
-        s.ambient = {0.42f, 0.46f, 0.52f, 1};
-        s.ground = {0.86f, 0.8f, 0.6f, 1};
-        s.shoulder = {0.9f, 0.85f, 0.68f, 1};
-        s.barrier = {0.95f, 0.95f, 0.95f, 1};
-        s.embankment = {0.55f, 0.68f, 0.35f, 1};
-        s.grassGround = false;
-        s.scenery = S::Palms;
-    } else if (name == "desert") {
-        s.sky = {0.85f, 0.72f, 0.55f, 1};
-        s.sunColor = {1, 0.9f, 0.75f, 1};
-        s.sunIntensity = 1.15f;
-        s.ambient = {0.5f, 0.42f, 0.34f, 1};
-        s.ground = {0.82f, 0.62f, 0.4f, 1};
-        s.shoulder = {0.76f, 0.56f, 0.36f, 1};
-        s.barrier = {0.9f, 0.3f, 0.15f, 1};
-        s.embankment = {0.78f, 0.58f, 0.38f, 1};
-        s.grassGround = false;
-        s.scenery = S::Rocks;
-    } else if (name == "mountain") {
-        s.sky = {0.55f, 0.68f, 0.82f, 1};
-        s.sunColor = {1, 0.95f, 0.88f, 1};
-        s.ambient = {0.38f, 0.42f, 0.48f, 1};
-        s.ground = {0.35f, 0.45f, 0.3f, 1};
-        s.shoulder = {0.45f, 0.43f, 0.4f, 1};
-        s.barrier = {0.8f, 0.8f, 0.82f, 1};
-        s.embankment = {0.4f, 0.47f, 0.33f, 1};
-        s.scenery = S::Pines;
-    } else if (name == "stadium") {
-        s.sky = {0.4f, 0.58f, 0.86f, 1};
-        s.sunColor = {1, 0.98f, 0.92f, 1};
-        s.ambient = {0.45f, 0.47f, 0.52f, 1};
-        s.ground = {0.3f, 0.55f, 0.25f, 1};
-        s.shoulder = {0.3f, 0.5f, 0.28f, 1};
-        s.barrier = {0.2f, 0.35f, 0.85f, 1};
-        s.embankment = {0.32f, 0.52f, 0.27f, 1};
-        s.scenery = S::Stands;
-    } else if (name == "forest") {
-        s.sky = {0.6f, 0.75f, 0.85f, 1};
-        s.sunColor = {1, 0.96f, 0.85f, 1};
-        s.ambient = {0.36f, 0.42f, 0.36f, 1};
-        s.ground = {0.25f, 0.42f, 0.2f, 1};
-        s.shoulder = {0.35f, 0.32f, 0.24f, 1};
-        s.barrier = {0.85f, 0.85f, 0.85f, 1};
-        s.embankment = {0.27f, 0.4f, 0.22f, 1};
-        s.scenery = S::Trees;
-    } else {
-        throw FieldError("style: unknown style \"" + name + "\" (city_night, coast, desert, mountain, stadium, forest)");
-    }
-    s.barrierTop = Color::Lerp(s.barrier, Color::white(), 0.3f);
-    return s;
+void TrackStyle::Fields(FieldVisitor& v) {
+    v("name", name);
+    v("sunColor", sunColor);
+    v("sunIntensity", sunIntensity);
+    v("sunEuler", sunEuler);
+    v("ambient", ambient);
+    v("ground", ground);
+    v("shoulder", shoulder);
+    v("barrier", barrier);
+    v("embankment", embankment);
+    v("grassGround", grassGround);
+    v("scenery", scenery);
+    v("streetLights", streetLights);
+}
+
+void FieldTraits<TrackScenery>::Read(TrackScenery& v, const Json& j, ReadContext&) {
+    const std::string* s = jsonv::String(j);
+    if (s)
+        for (int i = 0; i < kSceneryKinds; ++i)
+            if (*s == kSceneryNames[i]) {
+                v = static_cast<TrackScenery>(i);
+                return;
+            }
+    std::string known;
+    for (int i = 0; i < kSceneryKinds; ++i) known += std::string(i ? ", " : "") + kSceneryNames[i];
+    throw FieldError("expected one of " + known + ", got " + (s ? "\"" + *s + "\"" : jsonv::Kind(j)));
+}
+std::string FieldTraits<TrackScenery>::Show(const TrackScenery& v) {
+    int i = static_cast<int>(v);
+    return i >= 0 && i < kSceneryKinds ? kSceneryNames[i] : "?";
 }
 
 void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle& style, const TrackVisualParams& p) {
@@ -274,28 +271,39 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     const float wall = half + p.wallOffset;
 
     // Driving surfaces: the road itself, kerbs and the run-off up to the barrier.
+    const Pieces pieces(t);
     GameObject* road = NewChild(root, "Road", "Road", "Road");
-    auto roadMesh = Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f);
-    Show(road, roadMesh, Lit(Color::white(), RoadTexture()));
-    Solid(road, *roadMesh);
+    ShowPieces(
+        road, pieces, [&](size_t a, size_t b) { return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b); },
+        Lit(Color::white(), RoadTexture()));
+    Solid(road, *Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f));
 
+    auto kerbMesh = [&](size_t a, size_t b) {
+        auto m = Strip(t, {half, 0.02f}, {half + kerb, 0.08f}, 0, 1, 2.f, nullptr, a, b);
+        m->Append(*Strip(t, {-half - kerb, 0.08f}, {-half, 0.02f}, 0, 1, 2.f, nullptr, a, b));
+        return m;
+    };
     GameObject* kerbs = NewChild(root, "Kerbs", "Road", "Road");
-    auto kerbMesh = Strip(t, {half, 0.02f}, {half + kerb, 0.08f}, 0, 1, 2.f);
-    kerbMesh->Append(*Strip(t, {-half - kerb, 0.08f}, {-half, 0.02f}, 0, 1, 2.f));
-    Show(kerbs, kerbMesh, Lit(Color::white(), Textures::Kerb()));
-    Solid(kerbs, *kerbMesh);
+    ShowPieces(kerbs, pieces, kerbMesh, Lit(Color::white(), Textures::Kerb()));
+    Solid(kerbs, *kerbMesh(0, SIZE_MAX));
 
+    auto runMesh = [&](size_t a, size_t b) {
+        auto m = Strip(t, {half + kerb, 0.08f}, {wall + 0.3f, 0.05f}, 0, 1, 6.f, nullptr, a, b);
+        m->Append(*Strip(t, {-wall - 0.3f, 0.05f}, {-half - kerb, 0.08f}, 0, 1, 6.f, nullptr, a, b));
+        return m;
+    };
     GameObject* runoff = NewChild(root, "Runoff", nullptr, "Scene");
-    auto runMesh = Strip(t, {half + kerb, 0.08f}, {wall + 0.3f, 0.05f}, 0, 1, 6.f);
-    runMesh->Append(*Strip(t, {-wall - 0.3f, 0.05f}, {-half - kerb, 0.08f}, 0, 1, 6.f));
-    Show(runoff, runMesh, Lit(style.shoulder, style.grassGround ? Textures::Grass() : nullptr), false);
-    Solid(runoff, *runMesh);
+    ShowPieces(runoff, pieces, runMesh, Lit(style.shoulder, style.grassGround ? Textures::Grass() : nullptr), false);
+    Solid(runoff, *runMesh(0, SIZE_MAX));
 
+    auto wallMesh = [&](size_t a, size_t b) {
+        auto m = Barrier(t, wall, p.wallHeight, 0.5f, a, b);
+        m->Append(*Barrier(t, -wall, p.wallHeight, 0.5f, a, b));
+        return m;
+    };
     GameObject* walls = NewChild(root, "Walls", "Wall", "Scene");
-    auto wallMesh = Barrier(t, wall, p.wallHeight, 0.5f);
-    wallMesh->Append(*Barrier(t, -wall, p.wallHeight, 0.5f));
-    Show(walls, wallMesh, Lit(style.barrier));
-    Solid(walls, *wallMesh);
+    ShowPieces(walls, pieces, wallMesh, Lit(style.barrier));
+    Solid(walls, *wallMesh(0, SIZE_MAX));
 
     // The ground sits below the lowest point of the lap; embankments carry the road down to it.
     float lowest = INFINITY, minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
@@ -306,9 +314,14 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     }
     const float groundY = lowest - 0.6f;
     GameObject* bank = NewChild(root, "Embankments", nullptr, "Scene");
-    auto bankMesh = Strip(t, {wall + 0.2f, 0.0f}, {wall + 45.f, 0}, 0, 1, 10.f, &groundY);
-    bankMesh->Append(*Strip(t, {-wall - 45.f, 0}, {-wall - 0.2f, 0.0f}, 0, 1, 10.f, &groundY));
-    Show(bank, bankMesh, Lit(style.embankment), false);
+    ShowPieces(
+        bank, pieces,
+        [&](size_t a, size_t b) {
+            auto m = Strip(t, {wall + 0.2f, 0.0f}, {wall + 45.f, 0}, 0, 1, 10.f, &groundY, a, b);
+            m->Append(*Strip(t, {-wall - 45.f, 0}, {-wall - 0.2f, 0.0f}, 0, 1, 10.f, &groundY, a, b));
+            return m;
+        },
+        Lit(style.embankment), false);
 
     GameObject* ground = NewChild(root, "Ground", nullptr, "Scene");
     const float margin = 400.f;
@@ -340,9 +353,14 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
 
     // Scenery, deterministic for the track's salt.
     GameObject* scenery = NewChild(root, "Scenery", nullptr, "Scene");
-    auto trunks = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(), blocks = std::make_shared<Mesh>(),
-         lights = std::make_shared<Mesh>(), accents = std::make_shared<Mesh>();
-    using S = TrackStyle::Scenery;
+    // One mesh per material and piece of the loop: few draw calls, and the far ones culled.
+    struct PieceMeshes {
+        std::shared_ptr<Mesh> trunks = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(),
+                              blocks = std::make_shared<Mesh>(), lights = std::make_shared<Mesh>(),
+                              accents = std::make_shared<Mesh>();
+    };
+    std::vector<PieceMeshes> byPiece(pieces.count);
+    using S = TrackScenery;
     const int count = static_cast<int>(t.length() / 9.f);
     for (int i = 0; i < count; ++i) {
         float d = (i + PlacementHash(i, 10, p.salt)) * t.length() / count;
@@ -354,45 +372,47 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         if (!ClearOfRoad(t, pos, wall + 8.f)) continue;
         float k = PlacementHash(i, 13, p.salt);
         float yaw = std::atan2(f.forward.x, f.forward.z) * Mathf::Rad2Deg;
+        PieceMeshes& pm = byPiece[pieces.At(d, t.length())];
+        Mesh &trunks = *pm.trunks, &leaves = *pm.leaves, &blocks = *pm.blocks, &accents = *pm.accents;
         switch (style.scenery) {
             case S::Trees:
             case S::Pines: {
                 float h = 7.f + k * 7.f;
-                AddPole(*trunks, pos, 0.35f, h * 0.35f);
-                AddCone(*leaves, pos + Vector3::up() * (h * 0.25f), style.scenery == S::Pines ? 2.2f : 3.2f, h);
+                AddPole(trunks, pos, 0.35f, h * 0.35f);
+                AddCone(leaves, pos + Vector3::up() * (h * 0.25f), style.scenery == S::Pines ? 2.2f : 3.2f, h);
                 break;
             }
             case S::Palms: {
                 float h = 8.f + k * 5.f;
-                AddPole(*trunks, pos, 0.3f, h);
+                AddPole(trunks, pos, 0.3f, h);
                 for (int j = 0; j < 5; ++j)
-                    AddBox(*leaves, pos + Vector3::up() * h + Quaternion::Euler(0, j * 72.f + k * 40, 0) * Vector3{0, 0, 1.8f},
+                    AddBox(leaves, pos + Vector3::up() * h + Quaternion::Euler(0, j * 72.f + k * 40, 0) * Vector3{0, 0, 1.8f},
                            {0.6f, 0.25f, 3.6f}, j * 72.f + k * 40);
                 break;
             }
             case S::Rocks: {
                 Vector3 sz{3 + k * 8, 2 + k * 7, 3 + PlacementHash(i, 14, p.salt) * 8};
-                AddBox(*blocks, pos + Vector3::up() * (sz.y * 0.45f), sz, k * 90.f, 0.1f);
+                AddBox(blocks, pos + Vector3::up() * (sz.y * 0.45f), sz, k * 90.f, 0.1f);
                 if (PlacementHash(i, 15, p.salt) > 0.6f) {
                     Vector3 c = pos + f.forward * 6.f;
-                    AddPole(*accents, c, 0.4f, 4.f + k * 2);
-                    AddBox(*accents, c + Vector3{0.9f, 2.5f, 0}, {1.4f, 0.5f, 0.5f});
-                    AddBox(*accents, c + Vector3{1.4f, 3.2f, 0}, {0.5f, 1.6f, 0.5f});
+                    AddPole(accents, c, 0.4f, 4.f + k * 2);
+                    AddBox(accents, c + Vector3{0.9f, 2.5f, 0}, {1.4f, 0.5f, 0.5f});
+                    AddBox(accents, c + Vector3{1.4f, 3.2f, 0}, {0.5f, 1.6f, 0.5f});
                 }
                 break;
             }
             case S::Buildings: {
                 if (out < wall + 25.f) break;
                 Vector3 sz{12 + k * 14, 15 + PlacementHash(i, 14, p.salt) * 50, 12 + k * 10};
-                AddBox(*blocks, pos + Vector3::up() * (sz.y * 0.5f), sz, yaw, 1.f / 8.f);
+                AddBox(blocks, pos + Vector3::up() * (sz.y * 0.5f), sz, yaw, 1.f / 8.f);
                 break;
             }
             case S::Stands: {
                 if (i % 3 != 0 || out > wall + 40.f) break;
                 for (int row = 0; row < 5; ++row)
-                    AddBox(*blocks, pos + f.right * (side * row * 1.6f) + Vector3::up() * (0.6f + row * 0.8f),
+                    AddBox(blocks, pos + f.right * (side * row * 1.6f) + Vector3::up() * (0.6f + row * 0.8f),
                            {1.6f, 1.2f + row * 1.6f, 14.f}, yaw, 0.5f);
-                AddBox(*accents, pos + f.right * (side * 4.f) + Vector3::up() * 8.f, {8.f, 0.3f, 15.f}, yaw);
+                AddBox(accents, pos + f.right * (side * 4.f) + Vector3::up() * 8.f, {8.f, 0.3f, 15.f}, yaw);
                 break;
             }
         }
@@ -401,24 +421,29 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     if (style.streetLights)
         for (float d = 0; d < t.length(); d += 40.f) {
             TrackFrame f = t.At(d);
+            PieceMeshes& pm = byPiece[pieces.At(d, t.length())];
             for (float side : {-1.f, 1.f}) {
                 Vector3 base = f.position + f.right * (side * (wall + 1.2f));
-                AddPole(*accents, base, 0.12f, 8.f);
-                AddBox(*lights, base + Vector3::up() * 8.f - f.right * side * 1.2f, {0.5f, 0.25f, 1.2f});
+                AddPole(*pm.accents, base, 0.12f, 8.f);
+                AddBox(*pm.lights, base + Vector3::up() * 8.f - f.right * side * 1.2f, {0.5f, 0.25f, 1.2f});
             }
         }
-    auto put = [&](const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat) {
-        if (mesh->positions.empty()) return;
-        Show(NewChild(scenery, name, nullptr, "Scene"), std::move(mesh), std::move(mat));
+    auto put = [&](const char* name, std::shared_ptr<Mesh> PieceMeshes::*which, std::shared_ptr<Material> mat) {
+        bool any = false;
+        for (const PieceMeshes& pm : byPiece) any = any || !(pm.*which)->positions.empty();
+        if (!any) return;
+        ShowPieces(
+            NewChild(scenery, name, nullptr, "Scene"), pieces,
+            [&](size_t a, size_t) { return byPiece[a / pieces.per].*which; }, mat);
     };
-    put("Trunks", trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
-    put("Leaves", leaves, Lit(style.scenery == S::Palms ? Color{0.2f, 0.55f, 0.2f, 1} : Color{0.12f, 0.38f, 0.16f, 1}));
-    put("Blocks", blocks,
+    put("Trunks", &PieceMeshes::trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
+    put("Leaves", &PieceMeshes::leaves, Lit(style.scenery == S::Palms ? Color{0.2f, 0.55f, 0.2f, 1} : Color{0.12f, 0.38f, 0.16f, 1}));
+    put("Blocks", &PieceMeshes::blocks,
         style.scenery == S::Buildings ? Lit(Color::white(), WindowsTexture())
         : style.scenery == S::Stands  ? Lit({0.6f, 0.62f, 0.68f, 1})
                                       : Lit({0.62f, 0.42f, 0.28f, 1}));
-    put("Accents", accents, Lit(style.scenery == S::Rocks ? Color{0.3f, 0.5f, 0.25f, 1} : Color{0.25f, 0.25f, 0.28f, 1}));
-    put("Lights", lights, Glow({1.f, 0.85f, 0.55f, 1}));
+    put("Accents", &PieceMeshes::accents, Lit(style.scenery == S::Rocks ? Color{0.3f, 0.5f, 0.25f, 1} : Color{0.25f, 0.25f, 0.28f, 1}));
+    put("Lights", &PieceMeshes::lights, Glow({1.f, 0.85f, 0.55f, 1}));
 }
 
 void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidth, float wallOffset) {
@@ -427,55 +452,23 @@ void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidt
         if (GameObject* g = root->Find(group))
             for (auto& c : g->children()) fn(c.get());
     };
-    // Pickups: a glowing canister in a trigger volume.
+    // Pickups: a glowing canister.
     each("Pickups", [&](GameObject* g) {
         bool large = g->tag == "NOS2";
         auto mesh = MeshBuilder::Cylinder(large ? 0.7f : 0.45f, large ? 1.6f : 1.1f, 12);
         Show(g, mesh, Glow(large ? Color{1.f, 0.55f, 0.1f, 1} : Color{0.2f, 0.7f, 1.f, 1}), false);
         g->transform()->SetLocalPosition(g->transform()->localPosition() + Vector3::up() * 0.6f);
-        auto* c = g->AddComponent<SphereCollider>();
-        c->radius = large ? 2.2f : 1.8f;
-        c->isTrigger = true;
     });
-    // Hazards: knocked away or broken by cars; each has a kinematic body and a trigger volume.
+    // Hazards: an iron barrel, a wooden crate or a striped road block.
     each("Hazards", [&](GameObject* g) {
-        std::shared_ptr<Mesh> mesh;
-        std::shared_ptr<Material> mat;
-        Vector3 size;
         if (g->tag == "Tie") {
-            mesh = MeshBuilder::Cylinder(0.45f, 1.1f, 12);
-            mat = Lit({0.55f, 0.58f, 0.62f, 1});
-            size = {1.1f, 0.9f, 0.9f};
+            Show(g, MeshBuilder::Cylinder(0.45f, 1.1f, 12), Lit({0.55f, 0.58f, 0.62f, 1}));
             g->transform()->SetLocalRotation(g->transform()->localRotation() * Quaternion::Euler(0, 0, 90));
         } else if (g->tag == "Mutou") {
-            mesh = MeshBuilder::Box({1.1f, 1.1f, 1.1f});
-            mat = Lit({0.62f, 0.42f, 0.22f, 1});
-            size = {1.1f, 1.1f, 1.1f};
+            Show(g, MeshBuilder::Box({1.1f, 1.1f, 1.1f}), Lit({0.62f, 0.42f, 0.22f, 1}));
         } else {
-            mesh = MeshBuilder::Box({2.6f, 1.0f, 0.4f});
-            mat = Lit(Color::white(), Textures::Kerb());
-            size = {2.6f, 1.0f, 0.4f};
+            Show(g, MeshBuilder::Box({2.6f, 1.0f, 0.4f}), Lit(Color::white(), Textures::Kerb()));
         }
-        Show(g, mesh, mat);
-        auto* body = g->AddComponent<Rigidbody>();
-        body->isKinematic = true;
-        body->mass = g->tag == "LuZhang" ? 40.f : 15.f;
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = true;
-    });
-    each("BrakeZones", [&](GameObject* g) {
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = g->transform()->localScale();
-        c->isTrigger = true;
-        g->transform()->SetLocalScale(Vector3::one());
-        g->layer = 2;  // never in the way of a ray
-    });
-    each("StarZones", [&](GameObject* g) {
-        auto* c = g->AddComponent<BoxCollider>();
-        c->size = {3.f, 2.f, 8.f};
-        c->isTrigger = true;
-        g->layer = 2;
     });
     // Start-line fire: a burst of flames on both sides, lit during the countdown.
     for (auto& child : root->children()) {

@@ -1,11 +1,13 @@
 #pragma once
 // The look and the solid surfaces of a generated track: road with markings, kerbs, run-off,
-// barriers, embankments down to the ground, scenery in the track's style, and the trigger
-// volumes of pickups, hazards and brake zones.
+// barriers, embankments down to the ground, scenery in the track's style, and the looks of
+// pickups and hazards (their volumes are in track_triggers).
 #include <memory>
 #include <string>
 
+#include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/registry.h"
 #include "platform/core/math.h"
 #include "race/track_geometry.h"
 
@@ -13,19 +15,40 @@ namespace apex {
 
 class Texture;
 
-struct TrackStyle {
-    std::string name;
-    Color sky, sunColor, ambient;
-    float sunIntensity = 1.f;
-    Vector3 sunEuler{50, -30, 0};
-    Color ground, shoulder, barrier, barrierTop, embankment;
-    bool grassGround = true;
-    enum class Scenery { Buildings, Palms, Rocks, Pines, Stands, Trees } scenery = Scenery::Trees;
-    bool streetLights = false;
+enum class TrackScenery { Buildings, Palms, Rocks, Pines, Stands, Trees };
+inline constexpr int kSceneryKinds = 6;
+inline constexpr const char* kSceneryNames[kSceneryKinds] = {"buildings", "palms", "rocks", "pines", "stands", "trees"};
+
+template <>
+struct FieldTraits<TrackScenery> {
+    static void Read(TrackScenery& v, const Json& j, ReadContext& ctx);
+    static std::string Show(const TrackScenery& v);
+    static void Copy(TrackScenery& d, const TrackScenery& s, const RemapContext&) { d = s; }
+    static const char* Name() { return "scenery"; }
 };
 
-// Throws FieldError for an unknown style name.
-TrackStyle StyleByName(const std::string& name);
+// A track's look, authored in its scene beside the TrackBuilder. The defaults are the night city.
+// Scene fields: "name", "sunColor", "sunIntensity", "sunEuler", "ambient", "ground", "shoulder",
+// "barrier", "embankment", "grassGround", "scenery" (buildings, palms, rocks, pines, stands,
+// trees), "streetLights".
+class TrackStyle : public Component {
+    APEX_COMPONENT(TrackStyle)
+public:
+    std::string name = "city_night";
+    Color sunColor{0.55f, 0.6f, 0.85f, 1};
+    float sunIntensity = 0.55f;
+    Vector3 sunEuler{50, -30, 0};
+    Color ambient{0.22f, 0.22f, 0.32f, 1};
+    Color ground{0.16f, 0.16f, 0.18f, 1};
+    Color shoulder{0.3f, 0.3f, 0.32f, 1};
+    Color barrier{0.75f, 0.75f, 0.78f, 1};
+    Color embankment{0.2f, 0.2f, 0.22f, 1};
+    bool grassGround = false;
+    TrackScenery scenery = TrackScenery::Buildings;
+    bool streetLights = true;
+
+    void Fields(FieldVisitor& v) override;
+};
 
 struct TrackVisualParams {
     float roadWidth = 14.f;
@@ -38,7 +61,7 @@ struct TrackVisualParams {
 // Builds the road, barriers, ground and scenery under `root`.
 void BuildTrackSurfaces(GameObject* root, const TrackSpline& track, const TrackStyle& style, const TrackVisualParams& p);
 
-// Dresses the already placed pickups, hazards, brake zones and star zones with meshes and volumes.
+// Dresses the already placed pickups and hazards and the start-line fire with meshes.
 void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidth, float wallOffset);
 
 // Top-down picture of the road for the minimap; `scale` maps metres to pixels, `centre` is the

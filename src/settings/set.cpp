@@ -47,6 +47,13 @@ Set::Set() {
     }
     musicVolume = ReadVolume(kMusicVolume, 0.5f);
     soundVolume = ReadVolume(kSoundVolume, 1.0f);
+    const int32_t q = PrefsStore::GetInt(kGraphicsQuality, kGraphicsAuto);
+    if (q >= kGraphicsAuto && q <= kGraphicsHighest) {
+        graphicsQuality = q;
+    } else {
+        Log::Error("preferences: \"", kGraphicsQuality, "\" holds ", q, ", not a graphics quality; using auto");
+        graphicsQuality = kGraphicsAuto;
+    }
 }
 
 void Set::Mute(bool v) {
@@ -72,6 +79,10 @@ void Set::Language(LanguageType v) {
 void Set::MusicVolume(float v) {
     musicVolume = v;
     PrefsStore::SetFloat(kMusicVolume, v);
+}
+void Set::GraphicsQuality(int32_t v) {
+    graphicsQuality = std::clamp(v, kGraphicsAuto, kGraphicsHighest);
+    PrefsStore::SetInt(kGraphicsQuality, graphicsQuality);
 }
 void Set::SoundVolume(float v) {
     soundVolume = v;

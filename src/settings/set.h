@@ -16,6 +16,10 @@ public:
     static constexpr const char* kLanguage = "STR_LANGUAGE";
     static constexpr const char* kMusicVolume = "STR_MUSIC_VOLUME";
     static constexpr const char* kSoundVolume = "STR_SOUND_VOLUME";
+    static constexpr const char* kGraphicsQuality = "STR_GRAPHICS_QUALITY";
+    // Graphics quality: automatic, or a fixed level (0 low, 1 medium, 2 high).
+    static constexpr int32_t kGraphicsAuto = -1;
+    static constexpr int32_t kGraphicsHighest = 2;
 
     // Reads every setting; writes nothing, so the language default follows the system until a
     // language is chosen.
@@ -35,6 +39,8 @@ public:
     void MusicVolume(float v);
     float SoundVolume() const { return soundVolume; }
     void SoundVolume(float v);
+    int32_t GraphicsQuality() const { return graphicsQuality; }
+    void GraphicsQuality(int32_t v);
 
     // The language a fresh installation starts in, from the system's language name.
     static LanguageType DefaultLanguage(const std::string& systemLanguage);
@@ -46,6 +52,7 @@ public:
     LanguageType language = LanguageType::Chinese;
     float musicVolume = 0.5f;
     float soundVolume = 1.0f;
+    int32_t graphicsQuality = kGraphicsAuto;
 };
 
 }  // namespace apex

@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "core/game_context.h"
+#include "platform/render/renderer.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
 
@@ -32,6 +33,17 @@ void SetManager::SoundVolume(float v) {
     SoundManager::SoundLevel(v);
 }
 
+void SetManager::GraphicsQuality(int32_t v) {
+    set->GraphicsQuality(v);
+    ApplyGraphicsQuality();
+}
+
+void SetManager::ApplyGraphicsQuality() const {
+    const int32_t q = set->GraphicsQuality();
+    if (q == Set::kGraphicsAuto) Renderer::SetAutoQuality();
+    else Renderer::SetQuality(static_cast<RenderQuality>(q));
+}
+
 void SetManager::SoundMute(bool v) {
     set->Mute(v);
     SoundManager::levels.mute = v;
@@ -47,7 +59,12 @@ std::unique_ptr<SetManager>& Slot() {
 }
 const bool kSettingsStep = [] {
     GameContext::RegisterBootStep(
-        BootStage::SetManager, [](GameContext&) { Slot() = std::make_unique<SetManager>(); }, [] { Slot().reset(); });
+        BootStage::SetManager,
+        [](GameContext&) {
+            Slot() = std::make_unique<SetManager>();
+            Slot()->ApplyGraphicsQuality();
+        },
+        [] { Slot().reset(); });
     // The texts follow the stored language, so they are built once the settings are read.
     GameContext::RegisterBootStep(BootStage::TextLuangerManager, [](GameContext&) {
         TextLuangerManager::InitDicByLuange(SetManager::Instance->Language());

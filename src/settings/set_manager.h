@@ -28,6 +28,11 @@ public:
     void SoundVolume(float v);
     bool SoundMute() const { return set->Mute(); }
     void SoundMute(bool v);
+    // Set::kGraphicsAuto or a level; stored, and the renderer switches at once.
+    int32_t GraphicsQuality() const { return set->GraphicsQuality(); }
+    void GraphicsQuality(int32_t v);
+    // Hands the stored quality to the renderer (at boot).
+    void ApplyGraphicsQuality() const;
     // Mutes or unmutes every live source the sound player made.
     void SetMetu(bool on);
 };

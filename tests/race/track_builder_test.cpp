@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "race/level.h"
+#include "platform/physics/physics.h"
+#include "platform/render/mesh_renderer.h"
 #include "race/track_builder.h"
+#include "race/track_visuals.h"
 #include "race/waypoints.h"
 #include "support/engine_fixture.h"
 
@@ -10,10 +13,11 @@ namespace {
 
 class TrackBuilderTest : public EngineTest {
 protected:
-    void Load(const std::string& builderFields,
-              const std::string& points = "[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]") {
+    static constexpr const char* kLoop = "[0,0,0],[0,0,300],[150,0,420],[300,0,300],[300,0,0],[150,0,-120]";
+    // `style`: more components of the track object, e.g. `,{"type":"TrackStyle",...}`.
+    void Load(const std::string& builderFields, const std::string& points = kLoop, const std::string& style = "") {
         WriteAsset("scenes/1.json", R"({"objects":[{"name":"Track","components":[{"type":"TrackBuilder",
-            "controlPoints":[)" + points + "]" + builderFields + R"(}]}]})");
+            "controlPoints":[)" + points + "]" + builderFields + "}" + style + "]}]}");
         SceneManager::LoadSceneNow("1");
     }
 };
@@ -120,6 +124,80 @@ TEST_F(TrackBuilderTest, OutOfWorldNumbersAreRefusedBeforeSampling) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(TrackBuilderTest, TheLookComesFromTheSceneAndBadScenerySaysSo) {
+    Load("", kLoop, R"(,{"type":"TrackStyle","name":"coast","sunIntensity":1.25,"scenery":"palms","streetLights":false})");
+    auto* sun = SceneManager::FindPath("Track/Sun")->GetComponent<Light>();
+    EXPECT_FLOAT_EQ(sun->intensity, 1.25f);
+    EXPECT_NE(SceneManager::FindPath("Track/Scenery/Leaves"), nullptr) << "palms have leaves";
+    EXPECT_EQ(SceneManager::FindPath("Track/Scenery/Lights"), nullptr) << "no street lights by day";
+    Load("");  // no style authored: the night city
+    EXPECT_NE(SceneManager::FindPath("Track/Scenery/Lights"), nullptr);
+    EXPECT_EQ(SceneManager::FindPath("Track/Scenery/Leaves"), nullptr);
+    try {
+        Load("", kLoop, R"(,{"type":"TrackStyle","scenery":"jungle"})");
+        ADD_FAILURE() << "an unknown scenery kind loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Track: TrackStyle.scenery: expected one of buildings, palms, rocks, "
+                                             "pines, stands, trees, got \"jungle\""),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(TrackBuilderTest, WhatCarsDriveIntoIsATriggerVolume) {
+    Load("");
+    for (auto& g : SceneManager::FindPath("Track/Pickups")->children()) {
+        auto* c = g->GetComponent<SphereCollider>();
+        ASSERT_NE(c, nullptr) << g->name;
+        EXPECT_TRUE(c->isTrigger);
+        EXPECT_FLOAT_EQ(c->radius, g->tag == "NOS2" ? 2.2f : 1.8f);
+        EXPECT_NE(g->GetComponent<MeshRenderer>(), nullptr) << g->name << " is seen";
+    }
+    for (auto& g : SceneManager::FindPath("Track/Hazards")->children()) {
+        auto* body = g->GetComponent<Rigidbody>();
+        auto* c = g->GetComponent<BoxCollider>();
+        ASSERT_TRUE(body && c) << g->name;
+        EXPECT_TRUE(body->isKinematic);
+        EXPECT_TRUE(c->isTrigger);
+    }
+    for (const char* group : {"Track/BrakeZones", "Track/StarZones"})
+        for (auto& g : SceneManager::FindPath(group)->children()) {
+            auto* c = g->GetComponent<BoxCollider>();
+            ASSERT_NE(c, nullptr) << g->name;
+            EXPECT_TRUE(c->isTrigger);
+            EXPECT_EQ(g->layer, 2) << g->name << " stays out of raycasts";
+            EXPECT_EQ(g->transform()->localScale(), Vector3::one());
+        }
+    auto* zone = SceneManager::FindPath("Track/BrakeZones/Zone0")->GetComponent<BoxCollider>();
+    EXPECT_GE(zone->size.z, 10.f) << "the zone's length became the volume's size";
+}
+
+TEST_F(TrackBuilderTest, SurfacesAreDrawnInPiecesButCollideWhole) {
+    Load("");
+    const float lap = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>()->spline()->length();
+    for (const char* path : {"Track/Road", "Track/Kerbs", "Track/Runoff", "Track/Walls"}) {
+        SCOPED_TRACE(path);
+        GameObject* whole = SceneManager::FindPath(path);
+        auto* collider = whole->GetComponent<MeshCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_EQ(whole->GetComponent<MeshRenderer>(), nullptr) << "drawn by its pieces";
+        ASSERT_GE(whole->children().size(), static_cast<size_t>(lap / 100.f) - 1);
+        size_t drawn = 0;
+        for (auto& piece : whole->children()) {
+            auto* r = piece->GetComponent<MeshRenderer>();
+            ASSERT_NE(r, nullptr) << piece->name;
+            drawn += r->mesh->triangleCount();
+            Bounds b = r->worldBounds();
+            EXPECT_LT(std::max(b.size().x, b.size().z), 160.f) << piece->name << " spans about 100 m of road";
+            EXPECT_EQ(piece->layer, whole->layer);
+        }
+        EXPECT_EQ(drawn, collider->triangles.size() / 3) << "the pieces draw exactly what collides";
+    }
+    GameObject* lights = SceneManager::FindPath("Track/Scenery/Lights");
+    ASSERT_NE(lights, nullptr);
+    EXPECT_GT(lights->children().size(), 3u) << "scenery is split along the lap too";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/app/game_loop.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav_mesh.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 #include "race/content_check.h"
@@ -46,6 +47,13 @@ TEST_P(ShippedTracks, AreDrivable) {
             worst = std::min(worst, d);
         }
     EXPECT_GT(worst, band) << scene;
+}
+
+TEST_P(ShippedTracks, ShipTheirNavigationMeshBakedForTheRoadTheyHave) {
+    SceneManager::LoadSceneNow(GetParam());
+    EXPECT_TRUE(NavMesh::BakedIsCurrent(SceneManager::GetActiveScene()))
+        << NavMesh::BakedPath(GetParam()) << " is missing or stale: run tools/bake_nav.sh";
+    SceneManager::UnloadAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShippedTracks, ::testing::Values("1", "2", "3", "4", "5", "6", "Guide"));

@@ -4,6 +4,7 @@
 #include "core/game_context.h"
 #include "core/game_env.h"
 #include "platform/core/device.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/button.h"
 #include "settings/set_view.h"
 #include "ui/text_luanger_manager.h"
@@ -95,6 +96,26 @@ TEST_F(SettingsTest, WrongStoredValuesAreReportedAndLeftInTheFile) {
     EXPECT_TRUE(Log::Contains("STR_LANGUAGE"));
     EXPECT_TRUE(Log::Contains("STR_MUSIC_VOLUME"));
     EXPECT_EQ(Prefs().GetInt("STR_LANGUAGE"), 42);
+}
+
+TEST_F(SettingsTest, GraphicsQualityIsStoredAndReachesTheRenderer) {
+    EXPECT_EQ(Set().GraphicsQuality(), Set::kGraphicsAuto) << "a fresh installation chooses automatically";
+    Boot();
+    Renderer::SetQuality(RenderQuality::High);
+    settings->ApplyGraphicsQuality();
+    EXPECT_TRUE(Renderer::autoQuality());
+    settings->GraphicsQuality(1);
+    EXPECT_EQ(Prefs().GetInt("STR_GRAPHICS_QUALITY"), 1);
+    EXPECT_EQ(Renderer::quality(), RenderQuality::Medium);
+    EXPECT_FALSE(Renderer::autoQuality());
+    EXPECT_EQ(Set().GraphicsQuality(), 1) << "kept for the next run";
+    settings->GraphicsQuality(Set::kGraphicsAuto);
+    EXPECT_TRUE(Renderer::autoQuality());
+    Prefs().SetInt("STR_GRAPHICS_QUALITY", 9);
+    EXPECT_EQ(Set().GraphicsQuality(), Set::kGraphicsAuto);
+    EXPECT_TRUE(Log::Contains("\"STR_GRAPHICS_QUALITY\" holds 9, not a graphics quality; using auto"));
+    EXPECT_EQ(Prefs().GetInt("STR_GRAPHICS_QUALITY"), 9) << "left in the file";
+    Renderer::SetQuality(RenderQuality::High);
 }
 
 TEST_F(SettingsTest, VolumeWritesReachTheChannels) {
@@ -208,6 +229,7 @@ TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
     std::filesystem::create_directory_symlink(std::string(APEX_SOURCE_DIR) + "/assets/audio", env.dir() + "/audio");
     Audio::UseSilent();
     PlatformPrefs::Instance().SetFloat("STR_SOUND_VOLUME", 0.3f);
+    PlatformPrefs::Instance().SetInt("STR_GRAPHICS_QUALITY", 0);
     SceneManager::Activate(std::make_unique<Scene>("Boot"));
     auto* g = GameObject::Create("GameContext");
     g->SetActive(false);
@@ -225,6 +247,8 @@ TEST(SettingsBoot, ContextBootCreatesSettingsCacheAndSoundPlayer) {
     EXPECT_TRUE(SoundManager::Instance->isBGMPlaying());
     EXPECT_FLOAT_EQ(SoundManager::Instance->btnAudioSource->volume(), 0.3f);
     EXPECT_EQ(SoundManager::Instance->audioList.size(), 3u);
+    EXPECT_EQ(Renderer::quality(), RenderQuality::Low) << "the stored graphics quality applied at boot";
+    Renderer::SetQuality(RenderQuality::High);
     GameContext::ShutdownManagers();
     EXPECT_EQ(SetManager::Instance, nullptr);
     EXPECT_EQ(ResManager::Instance, nullptr);

@@ -127,7 +127,7 @@ int Loop(const Options& o, WindowBackend* window) {
         int rc = RunScript(o, step);
         if (rc != 0 || Device::quitRequested() || !o.frames) return rc;
     }
-    // Windowed: real time, paced to the frame-rate target.
+    // Windowed: real time, paced to the frame-rate target (unless --unpaced).
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     long frames = 0;
@@ -144,6 +144,7 @@ int Loop(const Options& o, WindowBackend* window) {
         GameLoop::Step(dt);
         ++frames;
         if (o.frames && frames >= *o.frames) break;
+        if (o.unpaced) continue;
         auto target = std::chrono::duration<double>(FixedFrame());
         auto spent = Clock::now() - now;
         if (spent < target) std::this_thread::sleep_for(target - spent);

@@ -5,9 +5,11 @@
 #include <stb_easy_font.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/core/device.h"
 #include "platform/core/engine_system.h"
@@ -32,8 +34,19 @@ public:
             total -= times.front();
             times.pop_front();
         }
+        recent.push_back(dt);
+        if (recent.size() > DevOverlay::kTimedFrames) recent.pop_front();
+    }
+    // The frame time at fraction `q` of the sorted recent frames, in ms.
+    float Percentile(float q) const {
+        if (recent.empty()) return 0;
+        std::vector<float> v(recent.begin(), recent.end());
+        const size_t i = std::min(v.size() - 1, static_cast<size_t>(static_cast<float>(v.size()) * q));
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+        return v[i] * 1000.f;
     }
     bool visible = false;
+    std::deque<float> recent;
     std::deque<float> times;
     float total = 0;
 };
@@ -50,9 +63,10 @@ void Fill() {
     if (!S().system || !S().system->visible) return;
     const float scale = 2, pad = 8, lh = DevOverlay::LineHeight(scale);
     std::vector<std::string> lines;
-    char buf[64];
+    char buf[96];
     float f = DevOverlay::fps();
-    std::snprintf(buf, sizeof buf, "FPS %.1f  (%.1f ms)", f, f > 0 ? 1000.f / f : 0.f);
+    std::snprintf(buf, sizeof buf, "FPS %.1f  (%.1f ms)  median %.1f ms  p99 %.1f ms", f, f > 0 ? 1000.f / f : 0.f,
+                  DevOverlay::medianMs(), DevOverlay::p99Ms());
     lines.push_back(buf);
     const auto& recent = Log::Recent();
     const size_t n = std::min<size_t>(recent.size(), 8);
@@ -92,6 +106,9 @@ float DevOverlay::fps() {
     if (!S().system || S().system->total <= 0) return 0;
     return static_cast<float>(S().system->times.size()) / S().system->total;
 }
+
+float DevOverlay::medianMs() { return S().system ? S().system->Percentile(0.5f) : 0; }
+float DevOverlay::p99Ms() { return S().system ? S().system->Percentile(0.99f) : 0; }
 
 float DevOverlay::TextWidth(const std::string& text, float scale) {
     return static_cast<float>(stb_easy_font_width(const_cast<char*>(text.c_str()))) * scale;

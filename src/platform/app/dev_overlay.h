@@ -1,6 +1,8 @@
 #pragma once
-// Developer overlay, toggled by F3: frames per second and the last log lines, drawn through
+// Developer overlay, toggled by F3: frames per second, the median and 99th-percentile frame time
+// of the last few seconds, and the last log lines, drawn through
 // Draw2D (layer 10000) with a small built-in bitmap font.
+#include <cstddef>
 #include <string>
 
 #include "platform/core/math.h"
@@ -14,6 +16,10 @@ public:
     static bool visible();
     static void SetVisible(bool on);
     static float fps();  // over the last second of frames
+    // Frame times over the last kTimedFrames frames, in ms (the sorted frame at 50 % and 99 %).
+    static float medianMs();
+    static float p99Ms();
+    static constexpr size_t kTimedFrames = 300;
 
     // Tiny bitmap text (origin = top-left of the first line, pixels from bottom-left).
     static void DrawText(const std::string& text, Vector2 topLeft, float scale, Color color);

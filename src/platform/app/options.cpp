@@ -25,6 +25,8 @@ std::string UsageText() {
            "  --window WxH        window size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
            "  --gles              draw through an OpenGL ES 3.0 context, as on a phone (same renderer)\n"
+           "  --unpaced           in a window, draw frames as fast as they come instead of pacing\n"
+           "                      them to the frame-rate target (for measuring the frame rate)\n"
            "  --autoplay          let the autopilot drive the player's car in races\n"
            "  --test-build        run as a test build: every car and episode unlocked (kept in the\n"
            "                      profile), test tools shown\n"
@@ -61,6 +63,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--gles") o.gles = true;
+        else if (a == "--unpaced") o.unpaced = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--test-build") o.testBuild = true;
         else if (a == "--sandbox") {
@@ -126,6 +129,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
         o.scene = o.sandboxScene.empty() ? "Sandbox" : o.sandboxScene;
     }
+    if (o.unpaced && o.headless) return error = "--unpaced is for windowed runs (headless frames are never paced)", false;
     if (layoutGiven && o.sandboxScene.empty()) return error = "--layout goes with --sandbox SCENE", false;
     if (!o.car.empty() && !o.sandbox) return error = "--car goes with --sandbox", false;
     if (o.gles && o.headless) return error = "--gles chooses the window's OpenGL; it cannot be combined with --headless", false;

@@ -18,6 +18,7 @@ struct Options {
     int windowHeight = 720;
     bool fullscreen = false;
     bool gles = false;       // --gles: draw through OpenGL ES 3.0, as a phone does
+    bool unpaced = false;    // windowed: frames as fast as they come, not paced to the target (measuring)
     bool autoplay = false;
     bool testBuild = false;  // unlock every car and episode, show test tools
     bool sandbox = false;    // the handling test ground with one keyboard-driven car

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
+#include "platform/resources/assets.h"
 
 namespace apex {
 
@@ -65,8 +67,10 @@ bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<
     return !corners.empty();
 }
 
-std::shared_ptr<NavMeshData> NavMesh::Build(const std::vector<Vector3>& verts, const std::vector<int>& tris,
-                                            const NavMeshBuildSettings& st) {
+namespace {
+// Recast over the triangles, into one Detour tile (the bytes a baked file keeps).
+std::vector<unsigned char> BuildTile(const std::vector<Vector3>& verts, const std::vector<int>& tris,
+                                     const NavMeshBuildSettings& st) {
     const int nv = static_cast<int>(verts.size()), nt = static_cast<int>(tris.size() / 3);
     if (nv == 0 || nt == 0) throw std::runtime_error("navigation mesh: no road triangles");
     std::vector<float> v(nv * 3);
@@ -169,20 +173,40 @@ std::shared_ptr<NavMeshData> NavMesh::Build(const std::vector<Vector3>& verts, c
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&p, &data, &size)) fail("Detour data");
+    std::vector<unsigned char> tile(data, data + size);
+    dtFree(data);
+    return tile;
+}
+}  // namespace
 
+std::shared_ptr<NavMeshData> NavMesh::FromTile(const unsigned char* bytes, size_t size) {
+    auto fail = [](const char* step) { throw std::runtime_error(std::string("navigation mesh: ") + step + " failed"); };
+    if (size < sizeof(dtMeshHeader)) fail("reading the tile");
+    dtMeshHeader header;
+    std::memcpy(&header, bytes, sizeof(header));
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) fail("reading the tile");
     std::shared_ptr<NavMeshData> out(new NavMeshData());
     out->impl_ = std::make_unique<NavMeshData::Impl>();
     auto& im = *out->impl_;
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+    if (!data) fail("allocation");
+    std::memcpy(data, bytes, size);
     im.mesh = dtAllocNavMesh();
-    if (dtStatusFailed(im.mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    if (dtStatusFailed(im.mesh->init(data, static_cast<int>(size), DT_TILE_FREE_DATA))) {
         dtFree(data);
         fail("Detour init");
     }
     im.query = dtAllocNavMeshQuery();
     if (dtStatusFailed(im.query->init(im.mesh, 4096))) fail("Detour query");
     im.filter.setIncludeFlags(1);
-    im.polys = s.pmesh->npolys;
+    im.polys = header.polyCount;
     return out;
+}
+
+std::shared_ptr<NavMeshData> NavMesh::Build(const std::vector<Vector3>& verts, const std::vector<int>& tris,
+                                            const NavMeshBuildSettings& settings) {
+    std::vector<unsigned char> tile = BuildTile(verts, tris, settings);
+    return FromTile(tile.data(), tile.size());
 }
 
 namespace {
@@ -209,25 +233,101 @@ uint64_t Hash(const std::vector<Vector3>& v, const std::vector<int>& t) {
 }
 }  // namespace
 
-std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
-    if (!scene) return nullptr;
+namespace {
+// The road surfaces of a scene: colliders on the "Road" layer or tagged "Road".
+void RoadTriangles(const Scene* scene, std::vector<Vector3>& verts, std::vector<int>& tris) {
     const int roadLayer = Layers::NameToLayer("Road");
-    std::vector<Vector3> verts;
-    std::vector<int> tris;
     for (Collider* c : Physics::AllColliders()) {
         GameObject* g = c->gameObject();
         if (!g || g->scene() != scene || c->isTrigger || !g->activeInHierarchy()) continue;
         if (g->layer != roadLayer && !g->CompareTag("Road")) continue;
         c->WorldTriangles(verts, tris);
     }
+}
+
+// A baked file: this header, then the Detour tile. `geometry` is the hash of the road the tile
+// was built from, so a changed track shows as stale.
+struct BakedHeader {
+    char magic[8];
+    uint32_t format;
+    uint32_t tileVersion;
+    uint64_t geometry;
+    uint64_t tileSize;
+};
+constexpr char kBakedMagic[8] = {'A', 'P', 'X', 'N', 'A', 'V', 0, 0};
+constexpr uint32_t kBakedFormat = 1;
+// Bumped with any change to the build settings or the Recast configuration above.
+constexpr uint32_t kBuildRevision = 1;
+
+enum class Baked { Loaded, Missing, Stale, Unreadable };
+
+Baked LoadBaked(const std::string& sceneName, uint64_t geometry, std::shared_ptr<NavMeshData>& out) {
+    auto bytes = Assets::ReadText(NavMesh::BakedPath(sceneName));
+    if (!bytes) return Baked::Missing;
+    BakedHeader h;
+    if (bytes->size() < sizeof(h)) return Baked::Unreadable;
+    std::memcpy(&h, bytes->data(), sizeof(h));
+    if (std::memcmp(h.magic, kBakedMagic, sizeof(kBakedMagic)) != 0 || h.tileSize != bytes->size() - sizeof(h))
+        return Baked::Unreadable;
+    if (h.format != kBakedFormat || h.tileVersion != (DT_NAVMESH_VERSION << 16 | kBuildRevision) ||
+        h.geometry != geometry)
+        return Baked::Stale;
+    try {
+        out = NavMesh::FromTile(reinterpret_cast<const unsigned char*>(bytes->data()) + sizeof(h), h.tileSize);
+    } catch (const std::exception&) {
+        return Baked::Unreadable;
+    }
+    return Baked::Loaded;
+}
+}  // namespace
+
+std::string NavMesh::BakedPath(const std::string& sceneName) { return "nav/" + sceneName + ".nav"; }
+
+std::optional<std::string> NavMesh::Bake(const Scene* scene) {
+    std::vector<Vector3> verts;
+    std::vector<int> tris;
+    RoadTriangles(scene, verts, tris);
+    if (tris.empty()) return std::nullopt;
+    std::vector<unsigned char> tile = BuildTile(verts, tris, {});
+    BakedHeader h{};
+    std::memcpy(h.magic, kBakedMagic, sizeof(kBakedMagic));
+    h.format = kBakedFormat;
+    h.tileVersion = DT_NAVMESH_VERSION << 16 | kBuildRevision;
+    h.geometry = Hash(verts, tris);
+    h.tileSize = tile.size();
+    std::string out(reinterpret_cast<const char*>(&h), sizeof(h));
+    out.append(reinterpret_cast<const char*>(tile.data()), tile.size());
+    return out;
+}
+
+bool NavMesh::BakedIsCurrent(const Scene* scene) {
+    std::vector<Vector3> verts;
+    std::vector<int> tris;
+    RoadTriangles(scene, verts, tris);
+    std::shared_ptr<NavMeshData> mesh;
+    return !tris.empty() && LoadBaked(scene->name(), Hash(verts, tris), mesh) == Baked::Loaded;
+}
+
+std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
+    if (!scene) return nullptr;
+    std::vector<Vector3> verts;
+    std::vector<int> tris;
+    RoadTriangles(scene, verts, tris);
     if (tris.empty()) return nullptr;
     const uint64_t h = Hash(verts, tris);
     CacheEntry& e = Cache()[scene->name()];
     if (e.mesh && e.geometry == h) return e.mesh;
+    const Baked baked = LoadBaked(scene->name(), h, e.mesh);
+    if (baked == Baked::Loaded) {
+        e.geometry = h;
+        return e.mesh;
+    }
+    const char* why = baked == Baked::Missing ? "no baked mesh" : baked == Baked::Stale ? "the baked mesh is stale" : "the baked mesh is unreadable";
     try {
         e.mesh = Build(verts, tris);
         e.geometry = h;
-        Log::Info("navigation mesh for \"", scene->name(), "\": ", e.mesh->polygonCount(), " polygons");
+        Log::Info("navigation mesh for \"", scene->name(), "\": ", why, " (", BakedPath(scene->name()), "), built ",
+                  e.mesh->polygonCount(), " polygons");
     } catch (const std::exception& ex) {
         Log::Error("scene \"", scene->name(), "\": ", ex.what());
         e.mesh.reset();
@@ -242,8 +342,9 @@ std::shared_ptr<NavMeshData> NavMesh::Cached(const std::string& sceneName) {
 }
 
 namespace {
-// Builds a newly active scene's mesh at the end of its first frame, during the load, rather than
-// when the first agent asks for it (the start signal of a race).
+// Readies a newly active scene's mesh at the end of its first frame, during the load, rather than
+// when the first agent asks for it (the start signal of a race): when the scene has a baked mesh
+// or agents. Elsewhere (the sandbox, menus) nothing is built.
 class NavPrebuild : public EngineSystem {
 public:
     void FrameEnd() override {
@@ -251,7 +352,7 @@ public:
         if (s == last_ && (!s || s->name() == lastName_)) return;
         last_ = s;
         lastName_ = s ? s->name() : std::string();
-        if (s) NavMesh::ForScene(s);
+        if (s && (NavMeshAgent::AnyIn(s) || Assets::Exists(NavMesh::BakedPath(s->name())))) NavMesh::ForScene(s);
     }
 
 private:
@@ -266,6 +367,28 @@ const bool prebuildRegistered = [] {
 }  // namespace
 
 // --- agent ---------------------------------------------------------------------------------
+
+namespace {
+std::vector<NavMeshAgent*>& LiveAgents() {
+    static std::vector<NavMeshAgent*> v;
+    return v;
+}
+}  // namespace
+
+void NavMeshAgent::OnEnable() {
+    auto& v = LiveAgents();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+void NavMeshAgent::OnDisable() {
+    auto& v = LiveAgents();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+void NavMeshAgent::OnDestroy() { OnDisable(); }
+bool NavMeshAgent::AnyIn(const Scene* scene) {
+    for (NavMeshAgent* a : LiveAgents())
+        if (a->gameObject() && a->gameObject()->scene() == scene) return true;
+    return false;
+}
 
 void NavMeshAgent::Fields(FieldVisitor& v) {
     v("radius", radius);

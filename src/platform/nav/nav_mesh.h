@@ -1,6 +1,7 @@
 #pragma once
 // Navigation meshes built by Recast from road surfaces, queried through Detour.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,18 @@ public:
     // of this engine is wound. Throws std::runtime_error when Recast cannot build.
     static std::shared_ptr<NavMeshData> Build(const std::vector<Vector3>& verts, const std::vector<int>& tris,
                                               const NavMeshBuildSettings& settings = {});
-    // The road surfaces of a scene: colliders on the "Road" layer or tagged "Road". Built once per
-    // scene name and road geometry, then served from memory. Null when the scene has no road.
+    // The Detour tile of Build (a baked file's payload) made live; throws std::runtime_error.
+    static std::shared_ptr<NavMeshData> FromTile(const unsigned char* bytes, size_t size);
+    // The road surfaces of a scene: colliders on the "Road" layer or tagged "Road". Read from the
+    // scene's baked file when that matches the road, built (with a log line) when it is missing or
+    // stale; once per scene name and road geometry, then served from memory. Null without road.
     static std::shared_ptr<NavMeshData> ForScene(const Scene* scene);
+    // The baked file of a scene, under the asset root.
+    static std::string BakedPath(const std::string& sceneName);
+    // The bytes of a scene's baked file (the same road always gives the same bytes); none without road.
+    static std::optional<std::string> Bake(const Scene* scene);
+    // Whether the scene's baked file exists and matches its road.
+    static bool BakedIsCurrent(const Scene* scene);
     // What the cache holds for a scene name, without building.
     static std::shared_ptr<NavMeshData> Cached(const std::string& sceneName);
     static void ClearCache();
@@ -66,6 +76,11 @@ public:
     int avoidancePriority = 50;
 
     void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // Whether an enabled agent is in the scene.
+    static bool AnyIn(const Scene* scene);
 
     // False (and no path) when there is no mesh or the target is nowhere near it.
     bool SetDestination(Vector3 target);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <array>
 #include <map>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/render/draw2d.h"
@@ -73,6 +74,10 @@ float Lightness(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - ndl);
+#ifdef SHADOW_ONE_TAP
+    // One bilinear compare tap: a 2x2 texel edge, for the cheaper qualities.
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+#else
     // Four bilinear compare taps: a soft 3x3 texel edge for a third of the cost of nine.
     float s = 0.0;
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
@@ -80,6 +85,7 @@ float Lightness(float ndl) {
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
     return s * 0.25;
+#endif
 }
 void main() {
     vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
@@ -97,6 +103,8 @@ void main() {
     fragColor = vec4(c, base.a);
 }
 )";
+
+const std::string kLitOneTapFrag = std::string("#define SHADOW_ONE_TAP\n") + kLitFrag;
 
 // Depth only, into the sun's shadow map.
 const char* kShadowVert = R"(
@@ -315,8 +323,8 @@ struct GLRenderDevice::Impl {
     bool es = false;
     Program shadowProg;
     GLuint shadowFbo = 0, shadowTex = 0;
-    static constexpr int kShadowSize = 2048;
-    Program lit, copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
+    int shadowSize = 0;  // texels on a side of the allocated map
+    Program lit, litOneTap, copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
@@ -542,10 +550,17 @@ struct GLRenderDevice::Impl {
 
     bool ShadowPass(const CameraView& cam) {
         if (!cam.hasShadow || !shadowProg.id) return false;
+        if (shadowFbo && shadowSize != cam.shadow.mapSize) {  // the quality changed
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            shadowSize = cam.shadow.mapSize;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+        }
         if (!shadowFbo) {
+            shadowSize = cam.shadow.mapSize;
             glGenTextures(1, &shadowTex);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                          nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -567,7 +582,7 @@ struct GLRenderDevice::Impl {
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
+        glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -590,6 +605,7 @@ struct GLRenderDevice::Impl {
 
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
         const bool shadowed = ShadowPass(cam);
+        Program& lp = cam.shadow.taps == 1 && litOneTap.id ? litOneTap : lit;
         if (cam.target) {
             BindCameraTarget(*cam.target);
         } else {
@@ -611,20 +627,20 @@ struct GLRenderDevice::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // left-handed meshes are clockwise seen from the front
-        glUseProgram(lit.id);
+        glUseProgram(lp.id);
         const Matrix4x4 vp = cam.projection * cam.view;
-        glUniformMatrix4fv(lit.Loc("uViewProj"), 1, GL_FALSE, vp.m);
+        glUniformMatrix4fv(lp.Loc("uViewProj"), 1, GL_FALSE, vp.m);
         Vector3 ld = sun.direction.normalized();
-        glUniform3f(lit.Loc("uLightDir"), ld.x, ld.y, ld.z);
-        glUniform3f(lit.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity);
-        glUniform3f(lit.Loc("uAmbient"), sun.ambient.r, sun.ambient.g, sun.ambient.b);
-        glUniform3f(lit.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
-        glUniform1i(lit.Loc("uMainTex"), 0);
-        glUniform1i(lit.Loc("uReflect"), 1);
-        glUniform1i(lit.Loc("uShadowMap"), 2);
-        glUniform1i(lit.Loc("uShadows"), shadowed ? 1 : 0);
-        glUniform2f(lit.Loc("uShadowTexel"), 1.f / kShadowSize, 1.f / kShadowSize);
-        glUniformMatrix4fv(lit.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        glUniform3f(lp.Loc("uLightDir"), ld.x, ld.y, ld.z);
+        glUniform3f(lp.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity);
+        glUniform3f(lp.Loc("uAmbient"), sun.ambient.r, sun.ambient.g, sun.ambient.b);
+        glUniform3f(lp.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
+        glUniform1i(lp.Loc("uMainTex"), 0);
+        glUniform1i(lp.Loc("uReflect"), 1);
+        glUniform1i(lp.Loc("uShadowMap"), 2);
+        glUniform1i(lp.Loc("uShadows"), shadowed ? 1 : 0);
+        glUniform2f(lp.Loc("uShadowTexel"), 1.f / static_cast<float>(shadowSize), 1.f / static_cast<float>(shadowSize));
+        glUniformMatrix4fv(lp.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -642,21 +658,21 @@ struct GLRenderDevice::Impl {
                 Color diffuse = mat.HasColor("_DiffuseColor") ? mat.GetColor("_DiffuseColor") : mat.GetColor("_Color");
                 if ((diffuse.a < 0.999f) != (blendedPass == 1)) continue;
                 const MeshSlot* ms = MeshFor(*it.mesh);
-                glUniformMatrix4fv(lit.Loc("uModel"), 1, GL_FALSE, it.model.m);
+                glUniformMatrix4fv(lp.Loc("uModel"), 1, GL_FALSE, it.model.m);
                 Matrix4x4 nm = it.model.inverse().transpose();
                 float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
-                glUniformMatrix3fv(lit.Loc("uNormalMat"), 1, GL_FALSE, n3);
-                glUniform4f(lit.Loc("uDiffuse"), diffuse.r, diffuse.g, diffuse.b, diffuse.a);
-                glUniform1i(lit.Loc("uLit"), mat.shader() == "Unlit" ? 0 : 1);
+                glUniformMatrix3fv(lp.Loc("uNormalMat"), 1, GL_FALSE, n3);
+                glUniform4f(lp.Loc("uDiffuse"), diffuse.r, diffuse.g, diffuse.b, diffuse.a);
+                glUniform1i(lp.Loc("uLit"), mat.shader() == "Unlit" ? 0 : 1);
                 const TextureSlot* ts = mat.textureSlot("_MainTex");
                 glActiveTexture(GL_TEXTURE0);
                 TextureFor(ts && ts->texture ? *ts->texture : *Texture::White());
-                if (ts) glUniform4f(lit.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
-                else glUniform4f(lit.Loc("uTexST"), 1, 1, 0, 0);
+                if (ts) glUniform4f(lp.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
+                else glUniform4f(lp.Loc("uTexST"), 1, 1, 0, 0);
                 glActiveTexture(GL_TEXTURE1);
                 auto cube = mat.GetCubeMap("_ReflectionMap");
                 glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? CubeFor(*cube) : blackCube);
-                glUniform1f(lit.Loc("uReflectStrength"), cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
+                glUniform1f(lp.Loc("uReflectStrength"), cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
                 glActiveTexture(GL_TEXTURE0);
                 glBindVertexArray(ms->vao);
                 glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
@@ -778,7 +794,7 @@ std::string GLRenderDevice::ShaderHeader(bool es) {
 }
 
 std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources() {
-    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},  {"shadow.vert", kShadowVert}, {"shadow.frag", kShadowFrag},         {"post.vert", kPostVert},
+    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},  {"lit_one_tap.frag", kLitOneTapFrag},  {"shadow.vert", kShadowVert}, {"shadow.frag", kShadowFrag},         {"post.vert", kPostVert},
             {"copy.frag", kCopyFrag},     {"radial.frag", kRadialFrag},   {"radial_combine.frag", kRadialCombineFrag},
             {"radial2.frag", kRadial2Frag}, {"radial2_combine.frag", kRadial2CombineFrag}, {"focus.frag", kFocusFrag},
             {"ui.vert", k2DVert},         {"ui.frag", k2DFrag}};
@@ -800,6 +816,7 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
         const char *vs, *fs, *name;
         bool required;
     } progs[] = {{&g.lit, kLitVert, kLitFrag, "lit", true},
+                 {&g.litOneTap, kLitVert, kLitOneTapFrag.c_str(), "lit (one shadow tap)", false},
                  {&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
                  {&g.copy, kPostVert, kCopyFrag, "copy", true},
                  {&g.ui, k2DVert, k2DFrag, "ui", true},
@@ -879,7 +896,7 @@ GLRenderDevice::~GLRenderDevice() {
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
     if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
-    for (Program* p : {&g.lit, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
+    for (Program* p : {&g.lit, &g.litOneTap, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
         if (p->id) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.uiVao);

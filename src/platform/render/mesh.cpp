@@ -31,12 +31,16 @@ Mesh& Mesh::operator=(const Mesh& o) {
 
 Bounds Mesh::bounds() const {
     if (positions.empty()) return {};
+    if (boundsVersion_ == version_ && boundsCount_ == positions.size()) return bounds_;
     Bounds b{positions[0], positions[0]};
     for (const Vector3& p : positions)
         for (int i = 0; i < 3; ++i) {
             b.min[i] = std::min(b.min[i], p[i]);
             b.max[i] = std::max(b.max[i], p[i]);
         }
+    bounds_ = b;
+    boundsVersion_ = version_;
+    boundsCount_ = positions.size();
     return b;
 }
 

@@ -41,6 +41,7 @@ public:
     // Call after editing the arrays so the device uploads them again.
     void MarkChanged() { ++version_; }
     uint64_t version() const { return version_; }
+    // Cached until the next MarkChanged (or a change in the vertex count).
     Bounds bounds() const;
     size_t triangleCount() const { return indices.size() / 3; }
     // Appends another mesh, moved by `offset` (builders combine parts this way).
@@ -59,6 +60,9 @@ public:
 
 private:
     uint64_t version_ = 1;
+    mutable Bounds bounds_;
+    mutable uint64_t boundsVersion_ = 0;
+    mutable size_t boundsCount_ = 0;
 };
 
 // Catmull-Rom spline through control points; sampled by arc length for even road segments.

@@ -1,14 +1,17 @@
 #include "platform/render/renderer.h"
 
 #include <stb_image_write.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/mesh_renderer.h"
@@ -19,6 +22,11 @@ namespace {
 struct State {
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<Renderer> system;
+    RenderQuality quality = RenderQuality::High;
+    bool autoQuality = false;
+    bool measuring = false;    // auto: still timing the first seconds
+    std::vector<float> timed;  // drawn frames' intervals while the automatic choice measures
+    float timedTotal = 0;
 };
 State& S() {
     static State s;
@@ -34,6 +42,17 @@ bool Visible(const Camera& cam, const Matrix4x4& view, const Bounds& b) {
     // Distance from the side planes through the eye: |x| - z * t, scaled by the plane normal length.
     auto outside = [&](float coord, float t) { return (std::fabs(coord) - c.z * t) / std::sqrt(1 + t * t) > r; };
     return !outside(c.x, tx) && !outside(c.y, ty);
+}
+// A caster's box seen from the sun overlaps the shadow map's volume; anything outside draws
+// nothing into the map.
+bool InLightBox(const Matrix4x4& lightView, const Bounds& b, float half, float depth) {
+    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
+        Vector3 p = lightView.MultiplyPoint3x4(c);
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+    return hi.x >= -half && lo.x <= half && hi.y >= -half && lo.y <= half && hi.z >= 0 && lo.z <= depth;
 }
 }  // namespace
 
@@ -97,18 +116,20 @@ RenderFrame Renderer::CollectFrame() {
         }
         if (f.sun.shadows) {
             // An ortho box along the sun, centred half the shadow distance ahead of the camera.
-            const float range = std::min(kShadowDistance, cam->farClipPlane);
+            const QualityParams q = Params(S().quality);
+            const float range = std::min(q.shadowDistance, cam->farClipPlane);
             const Vector3 centre = v.position + cam->transform()->forward() * (range * 0.5f);
             const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
             const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
             const float half = range * 0.75f, depth = range * 4;
             Matrix4x4 lv = Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
             v.hasShadow = true;
+            v.shadow.mapSize = q.shadowMapSize;
+            v.shadow.taps = q.shadowTaps;
             v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
             for (MeshRenderer* r : rs) {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
-                Bounds b = r->worldBounds();
-                if (Vector3::Distance(b.center(), centre) - b.size().magnitude() * 0.5f > half * 1.5f) continue;
+                if (!InLightBox(lv, r->worldBounds(), half, depth)) continue;
                 v.shadow.casters.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
             }
         }
@@ -119,6 +140,61 @@ RenderFrame Renderer::CollectFrame() {
     }
     f.culled = static_cast<size_t>(std::count(seen.begin(), seen.end(), false));
     return f;
+}
+
+QualityParams Renderer::Params(RenderQuality q) {
+    switch (q) {
+        case RenderQuality::Low: return {1024, 1, 80.f};
+        case RenderQuality::Medium: return {2048, 1, 120.f};
+        case RenderQuality::High: break;
+    }
+    return {2048, 4, 120.f};
+}
+const char* Renderer::QualityName(RenderQuality q) {
+    return q == RenderQuality::Low ? "low" : q == RenderQuality::Medium ? "medium" : "high";
+}
+void Renderer::SetQuality(RenderQuality q) {
+    S().quality = q;
+    S().autoQuality = S().measuring = false;
+}
+RenderQuality Renderer::quality() { return S().quality; }
+bool Renderer::autoQuality() { return S().autoQuality; }
+RenderQuality Renderer::QualityForCores(int cores) {
+    return cores >= 6 ? RenderQuality::High : cores >= 3 ? RenderQuality::Medium : RenderQuality::Low;
+}
+int Renderer::UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+void Renderer::SetAutoQuality() {
+    S().quality = QualityForCores(UsableCores());
+    S().autoQuality = S().measuring = true;
+    S().timed.clear();
+    S().timedTotal = 0;
+    Log::Info("graphics quality: auto, starting at ", QualityName(S().quality), " for ", UsableCores(), " cores");
+}
+
+void Renderer::FrameEnd() {
+    State& s = S();
+    if (!s.measuring || !s.device || dynamic_cast<NullRenderDevice*>(s.device.get())) return;
+    const float dt = Time::unscaledDeltaTime();
+    if (dt <= 0 || dt > 0.25f) return;  // loads and stalls say nothing about the steady frame
+    s.timed.push_back(dt);
+    s.timedTotal += dt;
+    if (s.timedTotal < kAutoSampleSeconds) return;
+    std::nth_element(s.timed.begin(), s.timed.begin() + static_cast<std::ptrdiff_t>(s.timed.size() / 2), s.timed.end());
+    const float median = s.timed[s.timed.size() / 2];
+    const float target = 1.f / static_cast<float>(std::max(1, Device::targetFrameRate()));
+    s.timed.clear();
+    s.timedTotal = 0;
+    if (median <= target * 1.15f || s.quality == RenderQuality::Low) {
+        s.measuring = false;  // settled: the choice holds for this run
+        Log::Info("graphics quality: auto settled at ", QualityName(s.quality), " (median frame ", median * 1000.f, " ms)");
+        return;
+    }
+    s.quality = static_cast<RenderQuality>(static_cast<int>(s.quality) - 1);
+    Log::Info("graphics quality: median frame ", median * 1000.f, " ms misses the target, down to ", QualityName(s.quality));
 }
 
 void Renderer::Render() {

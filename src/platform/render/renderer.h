@@ -24,10 +24,20 @@ struct DrawItem {
     Matrix4x4 model;
 };
 
-// The sun's shadow map covers a box of `shadowDistance` metres ahead of the camera.
+// The sun's shadow map covers a box of the quality's shadow distance ahead of the camera.
 struct ShadowView {
     Matrix4x4 lightViewProjection;
     std::vector<DrawItem> casters;
+    int mapSize = 2048;  // texels on a side
+    int taps = 4;        // filtered lookups per shaded pixel: 4 soft, 1 cheaper
+};
+
+// How much the frame may cost: the shadow map's detail and reach, and its filtering.
+enum class RenderQuality { Low = 0, Medium = 1, High = 2 };
+struct QualityParams {
+    int shadowMapSize;
+    int shadowTaps;
+    float shadowDistance;  // metres of shadowed view ahead of each camera
 };
 
 struct CameraView {
@@ -90,7 +100,20 @@ public:
 
     // Collects what the enabled cameras see this frame.
     static RenderFrame CollectFrame();
-    static constexpr float kShadowDistance = 120;  // metres of shadowed view ahead of each camera
+
+    // The quality frames are drawn at (High until set). SetQuality turns the automatic choice off.
+    static void SetQuality(RenderQuality q);
+    static RenderQuality quality();
+    static QualityParams Params(RenderQuality q);
+    static const char* QualityName(RenderQuality q);  // "low", "medium", "high"
+    // Automatic: starts from the CPUs the game may use (QualityForCores), then, once the first
+    // few seconds of drawn frames are timed, steps down while their median misses the frame-rate
+    // target (Device::targetFrameRate) by more than 15 %. Never steps up by itself.
+    static void SetAutoQuality();
+    static bool autoQuality();  // chosen automatically (measuring or settled)
+    static RenderQuality QualityForCores(int cores);
+    static int UsableCores();
+    static constexpr float kAutoSampleSeconds = 3.f;
 
     // Writes the last frame as PNG. False with a reason when the path is bad or no frame exists.
     static bool SaveScreenshot(const std::string& path, std::string& error);
@@ -100,6 +123,7 @@ public:
     static bool drawsPixels();
 
     void Render() override;
+    void FrameEnd() override;
 };
 
 }  // namespace apex

@@ -44,7 +44,7 @@ TEST(Executable, HelpDocumentsEveryFlag) {
     Result r = RunGame("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* flag : {"--headless", "--profile", "--assets", "--seed", "--scene", "--script", "--frames",
-                             "--window", "--fullscreen", "--gles", "--autoplay", "--help"})
+                             "--window", "--fullscreen", "--gles", "--unpaced", "--autoplay", "--help"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -58,6 +58,7 @@ TEST(Executable, BadArgumentsAndScriptsExitWithCodeTwo) {
         {"--headless --window 10x10", "", "--window expects WxH of at least 320x240"},
         {"--headless --bogus", "", "unknown option \"--bogus\""},
         {"--headless --gles", "", "--gles chooses the window's OpenGL; it cannot be combined with --headless"},
+        {"--headless --unpaced", "", "--unpaced is for windowed runs"},
         {"--headless --scene Nowhere", "", "no scene named \"Nowhere\""},
         {"--headless --script -", "scene\nframes 2\nflip\n", "<stdin>:3: unknown command \"flip\""},
         {"--headless --script /nonexistent/script.txt", "", "cannot read script"},

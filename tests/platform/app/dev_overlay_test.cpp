@@ -40,6 +40,23 @@ TEST(DevOverlayText, F3TogglesTheOverlayLayer) {
     SceneManager::UnloadAll();
 }
 
+TEST(DevOverlayText, MedianAndP99FollowTheRecentFrames) {
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    SceneManager::Activate(std::make_unique<Scene>("Overlay"));
+    DevOverlay::Install();
+    for (int i = 0; i < 400; ++i) GameLoop::Step(1.f / 100);  // pushed out of the window below
+    for (int i = 0; i < 200; ++i) GameLoop::Step(1.f / 50);
+    for (int i = 0; i < 100; ++i) GameLoop::Step(1.f / 25);
+    EXPECT_NEAR(DevOverlay::medianMs(), 20.f, 0.01f);
+    EXPECT_NEAR(DevOverlay::p99Ms(), 40.f, 0.01f);
+    for (int i = 0; i < 297; ++i) GameLoop::Step(1.f / 100);
+    EXPECT_NEAR(DevOverlay::medianMs(), 10.f, 0.01f);
+    EXPECT_NEAR(DevOverlay::p99Ms(), 40.f, 0.01f) << "three slow frames of 300 are the 99th percentile";
+    DevOverlay::Uninstall();
+    SceneManager::UnloadAll();
+}
+
 TEST(DevOverlayText, GlyphsScaleAndAdvance) {
     Draw2D::Clear();
     DevOverlay::DrawText("A", {0, 100}, 1, Color::white());

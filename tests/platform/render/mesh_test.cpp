@@ -84,6 +84,23 @@ TEST(MeshShapes, ExtrudedConcaveProfileCapsCoverExactlyTheOutline) {
     EXPECT_NEAR(b.max.y, 3, 1e-5f);
 }
 
+TEST(MeshShapes, BoundsFollowEditsAfterTheyWereRead) {
+    auto m = MeshBuilder::Box({2, 2, 2});
+    EXPECT_EQ(m->bounds().max, (Vector3{1, 1, 1}));
+    m->positions[0] = {5, 0, 0};
+    m->MarkChanged();
+    EXPECT_EQ(m->bounds().max.x, 5.f) << "an edit marked as changed";
+    MeshBuilder::AddVertex(*m, {0, -7, 0}, Vector3::up(), {0, 0});
+    EXPECT_EQ(m->bounds().min.y, -7.f) << "a vertex added by a builder";
+    m->Append(*MeshBuilder::Box({1, 1, 1}), {0, 0, 9});
+    EXPECT_EQ(m->bounds().max.z, 9.5f) << "a mesh appended";
+    Mesh copy = *m;
+    copy.positions[1] = {0, 20, 0};
+    copy.MarkChanged();
+    EXPECT_EQ(copy.bounds().max.y, 20.f);
+    EXPECT_EQ(m->bounds().max.y, 1.f) << "the original keeps its own";
+}
+
 TEST(MeshShapes, BoxAndCylinderHaveTheirSize) {
     Bounds b = MeshBuilder::Box({2, 1, 4})->bounds();
     EXPECT_EQ(b.size(), (Vector3{2, 1, 4}));

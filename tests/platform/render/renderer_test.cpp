@@ -379,6 +379,73 @@ TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
     EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
 }
 
+TEST_F(HeadlessRender, CastersOutsideTheSunsShadowVolumeAreLeftOut) {
+    auto far = GameObject::Create("FarTower");
+    far->transform()->SetPosition({900, 0, 900});
+    auto* r = far->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Box({2, 40, 2});
+    RenderFrame f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras[0].shadow.casters.size(), 1u) << "only the box by the camera";
+    EXPECT_EQ(f.cameras[0].shadow.casters[0].mesh, box()->mesh.get());
+    far->transform()->SetPosition(box()->transform()->position() + Vector3{3, 0, 0});
+    EXPECT_EQ(Renderer::CollectFrame().cameras[0].shadow.casters.size(), 2u) << "moved beside it, it casts";
+}
+
+TEST_F(HeadlessRender, TheQualitySetsTheShadowMapAndItsFiltering) {
+    struct Case {
+        RenderQuality q;
+        int size, taps;
+    } cases[] = {{RenderQuality::High, 2048, 4}, {RenderQuality::Medium, 2048, 1}, {RenderQuality::Low, 1024, 1}};
+    for (const Case& c : cases) {
+        Renderer::SetQuality(c.q);
+        const ShadowView& sv = Renderer::CollectFrame().cameras[0].shadow;
+        EXPECT_EQ(sv.mapSize, c.size) << Renderer::QualityName(c.q);
+        EXPECT_EQ(sv.taps, c.taps) << Renderer::QualityName(c.q);
+    }
+    Renderer::SetQuality(RenderQuality::High);
+    struct Cores {
+        int cores;
+        RenderQuality q;
+    } byCores[] = {{1, RenderQuality::Low}, {2, RenderQuality::Low}, {4, RenderQuality::Medium}, {15, RenderQuality::High}};
+    for (const Cores& c : byCores) EXPECT_EQ(Renderer::QualityForCores(c.cores), c.q) << c.cores << " cores";
+}
+
+// A device that draws nothing but counts as a real one, so the automatic quality times it.
+class TimedDevice : public RenderDevice {
+public:
+    const char* Name() const override { return "timed"; }
+    void DrawFrame(const RenderFrame&) override {}
+    bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+};
+
+TEST(AutoQuality, StepsDownWhileTheFirstSecondsMissTheTargetThenHolds) {
+    GameLoop::Reset();
+    Renderer::Install(std::make_unique<TimedDevice>());
+    const float target = 1.f / static_cast<float>(Device::targetFrameRate());
+    auto run = [](float seconds, float dt) {
+        for (float t = 0; t < seconds; t += dt) GameLoop::Step(dt);
+    };
+    Renderer::SetAutoQuality();
+    const RenderQuality start = Renderer::QualityForCores(Renderer::UsableCores());
+    EXPECT_EQ(Renderer::quality(), start);
+    run(Renderer::kAutoSampleSeconds + 0.5f, target);  // on target: settles where it started
+    EXPECT_EQ(Renderer::quality(), start);
+    run(10.f, target * 2);
+    EXPECT_EQ(Renderer::quality(), start) << "settled: slow frames later change nothing";
+
+    Renderer::SetQuality(RenderQuality::High);
+    Renderer::SetAutoQuality();
+    run(2 * Renderer::kAutoSampleSeconds + 1.f, target * 2);  // twice too slow, round after round
+    EXPECT_EQ(Renderer::quality(), RenderQuality::Low);
+    EXPECT_TRUE(Renderer::autoQuality());
+    run(1.f, 1.f);  // a stall is not timed, and Low is as far as it goes
+    EXPECT_EQ(Renderer::quality(), RenderQuality::Low);
+    Renderer::SetQuality(RenderQuality::Medium);
+    EXPECT_FALSE(Renderer::autoQuality());
+    Renderer::SetQuality(RenderQuality::High);
+    Renderer::Uninstall();
+}
+
 }  // namespace
 }  // namespace apex
 
