@@ -156,8 +156,10 @@ def update(name):
     with open(path) as f:
         text = f.read()
     scene = json.loads(text)
-    builder = next(c for o in scene["objects"] for c in o.get("components", []) if c["type"] == "TrackBuilder")
-    sky = SKY.get(builder.get("style", "city"), [0.19, 0.30, 0.47, 1])
+    comps = [c for o in scene["objects"] for c in o.get("components", [])]
+    builder = next(c for c in comps if c["type"] == "TrackBuilder")
+    style = next((c.get("name") for c in comps if c["type"] == "TrackStyle"), builder.get("style", "city"))
+    sky = SKY.get(style, [0.19, 0.30, 0.47, 1])
     shots = builder.get("flyOverShots", 3)
     # The fly-over camera is the scene's first view, so the old overview camera goes.
     for old in NAMES + ["Main Camera"]:
