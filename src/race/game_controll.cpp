@@ -22,6 +22,7 @@
 #include "race/level.h"
 #include "race/race_camera.h"
 #include "race/race_hud.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
 #include "settings/set_manager.h"
 #include "ui/text_luanger_manager.h"
@@ -177,6 +178,7 @@ void GameControll::InitPlayer() {
     vc->maxspeed = vc->initialMaxSpeed;
     if (playerAICarControll) playerAICarControll->maximumSpeed = vc->maxspeed;
     vc->gasInput = 1;
+    vc->collisionHandler = OnPlayerCrash;
     fullTime = vc->initialFuel;
     BtnNOSFULL_Set();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
+#include "race/track_hazards.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
@@ -69,6 +70,7 @@ void TrackBuilder::Generate() {
     BuildShots(root);
     BuildTrackSurfaces(root, *spline_, look, {roadWidth, wallHeight, wallOffset, salt, layoutStarts.front()});
     DressTrackObjects(root, look, roadWidth, wallOffset);
+    AddTrackHazards(root);
     GameObject* sun = Child(root, "Sun", {}, Quaternion::Euler(look.sunEuler));
     auto* light = sun->AddComponent<Light>();
     light->color = look.sunColor;
