@@ -33,7 +33,10 @@
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
 #include "race/game_mgr.h"
+#include "platform/input/input.h"
+#include "race/input_system.h"
 #include "race/track_builder.h"
+#include "race/track_geometry.h"
 
 namespace {
 using namespace apex;
@@ -264,5 +267,70 @@ void BM_Fairness(benchmark::State& state) {
     state.counters["last_ep_top3_pct"] = lastRaces ? 100.0 * lastTop3 / lastRaces : 0;
 }
 BENCHMARK(BM_Fairness)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The player's car on the keyboard: the autopilot brings it to a bend, then Right or Left with
+// Space held through the bend (the sharp-turn brake) and released after it. Prints per bend
+// the entry speed, how long the car slid, the largest slide angle, the gauge gained in the
+// slide, the speed kept, and how soon after the release the slide was over.
+void BM_KeyboardDrift(benchmark::State& state) {
+    Boot();
+    Map* m = MapManager::Instance->mapList.front().get();
+    int bends = 0, spun = 0;
+    for (auto _ : state) {
+        for (int seed : {1, 2, 3}) {
+            GameMgr::autopilot = true;
+            Random::Seed(seed);
+            MapManager::Instance->currentMap = m;
+            SceneManager::LoadSceneNow(std::to_string(m->sceneId));
+            GameLoop::Step(1.f / 45.f);
+            GameLoop::Step(1.f / 45.f);
+            GameControll& gc = *GameMgr::Instance->gameControll;
+            gc.fullTime = 0;
+            VehicleController* vc = gc.playerCarControll;
+            const TrackSpline* spline = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>()->spline();
+            InputSystem::Instance->SwitchController(1);
+            const float dt = 1.f / 45.f;
+            // Drive on the autopilot until a proper bend is 30 m ahead at speed.
+            for (int guard = 0; guard < 45 * 120 && !gc.over; ++guard) {
+                GameLoop::Step(dt);
+                const float along = spline->Project(vc->transform()->position());
+                if (Time::time() < 8 || vc->CurrentSpeed < 90) continue;
+                if (std::abs(spline->At(along + 30).curvature) < 1.f / 80.f) continue;
+                const bool right = spline->At(along + 30).curvature > 0;
+                GameMgr::Instance->SetAutopilot(false);
+                const float entry = vc->CurrentSpeed, gauge0 = gc.fullTime;
+                const char* key = right ? "Right" : "Left";
+                Input::SetKey(key, true);
+                GameLoop::Step(dt);
+                GameLoop::Step(dt);
+                GameLoop::Step(dt);
+                Input::SetKey("Space", true);
+                float slid = 0, worst = 0, t = 0;
+                while (t < 2.2f && std::abs(spline->At(spline->Project(vc->transform()->position())).curvature) > 1.f / 200.f) {
+                    GameLoop::Step(dt);
+                    t += dt;
+                    if (vc->driftingNow) slid += dt;
+                    worst = std::max(worst, std::abs(vc->rearSlipAngle()));
+                }
+                Input::SetKey("Space", false);
+                Input::SetKey(key, false);
+                const float gained = gc.fullTime - gauge0, kept = vc->CurrentSpeed;
+                float settle = 0;
+                while (vc->driftingNow && settle < 3) GameLoop::Step(dt), settle += dt;
+                std::printf("seed %d: %s bend at %.0f km/h: slid %.1f s of %.1f, worst slide %.0f deg, gauge +%.1f of %.0f, out at %.0f km/h, slide over %.2f s after the release\n",
+                            seed, right ? "right" : "left", entry, slid, t, worst, gained, vc->initialFuel, kept, settle);
+                ++bends;
+                spun += worst > 75;
+                GameMgr::Instance->SetAutopilot(true);
+                for (int k = 0; k < 45 * 6; ++k) GameLoop::Step(dt);  // on to another bend
+                if (bends % 2 == 0) break;
+            }
+            GameMgr::autopilot = true;
+        }
+    }
+    state.counters["bends"] = bends;
+    state.counters["spun"] = spun;
+}
+BENCHMARK(BM_KeyboardDrift)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
