@@ -71,6 +71,7 @@ struct CarLog {
     int collisions = 0;
     bool flipped = false;
     float topSpeed = 0, brakeSum = 0, zoneTime = 0, steps = 0;
+    float wide = 0;  // seconds with the car's centre past the road edge
 };
 
 struct RaceLog {
@@ -129,6 +130,7 @@ RaceLog RunRace(Map* m, int seed) {
                 float lateral = 0;
                 spline->Project(c.ai->transform()->position(), &lateral);
                 if (std::abs(lateral) > halfRoad + 1.5f) c.offRoad += dt;
+                if (std::abs(lateral) > halfRoad) c.wide += dt;
             }
         }
         if (all) break;
@@ -156,8 +158,8 @@ void PrintTable(const char* title, const RaceLog& log) {
         if (c->finish >= 0) std::snprintf(t, sizeof t, "%d:%05.2f", static_cast<int>(c->finish) / 60, std::fmod(c->finish, 60.f));
         else std::snprintf(t, sizeof t, "DNF");
         if (std::getenv("DRIVE_DEBUG"))
-            std::printf("       top %.0f km/h, mean brake %.2f, in zones %.0f%%\n", c->topSpeed, c->brakeSum / std::max(1.f, c->steps),
-                        100 * c->zoneTime / std::max(1.f, c->steps));
+            std::printf("       top %.0f km/h, mean brake %.2f, in zones %.0f%%, past the road edge %.1f s\n", c->topSpeed,
+                        c->brakeSum / std::max(1.f, c->steps), 100 * c->zoneTime / std::max(1.f, c->steps), c->wide);
         std::printf("  %3d  %-14s  %-9s  %-8s %6d  %4d  %10.1f s  %6.1f s  %s\n", pos++, c->ai->racername.c_str(),
                     c->ai->carname.c_str(), t, c->ai->resets, c->collisions, c->longestStop, c->offRoad,
                     c->flipped ? "yes" : "no");
