@@ -4,8 +4,8 @@
 #include "core/player_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/render/mesh_renderer.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
@@ -290,12 +290,14 @@ TEST_F(RaceTrack, ThePlayersCrashSoundIsNotRestartedButEveryCrashCountsAndOppone
     struct Case {
         const char* tag;
         const char* clip;
-    } clips[] = {{"Mutou", "crash/wood"}, {"Tie", "crash/metal"}, {"AI", "crash/car"},
-                 {"Wall", "crash/car"}, {"LuZhang", "crash/roadblock"}, {"Untagged", nullptr}};
+    } clips[] = {{"Mutou", "crash/wood"}, {"Tie", "crash/metal"},         {"AI", "crash/car"},
+                 {"Wall", "crash/car"},   {"LuZhang", "crash/roadblock"}, {"Untagged", nullptr}};
     for (const Case& c : clips) {
         const char* got = CrashClipFor(c.tag);
-        if (c.clip) EXPECT_STREQ(got, c.clip) << c.tag;
-        else EXPECT_EQ(got, nullptr) << c.tag;
+        if (c.clip)
+            EXPECT_STREQ(got, c.clip) << c.tag;
+        else
+            EXPECT_EQ(got, nullptr) << c.tag;
     }
 }
 

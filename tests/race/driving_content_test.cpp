@@ -39,12 +39,12 @@ TEST_F(DrivingContent, EachMissingPartIsNamedWithItsSceneObjectAndField) {
     auto* path = Make("ShortPath")->AddComponent<AIWaypointsContainer>();
     path->waypoints.emplace_back(Make("OnlyPoint")->transform());
     Make("SlowZone")->AddComponent<AIBrakeZone>();  // no target speed, no volume
-    Make("Nitro", "NOS1");                           // a pickup without its volume
-    Make("Post")->AddComponent<TriggerZhangAi>();    // no body, no volume
+    Make("Nitro", "NOS1");                          // a pickup without its volume
+    Make("Post")->AddComponent<TriggerZhangAi>();   // no body, no volume
     GameObject* crate = Make("Crate");
     crate->AdoptChild(std::make_unique<GameObject>("Board"));  // a piece without a collider
     crate->AddComponent<exploder>();
-    Make("Swap")->AddComponent<swapToExploder>();    // no template
+    Make("Swap")->AddComponent<swapToExploder>();  // no template
     GameObject* notBreakable = Make("Plain");
     Make("Swap2")->AddComponent<swapToExploder>()->exploderObj = notBreakable;
 

@@ -61,7 +61,8 @@ TEST_F(EveryLayout, EightCarsFinishALapWithoutGettingStuckLeavingTheRoadOrFlippi
             },
             240);
         EXPECT_TRUE(finished) << where << ": not every car finished in 240 s";
-        for (AICarController* c : gc.cars) EXPECT_GT(c->transform()->up().y, 0.3f) << where << ": " << c->racername << " flipped";
+        for (AICarController* c : gc.cars)
+            EXPECT_GT(c->transform()->up().y, 0.3f) << where << ": " << c->racername << " flipped";
         m = saved;
         if (HasFatalFailure() || ::testing::Test::HasFailure()) break;
     }
