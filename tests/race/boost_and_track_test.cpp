@@ -105,6 +105,22 @@ TEST_F(RaceTrack, TheGaugeBoostLastsAsManySecondsAsTheGaugeHoldsAndItsButtonShow
     EXPECT_EQ(vc->engineTorque, vc->initialEngineTorque);
     EXPECT_LE(hud.fuel, 0.01f);
 
+    // A slide fills the gauge 3 a second, but not while a boost burns it.
+    gc.fullTime = 6;
+    vc->driftingNow = true;
+    gc.PlayerUseFull();
+    EXPECT_NEAR(gc.fullTime, 6 + 3 * Time::deltaTime(), 1e-4f);
+    gc.UseNosInGame();
+    for (int i = 0; i < 5; ++i) {
+        const float before = gc.fullTime;
+        vc->driftingNow = true;
+        gc.PlayerUseFull();
+        EXPECT_LT(gc.fullTime, before);
+    }
+    gc.fullTime = 0;
+    gc.PlayerUseFull();
+    EXPECT_FALSE(gc.useFull);
+
     gc.fullTime = vc->initialFuel - 1;
     gc.AddFull(5);
     EXPECT_EQ(gc.fullTime, vc->initialFuel);
@@ -299,6 +315,45 @@ TEST_F(RaceTrack, ThePlayersCrashSoundIsNotRestartedButEveryCrashCountsAndOppone
         else
             EXPECT_EQ(got, nullptr) << c.tag;
     }
+}
+
+TEST_F(RaceTrack, TheBarrierGlowFollowsOpponentsAndWallsAndTheHintVolumesFireOnceForThePlayer) {
+    GameObject* zone = SceneManager::FindPath("Track/StarZones/Star0");
+    ASSERT_NE(zone, nullptr);
+    auto* star = zone->GetComponent<TriggerStar>();
+    ASSERT_NE(star, nullptr);
+    EXPECT_FALSE(star->go->activeSelf());
+    struct Case {
+        const char* tag;
+        bool lights;
+    } cases[] = {{"AI", true}, {"Wall", true}, {"Player", false}, {"Road", false}, {"Untagged", false}};
+    for (const Case& c : cases) {
+        GameObject* g = GameObject::Create("Visitor");
+        g->tag = c.tag;
+        auto* box = g->AddComponent<BoxCollider>();
+        star->OnTriggerEnter(*box);
+        EXPECT_EQ(star->go->activeSelf(), c.lights) << c.tag;
+        star->OnTriggerExit(*box);
+        EXPECT_FALSE(star->go->activeSelf()) << c.tag;
+    }
+
+    GameObject* hints = GameObject::Create("Hints");
+    auto* brake = hints->AddComponent<TriggerBrake>();
+    auto* drift = hints->AddComponent<TriggerDift>();
+    int brakeHints = 0, driftHints = 0;
+    TriggerBrake::onHint = [&] { ++brakeHints; };
+    TriggerDift::onHint = [&] { ++driftHints; };
+    brake->OnTriggerEnter(*BodyOf(Opponent()));
+    drift->OnTriggerEnter(*BodyOf(Opponent()));
+    EXPECT_EQ(brakeHints + driftHints, 0);
+    for (int i = 0; i < 3; ++i) {
+        brake->OnTriggerEnter(*BodyOf(Race().playerAICarControll));
+        drift->OnTriggerEnter(*BodyOf(Race().playerAICarControll));
+    }
+    EXPECT_EQ(brakeHints, 1);
+    EXPECT_EQ(driftHints, 1);
+    TriggerBrake::onHint = nullptr;
+    TriggerDift::onHint = nullptr;
 }
 
 }  // namespace
