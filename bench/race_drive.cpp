@@ -306,6 +306,7 @@ void BM_KeyboardDrift(benchmark::State& state) {
                 if (std::abs(spline->At(along + 30).curvature) < 1.f / 80.f) continue;
                 const bool right = spline->At(along + 30).curvature > 0;
                 GameMgr::Instance->SetAutopilot(false);
+                gc.fullTime = 0;  // an empty gauge shows what one slide brings
                 const float entry = vc->CurrentSpeed, gauge0 = gc.fullTime;
                 const char* key = right ? "Right" : "Left";
                 Input::SetKey(key, true);
