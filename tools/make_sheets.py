@@ -145,6 +145,19 @@ DRIVERS = [
     ("Tom Becker", "汤姆·贝克尔"), ("Sara Nilsson", "萨拉·尼尔森"),
 ]
 
+# Texts of the sign-in, lucky wheel, reward offer and shop panels (ids 6000-6099), and the gift
+# titles of the shop in both languages (6100 + good id). The notices keep their English wording.
+REWARD_TEXTS = {
+    6000: ("+ {0} N2O", "氮气 +{0}"), 6001: ("+ {0} Coins", "金币 +{0}"), 6002: ("+ {0} Diamonds", "钻石 +{0}"),
+    6003: ("+ {0} Diamond", "钻石 +{0}"), 6004: ("no chance for today", "今天的免费次数已用完"),
+    6005: ("Got 1 Free Chance", "获得1次免费抽奖"),
+    **{6010 + d: (f"Day {d + 1}", f"第{d + 1}天") for d in range(7)},
+    6020: ("Claim", "领取"), 6021: ("Vortex", "旋风跑车"), 6022: ("Spin", "抽奖"), 6023: ("Shop", "商店"),
+    6024: ("Leaderboard", "排行榜"), 6026: ("No, thanks", "不用了"), 6028: ("Come back tomorrow", "明天再来领取"),
+    6029: ("All seven gifts claimed!", "七日礼包已全部领取！"), 6030: ("Get ×2", "领取×2"),
+}
+GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
+
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES = 1000, 2000, 3000, 4000, 5000
 
@@ -282,6 +295,8 @@ def main():
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
+    texts.update(REWARD_TEXTS)
+    texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
     write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])
