@@ -19,6 +19,8 @@ public:
     virtual void SetStartCameraPos() = 0;        // snap behind the car
     virtual void SetBoostView(int strength, float dt) { (void)strength, (void)dt; }  // 0: none
     virtual void EndBoost() {}
+    // The finished race: the camera cycles its viewpoints while the results show.
+    virtual void AutoChange() {}
 };
 
 // A plain chase view behind the player's car, with a bonnet view as its second mode. It moves
