@@ -230,7 +230,8 @@ def kit():
             banner("Lap3", WARM, TEXT, [-0.4, 0.0, 0.4]),
             banner("Finish", [0.05, 0.05, 0.07, 1], TEXT, check)]},
         {"name": "RaceCamera", "components": [{"type": "RaceFollowCamera"}]},
-        hud()]}
+        hud(),
+        {"name": "RaceScreens", "prefab": "RaceScreens"}]}  # pause and results (tools/make_race_screens.py)
 
 
 def main():
