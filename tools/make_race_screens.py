@@ -127,12 +127,12 @@ def primary(name, size, pos, key, kind="primary", active=True, font=HEADER, icon
 
 def toggle(name, pos, key):
     # White when chosen, grey when not: the pause panel tints the button itself.
-    b = button(name, (300, 110), pos, "primary", [words("Text", BODY + 2, ON_ACCENT, key, (280, 100))])
+    b = button(name, (240, 110), pos, "primary", [words("Text", BODY + 2, ON_ACCENT, key, (224, 100))])
     b["components"][1]["color"] = "#FFFFFF"
     return b
 
 
-def marker(name, parent_size=(300, 110)):
+def marker(name, parent_size=(240, 110)):
     return node(name, parent_size, (0, 0), [image("#05080F8C", "button", True, raycast=False)])
 
 
@@ -149,13 +149,13 @@ def slider(name, y, tag):
 # ------------------------------------------------------------------ pause panel
 def pause_view():
     settings = node("Settings", (780, 560), (300, -30), children=[
-        words("SteeringLabel", BODY, T["textDim"], 6202, (700, 60), (0, 250), LEFT),
-        toggle("btnGray", (-160, 180), 6203),
-        toggle("btnArrow", (170, 180), 6204),
-        words("CameraLabel", BODY, T["textDim"], "Camera", (700, 60), (0, 90), LEFT),
-        toggle("btnInCar", (-160, 20), 6205),
-        toggle("btnOutCar", (170, 20), 6206),
-        slider("musicSlider", -110, "Music"),
+        words("SteeringLabel", BODY, T["textDim"], 6202, (200, 70), (-270, 190), LEFT),
+        toggle("btnGray", (0, 190), 6203),
+        toggle("btnArrow", (260, 190), 6204),
+        words("CameraLabel", BODY, T["textDim"], "Camera", (200, 70), (-270, 50), LEFT),
+        toggle("btnInCar", (0, 50), 6205),
+        toggle("btnOutCar", (260, 50), 6206),
+        slider("musicSlider", -100, "Music"),
         slider("soundSlider", -220, "Sound"),
     ])
     # The markers start on the buttons not chosen by default (tilt, chase).
@@ -250,6 +250,7 @@ def over_view():
     R = ("OverView", "Root")
     S = R + ("imgSettlement", "Sheet")
     H = S + ("Header",)
+    B = R + ("imgSettlement", "Bottom")
     # The banner: a slide across the screen, then the stamp popping in with its words.
     slide_img = node("Slide", (1920, 150), (0, 0), [image("#FFFFFF", "rs_slide_win", raycast=False), {
         "type": "MoveAni", "enabled": False, "rct": ref(*R, "imgWinOrLose", "Slide"),
@@ -280,7 +281,7 @@ def over_view():
         number("txtTime", HEADER + 4, T["text"], (300, 80), (170, -10), value="00:00.00"),
     ] + stars)
     col_head = node("OrderHead", (900, 44), (-440, 200), [], [
-        words("Pos", SMALL, T["textDim"], 6215, (120, 44), (-400, 0)),
+        words("Pos", SMALL, T["textDim"], 6227, (120, 44), (-400, 0)),
         words("Driver", SMALL, T["textDim"], 6220, (330, 44), (-180, 0), LEFT),
         words("Car", SMALL, T["textDim"], 6221, (280, 44), (150, 0), LEFT),
         words("Time", SMALL, T["textDim"], 6216, (180, 44), (360, 0), RIGHT),
@@ -309,21 +310,22 @@ def over_view():
     sheet = panel("Sheet", (1800, 790), (0, 85), children=[
         header, node("Rule", (1740, 3), (0, 200 + 35), [image(T["panelEdge"], raycast=False)]),
         col_head, order, laps, best, prize])
-    settlement = stretch("imgSettlement", [image("#05080FA8", raycast=False)], [sheet], active=False)
     bar = node("Bottom", (1920, 150), (0, -540 + 54 + 75), [], [
         primary("btnGetFreeCoins", (460, 130), (-640, 0), "Free_nos", "warm", icon_sprite="nitro", active=False),
         primary("btnRunAgain", (400, 130), (220, 0), "Run_Again", "secondary", active=False),
         primary("btnContinue", (440, 140), (676, 0), "Continue", active=False),
     ])
+    # The bar sits in the sheet's layer, so the offer and the prompt copied there cover it.
+    settlement = stretch("imgSettlement", [image("#05080FA8", raycast=False)], [sheet, bar], active=False)
     nxt = primary("btnNext", (420, 140), (676, -540 + 54 + 75), "NEXT", active=False)
     rate = rate_prompt()
     templates = node("Templates", (0, 0), (0, 0), [], [rank_row(), lap_row(), rate], active=False)
-    root = stretch("Root", [], [banner_group, settlement, bar, nxt], active=False)
+    root = stretch("Root", [], [banner_group, settlement, nxt], active=False)
     fields = {
         "type": "OverView", "UIRoot": ref(*R), "messageWindow": ref("MessageWindow"),
         "Rate": ref("OverView", "Templates", "Rate"), "Reward": "#RewardPanel", "Prize": ref(*S, "Prize"),
-        "btnRunAgain": ref(*R, "Bottom", "btnRunAgain"), "btnGetFreeCoins": ref(*R, "Bottom", "btnGetFreeCoins"),
-        "btnContinue": ref(*R, "Bottom", "btnContinue"), "btnNext": ref(*R, "btnNext"),
+        "btnRunAgain": ref(*B, "btnRunAgain"), "btnGetFreeCoins": ref(*B, "btnGetFreeCoins"),
+        "btnContinue": ref(*B, "btnContinue"), "btnNext": ref(*R, "btnNext"),
         "txtRank": ref(*H, "txtRank"), "txtTime": ref(*H, "txtTime"), "txtFirstPass": ref(*H, "txtFirstPass"),
         "txtToatl": ref(*S, "overLapInfoPos", "txtToatl"), "txtRecord": ref(*S, "Best", "txtRecord"),
         "txtBestTime": ref(*S, "Best", "txtRecord", "txtBestTime"), "txttime": ref(*S, "Best", "txtRecord", "txttime"),
@@ -334,7 +336,7 @@ def over_view():
         "txtForStar": ref(*S, "Prize", "StarRow", "txtForStar"),
         "txtWinOrLose": ref(*R, "imgWinOrLose", "Pop", "txtWinOrLose"), "noReward": ref(*S, "Prize", "NoReward"),
         "imgWinOrLose": ref(*R, "imgWinOrLose"), "imgSettlement": ref(*R, "imgSettlement"),
-        "imgRank": ref(*H, "imgRank"), "bottom": ref(*R, "Bottom"),
+        "imgRank": ref(*H, "imgRank"), "bottom": ref(*B),
         "stars": [ref(*H, f"Star{k}") for k in range(3)],
         "CarsInfoOver": ref("OverView", "Templates", "CarsInfoOver"), "CarsInfoOverPos": ref(*S, "CarsInfoOverPos"),
         "overLapInfo": ref("OverView", "Templates", "overLapInfo"), "overLapInfoPos": ref(*S, "overLapInfoPos"),

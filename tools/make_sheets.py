@@ -170,10 +170,10 @@ RACE_TEXTS = {
     6216: ("Time", "用时"), 6217: ("Best time", "最佳成绩"), 6218: ("Rewards", "奖励"), 6219: ("Total", "总计"),
     6220: ("Driver", "车手"), 6221: ("Car", "赛车"), 6222: ("+3", "+3"), 6223: ("vs best", "与最佳相比"),
     6224: ("No reward this time. Try again!", "本次没有奖励，再试一次吧！"), 6225: ("Rate", "评分"),
-    6226: ("Later", "以后再说"),
+    6226: ("Later", "以后再说"), 6227: ("No.", "名次"),
 }
 # Rows of the static text sheet rewritten here: the star prize caption takes the star count.
-STATIC_TEXT_FIXES = {94: ("For {0} stars", "{0}星奖励")}
+STATIC_TEXT_FIXES = {94: ("{0}-star prize", "{0}星奖励")}
 
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES = 1000, 2000, 3000, 4000, 5000

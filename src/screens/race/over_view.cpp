@@ -182,6 +182,7 @@ Routine OverView::ShowOverPanel(OverArgs oa) {
 
 void OverView::ShowSuccess(bool b) {
     SetText(txtWinOrLose, RaceScreenText::Get(b ? RaceScreenText::Won : RaceScreenText::Lost));
+    if (Text* t = txtWinOrLose.get()) t->color = b ? Color(0.055f, 0.078f, 0.125f, 1) : Color::white();
     auto sprite = [&](size_t i) { return i < successorfail.size() ? successorfail[i] : nullptr; };
     if (SettleAni* s = settleAni.get()) {
         if (Image* i = s->img.get()) i->sprite = sprite(b ? 0 : 1);
@@ -473,6 +474,8 @@ void OverView::OnBtnContinueClick() {
         return;
     }
     offer_ = panel;
+    // The offer is the only way on from here: it pays and leaves through its own two buttons.
+    SetActive(bottom, false);
     panel->Init(
         RewardPanelInPanel::OverPanel, RewardType::Coins, AllRecond(),
         [self] {
