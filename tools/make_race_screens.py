@@ -273,7 +273,8 @@ def over_view():
         "scaleAc": [[0, 1.8, 0, 0], [1, 1, 0, 0]], "alphaAc": [[0, 0, 0, 0], [0.5, 1, 0, 0], [1, 1, 0, 0]]}])
     header = node("Header", (1740, 170), (0, 300), [], [
         words("Title", TITLE, T["text"], "Result", (420, 90), (-660, 30), LEFT),
-        words("txtFirstPass", BODY + 2, T["warm"], "First_Pass", (420, 56), (-660, -42), LEFT),
+        # Its words are the screen's: the first-pass caption, "Pass" or "Fail".
+        number("txtFirstPass", BODY + 2, T["warm"], (420, 56), (-660, -42), LEFT, value=""),
         medal,
         words("PosLabel", SMALL, T["textDim"], 6215, (200, 40), (-140, 50)),
         number("txtRank", TITLE + 24, T["gold"], (200, 110), (-140, -10), value="1"),

@@ -305,6 +305,7 @@ void OverView::ShowSomeThing() {
         SetActive(btnContinue, false);
         if (oa.fristPassAward != 0) {
             SetActive(txtFirstPass, true);
+            SetText(txtFirstPass, RaceScreenText::Tag(TextTag::First_Pass));
         } else if (Text* fp = txtFirstPass.get()) {
             // No first-pass prize: "Pass", and the rows below close up into its place.
             fp->gameObject()->SetActive(true);
