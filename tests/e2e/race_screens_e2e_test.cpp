@@ -25,7 +25,8 @@ std::string FastVideo(const std::string& notices) {
            notices + "\"}}";
 }
 // A video that may be skipped after a second and ends after five.
-constexpr const char* kLongVideo = R"({"advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 5, "skipAfterSeconds": 1}})";
+constexpr const char* kLongVideo =
+    R"({"advert": {"loadDelaySeconds": [0, 0], "videoSeconds": 5, "skipAfterSeconds": 1}})";
 
 constexpr int kStartCoins = 3000;
 // Level 0 with seed 2: the autopilot finishes third (one star); seed 3: fourth (no star).
@@ -41,10 +42,10 @@ const std::string kPause = "RaceKit/RaceScreens/PauseView/Root/";
 class RaceScreensE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile = (std::filesystem::temp_directory_path() /
-                   ("apex_race_screens_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
+        profile =
+            (std::filesystem::temp_directory_path() / ("apex_race_screens_" + std::to_string(::getpid()) + "_" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
         Fresh(kNoVideo);
     }
     void TearDown() override { std::filesystem::remove_all(profile); }
@@ -95,7 +96,8 @@ TEST_F(RaceScreensE2E, AWonRacePaysItsTotalOnceOrTwiceWhateverTheOrderOfTapsAndN
         {"no video: Continue", kNoVideo, "tap */btnContinue\n" + leave, "Garage", 1},
         {"no video: Run Again", kNoVideo, "tap */btnRunAgain\nframes 3\nscene\n", "2", 1},
         {"offer cancelled", kFastVideo, "tap */btnContinue\nwait 1.6\n" + cancel + leave, "Garage", 1},
-        {"get, reward then close", kFastVideo, "tap */btnContinue\n" + get + "frames 20\n" + close + leave, "Garage", 2},
+        {"get, reward then close", kFastVideo, "tap */btnContinue\n" + get + "frames 20\n" + close + leave, "Garage",
+         2},
         {"get, the video closes without a reward notice", FastVideo("close_only"),
          "tap */btnContinue\n" + get + "frames 20\n" + close + leave, "Garage", 2},
         {"get, two reward notices", FastVideo("reward_twice"),
@@ -129,9 +131,11 @@ TEST_F(RaceScreensE2E, ALostRacePaysNothingByAnyWayOut) {
         for (const char* way : {"btnContinue", "btnRunAgain"}) {
             SCOPED_TRACE(std::string(way) + (sdk == kNoVideo ? ", no video" : ", a video ready"));
             Fresh(sdk);
-            auto r = Play(kLoss, Start(sdk) + "await */imgWinOrLose 400\nrace\nawait */btnNext 5\n"
-                                 "tap */btnNext\nawait */btnContinue 5\nprint */txtFirstPass\nprint */NoReward\n"
-                                 "tap */" + std::string(way) + "\nframes 5\nscene\n");
+            auto r = Play(kLoss, Start(sdk) +
+                                     "await */imgWinOrLose 400\nrace\nawait */btnNext 5\n"
+                                     "tap */btnNext\nawait */btnContinue 5\nprint */txtFirstPass\nprint */NoReward\n"
+                                     "tap */" +
+                                     std::string(way) + "\nframes 5\nscene\n");
             ASSERT_EQ(r.code, 0) << r.output;
             ASSERT_TRUE(Has(r, "star=0")) << r.output;
             EXPECT_TRUE(Has(r, "text=\"失败\"")) << r.output;  // "Fail"
@@ -144,23 +148,27 @@ TEST_F(RaceScreensE2E, ALostRacePaysNothingByAnyWayOut) {
 }
 
 TEST_F(RaceScreensE2E, PauseFreezesTheRaceAndResumesAfterARealTimeCountdown) {
-    auto r = Play(kWin, "frames 1\nwait 4\nracescreen pause\nrace\nframes 45\nrace\nprint " + kPause + "imgPause\n"
-                        "tap */btnResume\nprint " + kPause + "imgPause\nframes 30\nracescreen state\nrace\n"
-                        "frames 30\nracescreen state\nframes 20\nrace\n");
+    auto r = Play(kWin, "frames 1\nwait 4\nracescreen pause\nrace\nframes 45\nrace\nprint " + kPause +
+                            "imgPause\n"
+                            "tap */btnResume\nprint " +
+                            kPause +
+                            "imgPause\nframes 30\nracescreen state\nrace\n"
+                            "frames 30\nracescreen state\nframes 20\nrace\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const auto times = RaceTimes(r.output);
     ASSERT_EQ(times.size(), 4u) << r.output;
     EXPECT_EQ(times[0], times[1]) << "a second of paused frames moves no race time";
     EXPECT_EQ(times[1], times[2]) << "nor does the countdown";
     EXPECT_GT(std::stof(times[3]), std::stof(times[2])) << r.output;
-    EXPECT_TRUE(Has(r, "active=1\nactive=0\n")) << r.output;  // the page closes as the countdown starts
+    EXPECT_TRUE(Has(r, "active=1\nactive=0\n")) << r.output;    // the page closes as the countdown starts
     EXPECT_TRUE(Has(r, "timescale=0 counting=1")) << r.output;  // two thirds of a second in
     EXPECT_TRUE(Has(r, "timescale=1 counting=0")) << r.output;  // past the "1"
 }
 
 TEST_F(RaceScreensE2E, RestartAndLeaveResetTheTimeScaleAndLoadTheirScenes) {
-    auto restart = Play(kWin, "frames 1\nwait 4\nracescreen pause\ntap */btnRestart\nframes 3\nscene\n"
-                              "racescreen state\nrace\n");
+    auto restart = Play(kWin,
+                        "frames 1\nwait 4\nracescreen pause\ntap */btnRestart\nframes 3\nscene\n"
+                        "racescreen state\nrace\n");
     ASSERT_EQ(restart.code, 0) << restart.output;
     EXPECT_TRUE(Has(restart, "CorvaneLoadSceneReady:2")) << restart.output;
     EXPECT_TRUE(Has(restart, "CorvaneLoadSceneEnter:2")) << restart.output;
@@ -181,10 +189,13 @@ TEST_F(RaceScreensE2E, FreeNitroOffersNeedAVideoAndTheOutOfNitroPageStaysOpen) {
     EXPECT_TRUE(Has(none, "active=0")) << none.output;
 
     Fresh(kFastVideo);
-    auto r = Play(kWin, "frames 1\nads has\nads settle\nwait 2\nracescreen nonos\nprint " + kPause + "imgNos\n"
-                        "tap */btnGetFreeNos\nframes 20\ntap AdVideo/btnClose\nads settle\nprint " + kPause + "imgNos\n"
-                        "print RaceKit/RaceHUD/GameView/Root/btnFullG/txtNos\nprefs STR_NOS\n"
-                        "tap */btnNosResume\nframes 60\nracescreen pause\nprint */btnGetFreeNosP\n");
+    auto r = Play(kWin, "frames 1\nads has\nads settle\nwait 2\nracescreen nonos\nprint " + kPause +
+                            "imgNos\n"
+                            "tap */btnGetFreeNos\nframes 20\ntap AdVideo/btnClose\nads settle\nprint " +
+                            kPause +
+                            "imgNos\n"
+                            "print RaceKit/RaceHUD/GameView/Root/btnFullG/txtNos\nprefs STR_NOS\n"
+                            "tap */btnNosResume\nframes 60\nracescreen pause\nprint */btnGetFreeNosP\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "active=1\n")) << r.output;
     EXPECT_TRUE(Has(r, "text=\"8\"")) << "the HUD's stock, as a bare number: " << r.output;

@@ -7,6 +7,7 @@
 #include "audio/sound_manager.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
+#include "core/prefs_store.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -15,7 +16,6 @@
 #include "race/race_camera.h"
 #include "race/race_env.h"  // tests/race
 #include "rewards/reward_panel.h"
-#include "core/prefs_store.h"
 #include "screens/race/game_view.h"
 #include "screens/race/over_view.h"
 #include "screens/race/pause_view.h"
@@ -35,7 +35,9 @@ protected:
     }
     static bool Active(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
     template <class T>
-    static bool Active(const Ref<T>& c) { return c && c->gameObject()->activeInHierarchy(); }
+    static bool Active(const Ref<T>& c) {
+        return c && c->gameObject()->activeInHierarchy();
+    }
     AudioSource* Music() { return SoundManager::Instance->musicAudioCSource.get(); }
     AudioSource* Engine() { return Race().playerCarControll->engineSound->GetComponent<AudioSource>(); }
     int Coins() { return PlayerManager::Instance->Coins(); }
@@ -45,7 +47,8 @@ protected:
     static OverArgs Record(int laps = 2, int rank = 3, int stars = 1) {
         std::vector<OverRankInfoArgs> rows;
         for (int r = 1; r <= 4; ++r)
-            rows.emplace_back(r, r == rank ? "You" : "Rival" + std::to_string(r), CarLevel::B, "Comet", 60.f + r, r == rank, laps);
+            rows.emplace_back(r, r == rank ? "You" : "Rival" + std::to_string(r), CarLevel::B, "Comet", 60.f + r,
+                              r == rank, laps);
         std::vector<LapdateArgs> lapRows;
         for (int l = 1; l <= laps; ++l) lapRows.emplace_back(l, 30.f + l, l, 0);
         OverArgs oa(rows, lapRows, stars, 0, false, 0, rank, 1);
@@ -122,8 +125,10 @@ TEST_F(RaceScreens, SlidersAreSavedOnlyWhenThePageIsLeft) {
         Frames(5);
         EXPECT_FLOAT_EQ(sm.MusicVolume(), way == 0 ? music : 0.2f);
         EXPECT_FLOAT_EQ(sm.SoundVolume(), way == 0 ? sound : 0.3f);
-        if (way == 0) pause->OnBtnResumeClick();
-        else pause->OnBtnLoadScen(false);
+        if (way == 0)
+            pause->OnBtnResumeClick();
+        else
+            pause->OnBtnLoadScen(false);
         EXPECT_FLOAT_EQ(sm.MusicVolume(), 0.2f);
         EXPECT_FLOAT_EQ(sm.SoundVolume(), 0.3f + 0.1f * static_cast<float>(way));
         EXPECT_FLOAT_EQ(PrefsStore::GetFloat(Set::kSoundVolume, -1), 0.3f + 0.1f * static_cast<float>(way));
@@ -314,6 +319,10 @@ TEST_F(RaceScreens, ALostRaceNeverPaysAnEarlierTotal) {
     over->OnBtnRunAgainClick();
     EXPECT_EQ(Coins(), before);
     EXPECT_EQ(over->offer(), nullptr) << "no doubling offer after a loss";
+    // Continue won: the garage opens on the level selection.
+    Frames(3);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Garage");
+    EXPECT_EQ(GameMgr::bp, BackPanel::Map);
 }
 
 }  // namespace

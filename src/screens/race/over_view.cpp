@@ -30,8 +30,10 @@ void SetActive(GameObject* g, bool on) {
 template <class T>
 void SetActive(const Ref<T>& r, bool on) {
     if (T* p = r.get()) {
-        if constexpr (std::is_same_v<T, GameObject>) p->SetActive(on);
-        else p->gameObject()->SetActive(on);
+        if constexpr (std::is_same_v<T, GameObject>)
+            p->SetActive(on);
+        else
+            p->gameObject()->SetActive(on);
     }
 }
 GameObject* RowOf(const Ref<Text>& t) {
@@ -259,18 +261,24 @@ void OverView::ShowSomeThing() {
             const float y = -p * static_cast<float>(i);
             auto* rt = copy->GetComponent<RectTransform>();
             rt->SetLocalPosition({-480, y, 0});
-            if (ui) ui->TransfromPosition(rt, {-480, y, 0}, {0, y, 0}, 0.3f, static_cast<float>(i) * 0.2f);
-            else rt->SetLocalPosition({0, y, 0});
+            if (ui)
+                ui->TransfromPosition(rt, {-480, y, 0}, {0, y, 0}, 0.3f, static_cast<float>(i) * 0.2f);
+            else
+                rt->SetLocalPosition({0, y, 0});
         }
     }
     if (playerTime.empty()) playerTime = Help::FormatSeconds(0);
     const float t = 0.3f + static_cast<float>(oa.carsArgs.size()) * 0.2f;
-    if (ui) ui->ShowOrHideObject(overLapInfoPos ? overLapInfoPos->gameObject() : nullptr, t, true);
-    else SetActive(overLapInfoPos, true);
+    if (ui)
+        ui->ShowOrHideObject(overLapInfoPos ? overLapInfoPos->gameObject() : nullptr, t, true);
+    else
+        SetActive(overLapInfoPos, true);
     if (RectTransform* b = bottom.get()) {
         b->SetLocalPosition(form);
-        if (ui) ui->TransfromPosition(b, form, to, 0.3f, t + 0.2f);
-        else b->SetLocalPosition(to);
+        if (ui)
+            ui->TransfromPosition(b, form, to, 0.3f, t + 0.2f);
+        else
+            b->SetLocalPosition(to);
         SoundLater(MusicName::click, t + 0.2f);
     }
 
@@ -455,7 +463,8 @@ bool OverView::TakeExit() {
 
 void OverView::Credit(int64_t coins) {
     if (coins <= 0) return;
-    if (PlayerManager* pm = PlayerManager::Instance) pm->AddCoins(static_cast<int>(std::min<int64_t>(coins, INT32_MAX)));
+    if (PlayerManager* pm = PlayerManager::Instance)
+        pm->AddCoins(static_cast<int>(std::min<int64_t>(coins, INT32_MAX)));
     Log::Info("OverView: ", coins, " coins paid");
 }
 
@@ -492,7 +501,8 @@ void OverView::GetDoubleReward() {
     const int64_t coins = 2LL * AllRecond();
     Credit(coins);
     if (MessageWindow* w = MessageWindow::Instance)
-        w->ShowMessageTusi(RaceScreenText::Tag(TextTag::Get) + std::to_string(coins) + RaceScreenText::Tag(TextTag::Coin));
+        w->ShowMessageTusi(RaceScreenText::Tag(TextTag::Get) + std::to_string(coins) +
+                           RaceScreenText::Tag(TextTag::Coin));
     StartRoutine(Load(1));
 }
 
@@ -526,8 +536,10 @@ void OverView::OnBtnGetFreeCoinsClick() {
 }
 
 void OverView::SoundLater(const char* clip, float delay) {
-    if (delay <= 0) UISound::Play(clip);
-    else StartRoutine(SoundAfter(clip, delay));
+    if (delay <= 0)
+        UISound::Play(clip);
+    else
+        StartRoutine(SoundAfter(clip, delay));
 }
 
 Routine OverView::SoundAfter(const char* clip, float delay) {

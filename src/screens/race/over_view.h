@@ -26,7 +26,7 @@ class OverRankInfo : public Component {
 public:
     Ref<Image> img, carrate;
     Ref<Text> rank, playername, carname, time;
-    Ref<Text> carrateText;  // the class letters over the badge (optional)
+    Ref<Text> carrateText;                    // the class letters over the badge (optional)
     std::vector<std::shared_ptr<Sprite>> sp;  // by CarLevel, C .. SSS
     Color playerColor{1, 0.788f, 0.2f, 1};
 
@@ -52,8 +52,8 @@ public:
     Ref<Button> btnRunAgain, btnGetFreeCoins, btnContinue, btnNext;
     Ref<Text> txtRank, txtTime, txtFirstPass, txtToatl, txtRecord, txtBestTime, txttime, txtAllRecond;
     Ref<Text> txtFirstPassPrize, txtStarPrize, txtRecondPrize, txtForStar;
-    Ref<Text> txtWinOrLose;     // the banner's words
-    Ref<GameObject> noReward;   // the prize block's line after a loss (optional)
+    Ref<Text> txtWinOrLose;    // the banner's words
+    Ref<GameObject> noReward;  // the prize block's line after a loss (optional)
     Ref<Image> imgWinOrLose, imgSettlement, imgRank;
     Ref<RectTransform> bottom;
     std::vector<Ref<Image>> stars;

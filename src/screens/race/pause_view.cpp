@@ -82,7 +82,8 @@ void PauseView::OnCreate() {
     // Narrower than 16:9 keeps the full width in view, wider keeps the full height.
     for (GameObject* g = gameObject(); g; g = g->parent())
         if (auto* canvas = g->GetComponent<Canvas>()) {
-            const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+            const float aspect =
+                static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
             canvas->matchWidthOrHeight = aspect < 1.7777778f ? 0.f : 1.f;
             break;
         }
@@ -99,8 +100,10 @@ void PauseView::OnDestroy() {
 }
 
 void PauseView::Freeze() {
-    if (GameMgr::Instance) GameMgr::Instance->GamePause(false);
-    else Time::SetTimeScale(0);
+    if (GameMgr::Instance)
+        GameMgr::Instance->GamePause(false);
+    else
+        Time::SetTimeScale(0);
 }
 
 // A page opened during the countdown wins: the countdown must not thaw the race under it.
@@ -168,11 +171,15 @@ void PauseView::OnBtnResumeClick() {
         p->counting_ = false;
         p->HidePanel();
         if (GameView* hud = PanelBase<GameView>::Instance) hud->ShowPanel();
-        if (GameMgr::Instance) GameMgr::Instance->GamePause(true);
-        else Time::SetTimeScale(1);
+        if (GameMgr::Instance)
+            GameMgr::Instance->GamePause(true);
+        else
+            Time::SetTimeScale(1);
     };
-    if (PauseAni* a = pauseAni.get()) a->Show(thaw);
-    else thaw();
+    if (PauseAni* a = pauseAni.get())
+        a->Show(thaw);
+    else
+        thaw();
     SaveSliders();
     UISound::Play(MusicName::confirm);
 }
@@ -219,13 +226,17 @@ void PauseView::Mark(Button* chosen, Button* other, GameObject* marker) {
 }
 
 void PauseView::UpdateImageControll(int i) {
-    if (i == 1) Mark(btnArrow.get(), btnGray.get(), imgNoSet0.get());
-    else if (i == 0) Mark(btnGray.get(), btnArrow.get(), imgNoSet0.get());
+    if (i == 1)
+        Mark(btnArrow.get(), btnGray.get(), imgNoSet0.get());
+    else if (i == 0)
+        Mark(btnGray.get(), btnArrow.get(), imgNoSet0.get());
 }
 
 void PauseView::UpdateCamera(int i) {
-    if (i == 1) Mark(btnOutCar.get(), btnInCar.get(), imgNoSet1.get());
-    else if (i == 0) Mark(btnInCar.get(), btnOutCar.get(), imgNoSet1.get());
+    if (i == 1)
+        Mark(btnOutCar.get(), btnInCar.get(), imgNoSet1.get());
+    else if (i == 0)
+        Mark(btnInCar.get(), btnOutCar.get(), imgNoSet1.get());
 }
 
 void PauseView::OnBtnCameraChange(int c) {

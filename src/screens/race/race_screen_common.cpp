@@ -1,9 +1,10 @@
+#include "screens/race/race_screen_common.h"
+
 #include "core/player_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "race/race_hud.h"
-#include "screens/race/race_screen_common.h"
 #include "ui/message_window.h"
 
 namespace apex {

@@ -9,12 +9,12 @@ namespace apex {
 
 struct RaceScreenText {
     static constexpr int OutOfNitro = 6200;
-    static constexpr int LapRow = 6207;      // "Lap{0}"
-    static constexpr int LapCounts = 6208;   // "N2O used {0},Crash {1}"
-    static constexpr int TotalLine = 6209;   // "Total   {0}"
+    static constexpr int LapRow = 6207;     // "Lap{0}"
+    static constexpr int LapCounts = 6208;  // "N2O used {0},Crash {1}"
+    static constexpr int TotalLine = 6209;  // "Total   {0}"
     static constexpr int Pass = 6210;
     static constexpr int Fail = 6211;
-    static constexpr int GotNos = 6212;      // "Get 3 Nos"
+    static constexpr int GotNos = 6212;  // "Get 3 Nos"
     static constexpr int Won = 6213;
     static constexpr int Lost = 6214;
 
