@@ -171,12 +171,12 @@ def pause_view():
         words("Title", TITLE, T["text"], "pause", (1000, 100), (0, 350)),
         node("Rule", (1440, 4), (0, 290), [image(T["panelEdge"], raycast=False)]),
         actions, settings])
-    nos = panel("imgNos", (1080, 700), (0, 0), active=False, children=[
-        icon("Icon", "nitro", 200, (0, 200)),
-        words("Title", TITLE, T["warm"], 6200, (1000, 100), (0, 60)),
-        words("Sub", BODY, T["textDim"], 6201, (980, 70), (0, -30)),
-        primary("btnGetFreeNos", (520, 140), (0, -160), "Free_nos", "warm", icon_sprite="nitro"),
-        primary("btnNosResume", (420, 110), (0, -290), "Resume", "secondary", font=BODY + 4),
+    nos = panel("imgNos", (1080, 760), (0, 0), active=False, children=[
+        icon("Icon", "nitro", 200, (0, 230)),
+        words("Title", TITLE, T["warm"], 6200, (1000, 100), (0, 90)),
+        words("Sub", BODY, T["textDim"], 6201, (980, 70), (0, 0)),
+        primary("btnGetFreeNos", (520, 140), (0, -120), "Free_nos", "warm", icon_sprite="nitro"),
+        primary("btnNosResume", (420, 110), (0, -275), "Resume", "secondary", font=BODY + 4),
     ])
     count = node("Countdown", (360, 360), (0, 40), [
         image("#FFFFFF", "rs_count_3", raycast=False),
