@@ -1,6 +1,7 @@
 #include "screens/race/over_view.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "ads/app_manager.h"
 #include "audio/music_name.h"
@@ -422,7 +423,10 @@ void OverView::ShowRateIfDue() {
     copy->transform()->SetLocalPosition({1, 1, 1});
     copy->transform()->SetLocalScale(Vector3::one());
     copy->SetActive(true);
-    // The prompt's own buttons: rate opens the store page; both close it.
+    // A prompt with its own component binds its buttons itself; a plain one is bound here:
+    // rate opens the store page, and both close it.
+    for (auto& c : copy->components())
+        if (std::string_view(c->TypeName()) == "RatePanel") return;
     Ref<GameObject> self(copy);
     if (GameObject* b = copy->Find("Panel/btnRate"))
         if (auto* btn = b->GetComponent<Button>())
