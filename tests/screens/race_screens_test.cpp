@@ -113,6 +113,28 @@ TEST_F(RaceScreens, APageOpenedDuringTheCountdownKeepsTheRaceFrozen) {
     EXPECT_TRUE(Active(pause->imgNos));
 }
 
+TEST_F(RaceScreens, BackPausesARunningRaceAndResumesFromEitherPage) {
+    Frames(10);
+    EXPECT_TRUE(pause->OnBack());
+    EXPECT_TRUE(Active(pause->imgPause));
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    pause->PauseRunningRace();  // the app leaving while paused changes nothing
+    EXPECT_TRUE(Active(pause->imgPause));
+    EXPECT_TRUE(pause->OnBack());
+    EXPECT_TRUE(pause->counting());
+    EXPECT_FALSE(pause->OnBack()) << "nothing to do while the countdown runs";
+    Frames(50);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    pause->ShowGetNos();
+    EXPECT_TRUE(pause->OnBack());
+    Frames(50);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    Race().GameOver();
+    EXPECT_FALSE(pause->OnBack()) << "a finished race has no pause";
+    pause->PauseRunningRace();
+    EXPECT_FALSE(Active(pause->imgPause));
+}
+
 TEST_F(RaceScreens, SlidersAreSavedOnlyWhenThePageIsLeft) {
     SetManager& sm = *SetManager::Instance;
     const float music = sm.MusicVolume(), sound = sm.SoundVolume();

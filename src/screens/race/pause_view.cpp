@@ -129,6 +129,30 @@ void PauseView::ShowPanel() {
     if (Button* b = btnGetFreeNosP.get()) b->gameObject()->SetActive(AppManager::HasRewardVideo());
 }
 
+void PauseView::PauseRunningRace() {
+    GameMgr* mgr = GameMgr::Instance;
+    GameControll* gc = mgr ? mgr->gameControll.get() : nullptr;
+    GameView* hud = PanelBase<GameView>::Instance;
+    const bool open = UIRoot && UIRoot->activeSelf();
+    if (leaving_ || open || !gc || !gc->start || gc->over || !hud) return;
+    hud->OnBtnPauseClick();
+}
+
+bool PauseView::OnBack() {
+    const bool open = UIRoot && UIRoot->activeSelf();
+    const bool page = (imgPause && imgPause->activeSelf()) || (imgNos && imgNos->activeSelf());
+    if (open && page && !counting_) {
+        OnBtnResumeClick();
+        return true;
+    }
+    if (open) return false;
+    GameMgr* mgr = GameMgr::Instance;
+    GameControll* gc = mgr ? mgr->gameControll.get() : nullptr;
+    if (!gc || !gc->start || gc->over) return false;
+    PauseRunningRace();
+    return true;
+}
+
 void PauseView::ShowGetNos() {
     if (leaving_) return;
     StopCountdown();

@@ -39,6 +39,12 @@ public:
     void OnBtnGetFreeNosClick();
     void OnBtnGetFreeNosPClick();
 
+    // Outside reasons to pause (the app going to the background): a running race pauses as if
+    // its pause button was pressed; anything else is left alone.
+    void PauseRunningRace();
+    // The back key: resumes from either page, pauses a running race; false when it did nothing.
+    bool OnBack();
+
     // Resuming: both pages hidden, the countdown running, the race still frozen.
     bool counting() const { return counting_; }
 
