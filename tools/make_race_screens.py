@@ -127,36 +127,39 @@ def primary(name, size, pos, key, kind="primary", active=True, font=HEADER, icon
 
 def toggle(name, pos, key):
     # White when chosen, grey when not: the pause panel tints the button itself.
-    b = button(name, (240, 110), pos, "primary", [words("Text", BODY + 2, ON_ACCENT, key, (224, 100))])
+    b = button(name, (240, 120), pos, "primary", [words("Text", BODY + 2, ON_ACCENT, key, (224, 110))])
     b["components"][1]["color"] = "#FFFFFF"
     return b
 
 
-def marker(name, parent_size=(240, 110)):
+def marker(name, parent_size=(240, 120)):
     return node(name, parent_size, (0, 0), [image("#05080F8C", "button", True, raycast=False)])
 
 
 def slider(name, y, tag):
-    path = ("PauseView", "Root", "imgPause", "Settings", name + "Row", name)
-    return node(name + "Row", (760, 100), (0, y), children=[
+    # A finger-tall touch area round a thin track; the fill and the handle follow the track.
+    path = ("PauseView", "Root", "imgPause", "Settings", name + "Row", name, "Track")
+    return node(name + "Row", (760, 120), (0, y), children=[
         words("Label", BODY, T["textDim"], tag, (200, 70), (-270, 0), LEFT),
-        node(name, (500, 36), (110, 0), [image(T["card"], "button", True), {
+        node(name, (500, 120), (110, 0), [image("#FFFFFF00"), {
             "type": "Slider", "fillRect": ref(*path, "Fill"), "handleRect": ref(*path, "Handle"), "value": 0.5}],
-             [node("Fill", (0, 0), (0, 0), [image(T["accent"], "button", True, raycast=False)], anchor=(0, 0, 0.5, 1)),
-              node("Handle", (64, 64), (0, 0), [image(T["text"], "circle", raycast=False)], anchor=(0.5, 0.5, 0.5, 0.5))])])
+             [node("Track", (500, 36), (0, 0), [image(T["card"], "button", True, raycast=False)], [
+                 node("Fill", (0, 0), (0, 0), [image(T["accent"], "button", True, raycast=False)], anchor=(0, 0, 0.5, 1)),
+                 node("Handle", (64, 64), (0, 0), [image(T["text"], "circle", raycast=False)],
+                      anchor=(0.5, 0.5, 0.5, 0.5))])])])
 
 
 # ------------------------------------------------------------------ pause panel
 def pause_view():
     settings = node("Settings", (780, 560), (300, -30), children=[
-        words("SteeringLabel", BODY, T["textDim"], 6202, (200, 70), (-270, 190), LEFT),
-        toggle("btnGray", (0, 190), 6203),
-        toggle("btnArrow", (260, 190), 6204),
+        words("SteeringLabel", BODY, T["textDim"], 6202, (200, 70), (-270, 200), LEFT),
+        toggle("btnGray", (0, 200), 6203),
+        toggle("btnArrow", (264, 200), 6204),
         words("CameraLabel", BODY, T["textDim"], "Camera", (200, 70), (-270, 50), LEFT),
         toggle("btnInCar", (0, 50), 6205),
-        toggle("btnOutCar", (260, 50), 6206),
-        slider("musicSlider", -100, "Music"),
-        slider("soundSlider", -220, "Sound"),
+        toggle("btnOutCar", (264, 50), 6206),
+        slider("musicSlider", -95, "Music"),
+        slider("soundSlider", -225, "Sound"),
     ])
     # The markers start on the buttons not chosen by default (tilt, chase).
     settings["children"][2]["children"].append(marker("imgNoSet0"))
@@ -176,7 +179,7 @@ def pause_view():
         words("Title", TITLE, T["warm"], 6200, (1000, 100), (0, 90)),
         words("Sub", BODY, T["textDim"], 6201, (980, 70), (0, 0)),
         primary("btnGetFreeNos", (520, 140), (0, -120), "Free_nos", "warm", icon_sprite="nitro"),
-        primary("btnNosResume", (420, 110), (0, -275), "Resume", "secondary", font=BODY + 4),
+        primary("btnNosResume", (420, 120), (0, -280), "Resume", "secondary", font=BODY + 4),
     ])
     count = node("Countdown", (360, 360), (0, 40), [
         image("#FFFFFF", "rs_count_3", raycast=False),

@@ -165,6 +165,13 @@ TEST_F(RaceScreensE2E, PauseFreezesTheRaceAndResumesAfterARealTimeCountdown) {
     EXPECT_TRUE(Has(r, "timescale=1 counting=0")) << r.output;  // past the "1"
 }
 
+TEST_F(RaceScreensE2E, AVolumeDraggedOnThePausePageIsSavedOnlyOnResume) {
+    auto r = Play(kWin, "frames 1\nwait 1\nracescreen pause\nframes 2\ndown */soundSlider\nup */soundSlider\n"
+                        "print */soundSlider\nprefs STR_SOUND_VOLUME\ntap */btnResume\nprefs STR_SOUND_VOLUME\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(Has(r, "fill=0.5 interactable=1\n<absent>\n0.5\n")) << r.output;
+}
+
 TEST_F(RaceScreensE2E, RestartAndLeaveResetTheTimeScaleAndLoadTheirScenes) {
     auto restart = Play(kWin,
                         "frames 1\nwait 4\nracescreen pause\ntap */btnRestart\nframes 3\nscene\n"
