@@ -92,6 +92,7 @@ TEST_F(RaceScreensE2E, AWonRacePaysItsTotalOnceOrTwiceWhateverTheOrderOfTapsAndN
         const char* name;
         std::string sdk, steps, scene;
         int times;
+        int nos = 5;
     } cases[] = {
         {"no video: Continue", kNoVideo, "tap */btnContinue\n" + leave, "Garage", 1},
         {"no video: Run Again", kNoVideo, "tap */btnRunAgain\nframes 3\nscene\n", "2", 1},
@@ -109,6 +110,9 @@ TEST_F(RaceScreensE2E, AWonRacePaysItsTotalOnceOrTwiceWhateverTheOrderOfTapsAndN
         {"get, cancel while it plays, then its notice", kLongVideo,
          "tap */btnContinue\n" + get + "wait 1.6\n" + cancel + close + leave, "Garage", 1},
         {"get, skipped early", kLongVideo, "tap */btnContinue\n" + get + "wait 1.2\n" + close + leave, "Garage", 2},
+        {"free nitro first, then the offer cancelled", kFastVideo,
+         "tap */btnGetFreeCoins\nframes 20\n" + close + "tap */btnContinue\nwait 1.6\n" + cancel + leave, "Garage", 1,
+         5 + 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +123,7 @@ TEST_F(RaceScreensE2E, AWonRacePaysItsTotalOnceOrTwiceWhateverTheOrderOfTapsAndN
         ASSERT_GT(total, 0) << r.output;
         EXPECT_TRUE(Has(r, "\n" + c.scene + "\n")) << r.output;
         EXPECT_EQ(Coins(), kStartCoins + c.times * total) << r.output;
+        EXPECT_EQ(StoredInt("STR_NOS", 5), c.nos);
         // A later start of the game pays nothing more.
         auto again = Play("", "frames 5\nprefs STR_COINS\n");
         ASSERT_EQ(again.code, 0) << again.output;
@@ -166,8 +171,9 @@ TEST_F(RaceScreensE2E, PauseFreezesTheRaceAndResumesAfterARealTimeCountdown) {
 }
 
 TEST_F(RaceScreensE2E, AVolumeDraggedOnThePausePageIsSavedOnlyOnResume) {
-    auto r = Play(kWin, "frames 1\nwait 1\nracescreen pause\nframes 2\ndown */soundSlider\nup */soundSlider\n"
-                        "print */soundSlider\nprefs STR_SOUND_VOLUME\ntap */btnResume\nprefs STR_SOUND_VOLUME\n");
+    auto r = Play(kWin,
+                  "frames 1\nwait 1\nracescreen pause\nframes 2\ndown */soundSlider\nup */soundSlider\n"
+                  "print */soundSlider\nprefs STR_SOUND_VOLUME\ntap */btnResume\nprefs STR_SOUND_VOLUME\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "fill=0.5 interactable=1\n<absent>\n0.5\n")) << r.output;
 }
