@@ -115,14 +115,14 @@ def words(name, size, color, key, box, pos=(0, 0), align=CENTER, active=True):
     return label(name, size, color, key, box, pos, align, active)
 
 
-def primary(name, size, pos, key, kind="primary", active=True, font=HEADER, icon_sprite=None):
+def primary(name, size, pos, key, kind="primary", active=True, font=HEADER, icon_sprite=None, anchor=None):
     dark = kind in ("primary", "warm")
     kids = [words("Text", font, ON_ACCENT if dark else T["text"], key, (size[0] - 40, size[1] - 10))]
     if icon_sprite:
         kids = [icon("Icon", icon_sprite, int(size[1] * 0.62), (-size[0] / 2 + size[1] * 0.5, 0)),
                 words("Text", font, ON_ACCENT if dark else T["text"], key, (size[0] - size[1] - 30, size[1] - 10),
                       (size[1] * 0.35, 0))]
-    return button(name, size, pos, kind, kids, active)
+    return button(name, size, pos, kind, kids, active, anchor=anchor)
 
 
 def toggle(name, pos, key):
@@ -321,7 +321,8 @@ def over_view():
     ])
     # The bar sits in the sheet's layer, so the offer and the prompt copied there cover it.
     settlement = stretch("imgSettlement", [image("#05080FA8", raycast=False)], [sheet, bar], active=False)
-    nxt = primary("btnNext", (420, 140), (676, -540 + 54 + 75), "NEXT", active=False)
+    # Alone on screen under the right thumb, at the edge whatever the screen's shape.
+    nxt = primary("btnNext", (420, 140), (-54 - 210, 54 + 75), "NEXT", active=False, anchor=(1, 0, 1, 0))
     rate = rate_prompt()
     templates = node("Templates", (0, 0), (0, 0), [], [rank_row(), lap_row(), rate], active=False)
     root = stretch("Root", [], [banner_group, settlement, nxt], active=False)
