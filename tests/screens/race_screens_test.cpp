@@ -233,8 +233,12 @@ TEST_F(RaceScreens, TheSheetShowsTheRecordsRowsMedalsAndPrizes) {
         EXPECT_EQ(order.size(), 4u);
         EXPECT_EQ(over->txtRank->text, std::to_string(c.rank));
         EXPECT_EQ(Active(over->txtRecord), oa.hasBestTime);
-        if (c.vsBest == 0.f) EXPECT_EQ(over->txttime->text, "<color=red>00:00.00</color>") << "equal is not a new best";
-        if (c.vsBest < 0) EXPECT_EQ(over->txttime->text, "<color=green>00:01.25</color>");
+        if (c.vsBest == 0.f) {
+            EXPECT_EQ(over->txttime->text, "<color=red>00:00.00</color>") << "equal is not a new best";
+        }
+        if (c.vsBest < 0) {
+            EXPECT_EQ(over->txttime->text, "<color=green>00:01.25</color>");
+        }
 
         const bool won = c.stars > 0;
         EXPECT_EQ(Active(over->btnContinue), true);
