@@ -159,6 +159,23 @@ REWARD_TEXTS = {
 }
 GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
 
+# Words of the race's pause and results screens (ids 6200-6299). The line formats keep the race's
+# own English wording ("Lap1", "N2O used 2,Crash 0", "Total   01:02.03", "Get 3 Nos").
+RACE_TEXTS = {
+    6200: ("Out of nitro!", "氮气用完了！"), 6201: ("Watch a video to get 3 nitro tanks.", "观看视频即可获得3个氮气瓶。"),
+    6202: ("Steering", "操控方式"), 6203: ("Tilt", "重力感应"), 6204: ("Buttons", "按键"),
+    6205: ("Chase", "车外"), 6206: ("Cockpit", "车内"), 6207: ("Lap{0}", "第{0}圈"),
+    6208: ("N2O used {0},Crash {1}", "氮气 {0} 次，碰撞 {1} 次"), 6209: ("Total   {0}", "总计   {0}"),
+    6210: ("Pass", "通过"), 6211: ("Fail", "失败"), 6212: ("Get 3 Nos", "获得3个氮气瓶"),
+    6213: ("YOU WIN!", "胜利！"), 6214: ("RACE LOST", "比赛失败"), 6215: ("Position", "名次"),
+    6216: ("Time", "用时"), 6217: ("Best time", "最佳成绩"), 6218: ("Rewards", "奖励"), 6219: ("Total", "总计"),
+    6220: ("Driver", "车手"), 6221: ("Car", "赛车"), 6222: ("+3", "+3"), 6223: ("vs best", "与最佳相比"),
+    6224: ("No reward this time. Try again!", "本次没有奖励，再试一次吧！"), 6225: ("Rate", "评分"),
+    6226: ("Later", "以后再说"), 6227: ("No.", "名次"),
+}
+# Rows of the static text sheet rewritten here: the star prize caption takes the star count.
+STATIC_TEXT_FIXES = {94: ("{0}-star prize", "{0}星奖励")}
+
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES, UI_TEXT = 1000, 2000, 3000, 4000, 5000, 7000
 
@@ -320,6 +337,16 @@ def write(name, field, rows):
         f.write("\n  ]\n}\n")
 
 
+def fix_static_texts():
+    path = os.path.join(OUT, "LanguageSheetSerializableSet.json")
+    with open(path, encoding="utf-8") as f:
+        rows = json.load(f)["Languages"]
+    for r in rows:
+        if r["languageKey"] in STATIC_TEXT_FIXES:
+            r["English"], r["Chinese"] = STATIC_TEXT_FIXES[r["languageKey"]]
+    write("LanguageSheetSerializableSet", "Languages", rows)
+
+
 def write_json(rel, doc):
     with open(os.path.join(ASSETS, rel), "w", encoding="utf-8") as f:
         json.dump(doc, f, ensure_ascii=False, indent=2)
@@ -364,6 +391,8 @@ def main():
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
     texts.update(REWARD_TEXTS)
     texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
+    texts.update(RACE_TEXTS)
+    fix_static_texts()
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
     write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])
