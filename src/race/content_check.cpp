@@ -1,5 +1,7 @@
 #include "race/content_check.h"
 
+#include "race/track_hazards.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -93,6 +95,7 @@ std::vector<std::string> CheckRaceScene(const Scene& scene) {
             }
         }
     }
+    for (auto& p : CheckDrivingContent(scene)) problems.push_back(p);
     return problems;
 }
 

@@ -24,6 +24,7 @@
 #include "race/input_system.h"
 #include "race/level.h"
 #include "race/race_hud.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
 #include "settings/set_manager.h"
 #include "ui/text_luanger_manager.h"
@@ -187,6 +188,7 @@ void GameControll::InitPlayer() {
     vc->maxspeed = vc->initialMaxSpeed;
     if (playerAICarControll) playerAICarControll->maximumSpeed = vc->maxspeed;
     vc->gasInput = 1;
+    vc->collisionHandler = OnPlayerCrash;
     fullTime = vc->initialFuel;
     BtnNOSFULL_Set();
 }
@@ -214,11 +216,12 @@ void GameControll::GameRacing() {
     CarCamera* cam = CarCamera::Instance;
     if (cam && cam->cam) cam->cam->SetEnabled(true);
     for (AICarController* c : cars) {
-        c->SetEnabled(true);
+        // The player's own driver wakes only for the autopilot: waking marks the car AI-driven.
+        if (c != playerAICarControll || GameMgr::autopilot) c->SetEnabled(true);
         if (VehicleController* vc = c->carController.get()) vc->SetEnabled(true), vc->Run(true);
         c->starttime = true;
     }
-    if (playerAICarControll) playerAICarControll->SetEnabled(GameMgr::autopilot);
+    if (playerCarControll && GameMgr::autopilot) playerCarControll->AIController = true;
     if (playerCarControll && playerCarControll->rigid) playerCarControll->rigid->isKinematic = false;
     if (RaceInfoHud* h = Info()) {
         h->ShowInfo(true);

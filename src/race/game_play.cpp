@@ -17,6 +17,7 @@
 #include "race/level.h"
 #include "race/race_setup.h"
 #include "race/track_builder.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
 #include "ui/back_panel.h"
 #include "ui/text_luanger_manager.h"
@@ -94,6 +95,7 @@ void GamePlay::StartGame() {
     const int row = mp->id;
     RaceSceneShape shape{static_cast<int>(levels.size()), static_cast<int>(aiways.size())};
     auto problems = CheckLevelSetup(*mp, row, shape, TextLuangerManager::aiRacerName.size(), GameContext::gameContext);
+    for (auto& p : CheckDrivingContent(*gameObject()->scene())) problems.push_back(p);
     if (!rankWay || rankWay->waypoints.size() < 2)
         problems.push_back("scene " + gameObject()->scene()->name() + ": RankWaypointsContainer: needs at least 2 waypoints");
     if (!problems.empty()) {
