@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/tags.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
 #include "race/track_recovery.h"
@@ -217,13 +218,13 @@ void TrackBuilder::BuildPickupsAndHazards(GameObject* root) {
         }
     };
     GameObject* pickups = Child(root, "Pickups");
-    place(pickups, "SmallNitro", "NOS1", smallNitro, 1, halfRoad - 2.f);
-    place(pickups, "LargeNitro", "NOS2", largeNitro, 2, halfRoad - 3.f);
+    place(pickups, "SmallNitro", Tag::NOS1, smallNitro, 1, halfRoad - 2.f);
+    place(pickups, "LargeNitro", Tag::NOS2, largeNitro, 2, halfRoad - 3.f);
     GameObject* hazards = Child(root, "Hazards");
     // Hazards sit towards the road edges so a clean line avoids them.
-    place(hazards, "Iron", "Tie", ironObstacles, 3, halfRoad - 1.f);
-    place(hazards, "Wood", "Mutou", woodObstacles, 4, halfRoad - 1.f);
-    place(hazards, "RoadBlock", "LuZhang", roadBlocks, 5, halfRoad - 1.5f);
+    place(hazards, "Iron", Tag::Tie, ironObstacles, 3, halfRoad - 1.f);
+    place(hazards, "Wood", Tag::Mutou, woodObstacles, 4, halfRoad - 1.f);
+    place(hazards, "RoadBlock", Tag::LuZhang, roadBlocks, 5, halfRoad - 1.5f);
     GameObject* stars = Child(root, "StarZones");
     for (int i = 0; i < starZones; ++i) {
         float d = firstLayoutLine + (i + 0.5f) * len / std::max(1, starZones);
