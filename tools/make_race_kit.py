@@ -180,7 +180,7 @@ def hud():
     g = [
         button("btnPause", (-INSET - 60, -INSET - 60), (120, 120), PANEL, label="II", anchor=tr, font=48),
         button("btnCamera", (-INSET - 204, -INSET - 60), (120, 120), PANEL, label="CAM", anchor=tr, font=30),
-        button("btnControll", (-INSET - 348, -INSET - 60), (120, 120), PANEL, label="TILT", anchor=tr, font=28),
+        button("btnControll", (-INSET - 348, -INSET - 60), (120, 120), PANEL, label="TILT", anchor=tr, font=26),
         button("btnScreenShot", (-INSET - 492, -INSET - 60), (120, 120), PANEL, label="SHOT", anchor=tr, font=26,
                active=False),
         button("btnBrakeG", (-INSET - 100, INSET + 330), (200, 150), [0.75, 0.2, 0.25, 1], label="BRAKE", anchor=br),

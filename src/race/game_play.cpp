@@ -88,6 +88,8 @@ void GamePlay::StartGame() {
     levels = {currentLevel};
     if (SoundManager::Instance) SoundManager::Instance->PlayBGM("BGM" + std::to_string(Random::Int(1, 4)));
     if (!level->currentLAP) CrateobjInGO(startBanner.get());
+    // The banner over the start line is up from the grid on; an intro may hide it for its shots.
+    if (GameObject* go = level->Go.get()) go->SetActive(true);
     std::vector<AIWaypointsContainer*> paths;
     for (auto& p : aiways) paths.push_back(p.get());
     std::vector<Transform*> grid;

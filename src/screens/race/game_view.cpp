@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
+#include "platform/ui/text.h"
 #include "race/game_mgr.h"
 #include "race/input_system.h"
 
@@ -151,6 +152,10 @@ void GameView::ActiveBntFull() {
 
 void GameView::ShowLayout(int type) {
     layout_ = type == 1 ? 1 : 0;
+    // The control button names the layout in use.
+    if (Button* b = btnControll.get())
+        if (GameObject* label = b->gameObject()->Find("Label"))
+            if (auto* t = label->GetComponent<Text>()) t->text = layout_ == 0 ? "TILT" : "ARROWS";
     Refresh();
 }
 
