@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
@@ -71,6 +72,7 @@ void TrackBuilder::Generate() {
     BuildTrackSurfaces(root, *spline_, look, {roadWidth, wallHeight, wallOffset, salt, layoutStarts.front()});
     DressTrackObjects(root, look, roadWidth, wallOffset);
     AddTrackHazards(root);
+    AddCatchFences(root, *spline_, roadWidth * 0.5f + wallOffset, wallHeight);
     GameObject* sun = Child(root, "Sun", {}, Quaternion::Euler(look.sunEuler));
     auto* light = sun->AddComponent<Light>();
     light->color = look.sunColor;
@@ -131,6 +133,25 @@ void TrackBuilder::BuildLayouts(GameObject* root, int count) {
 void TrackBuilder::BuildBrakeZones(GameObject* root) {
     GameObject* zones = Child(root, "BrakeZones");
     auto plans = PlanBrakeZones(*spline_);
+    // The zones brake only in proportion to the excess speed, so they open early enough to
+    // shed it from racing speed, never reaching back into the zone before (leaving that one
+    // would end the braking), and hold a little under the bend's grip limit.
+    const float len = spline_->length();
+    for (size_t i = 0; i < plans.size(); ++i) {
+        BrakeZonePlan& z = plans[i];
+        const float bend = z.startDistance + 40.f;
+        const float v0 = 200.f / 3.6f, vt = z.targetSpeed / 3.6f;
+        float lead = std::clamp((v0 * v0 - vt * vt) / (2.f * 9.f), 40.f, 150.f);
+        if (plans.size() > 1) {
+            const BrakeZonePlan& prev = plans[(i + plans.size() - 1) % plans.size()];
+            float gap = bend - prev.endDistance;
+            while (gap < 0) gap += len;
+            while (gap > len) gap -= len;
+            lead = std::min(lead, std::max(10.f, gap - 5.f));
+        }
+        z.startDistance = bend - lead;
+        z.targetSpeed = std::max(45.f, std::round(z.targetSpeed * 0.9f));
+    }
     for (size_t i = 0; i < plans.size(); ++i) {
         const BrakeZonePlan& z = plans[i];
         TrackFrame f = spline_->At((z.startDistance + z.endDistance) * 0.5f);

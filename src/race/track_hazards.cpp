@@ -14,6 +14,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/game_controll.h"
 #include "race/game_mgr.h"
+#include "race/track_geometry.h"
 #include "race/waypoints.h"
 #include "settings/set_manager.h"
 
@@ -310,6 +311,34 @@ void OnPlayerCrash(VehicleController& car, const Collision& c) {
 }
 
 // --- generated tracks -------------------------------------------------------------------
+
+void AddCatchFences(GameObject* root, const TrackSpline& track, float wallDistance, float wallHeight, float height) {
+    if (GameObject* old = root->Find("CatchFences")) DestroyImmediate(old);
+    GameObject* g = root->AdoptChild(std::make_unique<GameObject>("CatchFences"));
+    g->tag = Tag::Wall;
+    g->layer = Layers::NameToLayer(LayM::Scene);
+    std::vector<Vector3> verts;
+    std::vector<int> tris;
+    const auto& s = track.samples();
+    const int n = static_cast<int>(s.size());
+    if (n < 2) return;
+    for (float side : {-1.f, 1.f}) {
+        const int base = static_cast<int>(verts.size());
+        for (const TrackFrame& f : s) {
+            Vector3 flat = f.right;
+            flat.y = 0;
+            flat = flat.normalized();
+            const Vector3 foot = f.position + flat * (side * wallDistance);
+            verts.push_back(foot + Vector3::up() * (wallHeight * 0.5f));
+            verts.push_back(foot + Vector3::up() * height);
+        }
+        for (int i = 0; i < n; ++i) {
+            const int a = base + 2 * i, b = base + 2 * ((i + 1) % n);
+            tris.insert(tris.end(), {a, a + 1, b, b, a + 1, b + 1});
+        }
+    }
+    g->AddComponent<MeshCollider>()->SetMesh(std::move(verts), std::move(tris));
+}
 
 void AddTrackHazards(GameObject* root) {
     GameObject* hazards = root->Find("Hazards");
