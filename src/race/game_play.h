@@ -14,6 +14,7 @@ class Level;
 class RankWaypointsContainer;
 class AIWaypointsContainer;
 class CubeMap;
+class Map;
 
 class GamePlay : public Component {
     APEX_COMPONENT(GamePlay)
@@ -39,6 +40,8 @@ public:
     void Update() override;
 
     void StartGame();
+    // The level row raced here: the selected one, or the tutorial's in the tutorial scene.
+    Map* RacedMap() const;
     void CrateobjInGO(GameObject* banner);
 
     // The layouts, rank waypoints and AI paths of the active scene, gathered in scene order.
