@@ -145,6 +145,22 @@ DRIVERS = [
     ("Tom Becker", "汤姆·贝克尔"), ("Sara Nilsson", "萨拉·尼尔森"),
 ]
 
+# Texts of the tutorial (ids 6300-6399): its prompts, keeping their English wording, and the
+# layout choice.
+GUIDE_TEXTS = {
+    6300: ("Tilt device to control direction", "左右倾斜设备来控制方向"),
+    6301: ("Top to control direction", "点击方向键来控制方向"),
+    6302: ("Tap to brake or reserver", "点击刹车或倒车"),
+    6303: ("Hold steering wheel and brake gently to complete drift", "按住方向键，再轻点刹车，完成漂移"),
+    6304: ("Tilt device and brake gently to complete drift", "倾斜设备并轻点刹车，完成漂移"),
+    6305: ("Tap to use Nitro sprint", "点击使用氮气冲刺"), 6306: ("Tap again to use", "再次点击使用"),
+    6307: ("How do you want to steer?", "选择你的操控方式"), 6308: ("Tilt", "重力感应"),
+    6309: ("Tilt your phone left and right", "左右倾斜手机来转向"), 6310: ("Buttons", "按键"),
+    6311: ("Tap the arrows on the left", "点击左下角的方向键"),
+    6312: ("You can change it later in the pause menu", "之后可以在暂停菜单中更改"),
+    6313: ("Tutorial", "新手教程"), 6314: ("New", "新"),
+}
+
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES = 1000, 2000, 3000, 4000, 5000
 
@@ -282,6 +298,7 @@ def main():
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
+    texts.update(GUIDE_TEXTS)
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
     write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])
