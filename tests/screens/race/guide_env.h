@@ -3,6 +3,8 @@
 // hit test, so a button that cannot be touched is missed as a finger would miss it.
 #include "race/race_env.h"
 
+#include <map>
+
 #include "core/player_manager.h"
 #include "platform/core/device.h"
 #include "platform/input/input.h"
@@ -41,24 +43,32 @@ protected:
     VehicleController& Car() { return *Race().playerCarControll; }
 
     static Vector2 Centre(Button* b) { return ui::ScreenCentre(*b->gameObject()).value_or(Vector2{-1, -1}); }
-    // A finger lands on the button's middle and stays there until Lift.
-    void Press(Button* b) {
+    // A finger lands on the button's middle and stays there until lifted; fingers held before
+    // stay down.
+    void Press(Button* b, int finger = 0) {
         ASSERT_NE(b, nullptr);
-        at_ = Centre(b);
-        Input::SetTouches({{0, at_, {0, 0}, TouchPhase::Began}});
+        fingers_[finger] = Centre(b);
+        Send(finger, TouchPhase::Began);
         Frames(1);
-        Input::SetTouches({{0, at_, {0, 0}, TouchPhase::Stationary}});
+        Send(-1, TouchPhase::Stationary);
     }
-    void Lift() {
-        Input::SetTouches({{0, at_, {0, 0}, TouchPhase::Ended}});
+    void Lift(int finger = 0) {
+        Send(finger, TouchPhase::Ended);
         Frames(1);
-        Input::SetTouches({});
+        fingers_.erase(finger);
+        Send(-1, TouchPhase::Stationary);
     }
-    void Tap(Button* b) {
-        Press(b);
-        Lift();
+    void Tap(Button* b, int finger = 0) {
+        Press(b, finger);
+        Lift(finger);
         Frames(1);
     }
+    void Send(int finger, TouchPhase phase) {
+        std::vector<Touch> ts;
+        for (auto& [id, p] : fingers_) ts.push_back({id, p, {0, 0}, id == finger ? phase : TouchPhase::Stationary});
+        Input::SetTouches(ts);
+    }
+    std::map<int, Vector2> fingers_;
     // A lesson's prompt as the player sees it: the prompt box up and the race frozen.
     bool Prompting() {
         Text* d = Guide().txtDes.get();
@@ -81,7 +91,6 @@ protected:
         }
         ASSERT_EQ(Guide().step, Step::None);
     }
-    Vector2 at_;
 };
 
 }  // namespace apex::test
