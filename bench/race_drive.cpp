@@ -67,6 +67,7 @@ struct CarLog {
     float offRoad = 0;
     int collisions = 0;
     bool flipped = false;
+    float topSpeed = 0, brakeSum = 0, zoneTime = 0, steps = 0;
 };
 
 struct RaceLog {
@@ -117,6 +118,10 @@ RaceLog RunRace(Map* m, int seed) {
             VehicleController* vc = c.ai->carController.get();
             c.stopped = vc->CurrentSpeed < 3 && now > 4 ? c.stopped + dt : 0.f;
             c.longestStop = std::max(c.longestStop, c.stopped);
+            c.topSpeed = std::max(c.topSpeed, vc->CurrentSpeed);
+            c.brakeSum += vc->brakeInput;
+            c.zoneTime += c.ai->inBrakeZone;
+            c.steps += 1;
             if (spline) {
                 float lateral = 0;
                 spline->Project(c.ai->transform()->position(), &lateral);
@@ -147,6 +152,9 @@ void PrintTable(const char* title, const RaceLog& log) {
         char t[32];
         if (c->finish >= 0) std::snprintf(t, sizeof t, "%d:%05.2f", static_cast<int>(c->finish) / 60, std::fmod(c->finish, 60.f));
         else std::snprintf(t, sizeof t, "DNF");
+        if (std::getenv("DRIVE_DEBUG"))
+            std::printf("       top %.0f km/h, mean brake %.2f, in zones %.0f%%\n", c->topSpeed, c->brakeSum / std::max(1.f, c->steps),
+                        100 * c->zoneTime / std::max(1.f, c->steps));
         std::printf("  %3d  %-14s  %-9s  %-8s %6d  %4d  %10.1f s  %6.1f s  %s\n", pos++, c->ai->racername.c_str(),
                     c->ai->carname.c_str(), t, c->ai->resets, c->collisions, c->longestStop, c->offRoad,
                     c->flipped ? "yes" : "no");
@@ -218,25 +226,34 @@ void BM_Fairness(benchmark::State& state) {
     }
     cm.currentCar = classC;
     const int firstEp = mm.mapList.front()->episodeid, lastEp = mm.mapList.back()->episodeid;
-    constexpr int kSeeds = 5;
+    const int kSeeds = std::getenv("FAIR_SEEDS") ? std::atoi(std::getenv("FAIR_SEEDS")) : 5;
     int firstTop3 = 0, firstRaces = 0, lastTop3 = 0, lastRaces = 0;
     for (auto _ : state) {
         for (auto& mp : mm.mapList) {
             Map* m = mp.get();
             if (m->episodeid != firstEp && m->episodeid != lastEp) continue;
+            if (const char* only = std::getenv("FAIR_LEVEL"); only && std::atoi(only) != m->id) continue;
             if (m->gameMode == GameMode::LimitTime || m->aiCars.empty()) continue;
             std::printf("episode %d, level %3d (scene %d, %s, %zu opponents, %d laps):", m->episodeid, m->id, m->sceneId,
                         m->isexam ? "exam" : "race", m->aiCars.size(), m->lap);
             const GameMode mode = m->gameMode;
+            const std::vector<AiCar> sheetField = m->aiCars;
+            if (const char* solo = std::getenv("FAIR_SOLO")) {
+                for (const auto& mp2 : mm.mapList)
+                    for (const AiCar& a : mp2->aiCars)
+                        if (a.id == std::atoi(solo)) m->aiCars = {a};
+            }
             m->gameMode = GameMode::Classics;  // every car to the line: the finishing order is the measure
             for (int s = 0; s < kSeeds; ++s) {
                 RaceLog log = RunRace(m, 100 + s);
                 const bool top3 = log.playerRank >= 1 && log.playerRank <= 3;
                 std::printf(" %d", log.playerRank);
+                if (std::getenv("FAIR_TABLE")) PrintTable("", log);
                 if (m->episodeid == firstEp) firstTop3 += top3, ++firstRaces;
                 else lastTop3 += top3, ++lastRaces;
             }
             m->gameMode = mode;
+            m->aiCars = sheetField;
             std::printf("\n");
             std::fflush(stdout);
         }

@@ -332,6 +332,8 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
         children.append({"name": "Info", "layer": "Car", "position": [0, rnd(s["roof"] + 0.9), 0], "components": []})
     # Every car carries its race driver and progress; on the player's car it drives only after the
     # finish or under the autopilot.
-    driver = {"type": "AICarController", "carController": f"@{root}"}
+    # The rays look out for cars and track obstacles (default layer); the navigation mesh already
+    # keeps the car off the barriers, and rays on them would brake it through every bend.
+    driver = {"type": "AICarController", "carController": f"@{root}", "obstacleLayers": (1 << 0) | (1 << 8)}
     return {"name": obj_name, "tag": tag, "layer": "Car", "components": [rigid, vc, play_share, driver],
             "children": children}

@@ -106,7 +106,10 @@ void AICarController::FixedUpdate() {
     VehicleController* vc = carController.get();
     if (!vc) return;
     const float dt = Time::deltaTime();
-    if (vc->canControl) {
+    // Nothing to drive to: a car dropped in a scene without a race stands where it is.
+    const bool hasGoal = _AIType == AIType::ChaseTarget ? static_cast<bool>(target)
+                                                         : waypointsContainer && !waypointsContainer->waypoints.empty();
+    if (vc->canControl && hasGoal) {
         Navigation();
         if (isRaycast) FixedRaycasts();
         ApplyTorques();

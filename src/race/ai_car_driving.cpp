@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/tags.h"
 #include "platform/core/time.h"
@@ -172,22 +170,9 @@ void AICarController::RecoveryNet(float dt) {
         static const int roadMask = 1 << Layers::NameToLayer(LayM::Road);
         RaycastHit hit;
         const bool onRoad = Physics::Raycast(t->position() + Vector3::up() * 1.5f, Vector3::down(), 15.f, roadMask, hit);
-        if (!onRoad && offRoadFor_ == 0 && std::getenv("DRIVE_DEBUG") && rigid) {
-            RaycastHit b2;
-            std::string u = Physics::Raycast(t->position() + Vector3::up() * 1.5f, Vector3::down(), 30.f, ~(1 << 8), b2) ? b2.gameObject()->name : "nothing";
-            std::fprintf(stderr, "leaves road %s at %s vel %s up %.2f over %s steer %.2f ray %.2f brake %.2f zone %d\n", racername.c_str(), ToString(t->position()).c_str(),
-                         ToString(rigid->velocity()).c_str(), t->up().y, u.c_str(), steerInput, rayInput, brakeInput, inBrakeZone);
-        }
         offRoadFor_ = onRoad ? 0.f : offRoadFor_ + 10 * dt;
     }
     if (flippedFor_ > 3 || stuckFor_ > 8 || offRoadFor_ > 2) {
-        RaycastHit below;
-        std::string under = Physics::Raycast(t->position() + Vector3::up() * 1.5f, Vector3::down(), 30.f, ~(1 << 8), below) ? below.gameObject()->name : "nothing";
-        if (std::getenv("DRIVE_DEBUG"))
-            std::fprintf(stderr, "under %s %.1f ", under.c_str(), below.distance);
-        if (std::getenv("DRIVE_DEBUG"))
-            std::fprintf(stderr, "reset %s: flipped %.1f stuck %.1f off %.1f at %s speed %.0f next %d\n", racername.c_str(),
-                         flippedFor_, stuckFor_, offRoadFor_, ToString(t->position()).c_str(), vc->CurrentSpeed, nextWaypoint);
         ++resets;
         RestPos();
     }

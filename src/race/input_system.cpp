@@ -50,12 +50,13 @@ void InputSystem::Brake(bool state) {
     if (!V) return;
     if (state) {
         if (std::abs(V->steerInput) >= 0.05f && V->CurrentSpeed > 40) {
+            // The drift grip first: its preset would narrow the wider steering again.
+            V->SetDrift();
             inputDownBrake = true;
             V->highspeedsteerAngle = 60;
             V->brakeTorque = 1000;
             accelSmooth = 2.5f;
             targetMaxRotationDamping = 3;
-            V->SetDrift();
         } else {
             brake = true;
             V->brakeInput = 1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <string>
 
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
@@ -133,15 +133,16 @@ void TrackBuilder::BuildLayouts(GameObject* root, int count) {
 void TrackBuilder::BuildBrakeZones(GameObject* root) {
     GameObject* zones = Child(root, "BrakeZones");
     auto plans = PlanBrakeZones(*spline_);
-    // The zones brake only in proportion to the excess speed, so they open early enough to
-    // shed it from racing speed, never reaching back into the zone before (leaving that one
-    // would end the braking), and hold a little under the bend's grip limit.
+    // The zones brake only in proportion to the excess speed, so they open early enough to shed
+    // it from racing speed without reaching back into the zone before (leaving that one would
+    // end the braking). The cars' downforce and the exit of the zone at the apex let them carry
+    // more than the flat-road grip limit; the stronger cars then gain on the weaker ones.
     const float len = spline_->length();
     for (size_t i = 0; i < plans.size(); ++i) {
         BrakeZonePlan& z = plans[i];
         const float bend = z.startDistance + 40.f;
         const float v0 = 200.f / 3.6f, vt = z.targetSpeed / 3.6f;
-        float lead = std::clamp((v0 * v0 - vt * vt) / (2.f * 9.f), 40.f, 150.f);
+        float lead = std::clamp((v0 * v0 - vt * vt) / (2.f * 9.f), 40.f, 60.f);
         if (plans.size() > 1) {
             const BrakeZonePlan& prev = plans[(i + plans.size() - 1) % plans.size()];
             float gap = bend - prev.endDistance;
@@ -150,8 +151,11 @@ void TrackBuilder::BuildBrakeZones(GameObject* root) {
             lead = std::min(lead, std::max(10.f, gap - 5.f));
         }
         z.startDistance = bend - lead;
-        z.targetSpeed = std::max(45.f, std::round(z.targetSpeed * 0.9f));
+        z.targetSpeed = std::max(45.f, std::round(z.targetSpeed * 1.25f));
     }
+    // Sweepers that fast need no braking.
+    plans.erase(std::remove_if(plans.begin(), plans.end(), [](const BrakeZonePlan& z) { return z.targetSpeed >= 170.f; }),
+                plans.end());
     for (size_t i = 0; i < plans.size(); ++i) {
         const BrakeZonePlan& z = plans[i];
         TrackFrame f = spline_->At((z.startDistance + z.endDistance) * 0.5f);

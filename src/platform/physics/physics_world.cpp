@@ -502,15 +502,6 @@ private:
             body->setLinearVelocity(B(oldV));
             body->setAngularVelocity(B(oldW));
             body->setSleepingThresholds(0.05f, 0.05f);
-            // Fast bodies are swept between steps so they cannot pass through thin walls.
-            btVector3 lo, hi;
-            rec->shape->getAabb(btTransform::getIdentity(), lo, hi);
-            const btVector3 size = hi - lo;
-            const float thinnest = std::min({size.x(), size.y(), size.z()});
-            if (thinnest > 0.05f) {
-                body->setCcdMotionThreshold(thinnest * 0.5f);
-                body->setCcdSweptSphereRadius(thinnest * 0.4f);
-            }
         }
         if (!r->useGravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rec->syncedVersion = rec->tf->version();
