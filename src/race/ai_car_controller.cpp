@@ -89,7 +89,9 @@ void AICarController::OnEnable() {
     agent->avoidancePriority = 50;
     navigator = agent;
     navigatorObject = n;
-    if (VehicleController* vc = carController.get()) vc->AIController = true;
+    // The player's car wakes its driver when it is spawned; it is handed to the driver only at
+    // the finish or by the autopilot, which mark it AI-driven themselves.
+    if (VehicleController* vc = carController.get(); vc && !isPlayer) vc->AIController = true;
     if (info && onLabelsShown) onLabelsShown(*info);
 }
 

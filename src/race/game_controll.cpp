@@ -214,11 +214,12 @@ void GameControll::LoadMaps() {
 void GameControll::GameRacing() {
     if (IRaceCamera* cam = IRaceCamera::Instance) cam->SetCameraEnabled(true);
     for (AICarController* c : cars) {
-        c->SetEnabled(true);
+        // The player's own driver wakes only for the autopilot: waking marks the car AI-driven.
+        if (c != playerAICarControll || GameMgr::autopilot) c->SetEnabled(true);
         if (VehicleController* vc = c->carController.get()) vc->SetEnabled(true), vc->Run(true);
         c->starttime = true;
     }
-    if (playerAICarControll) playerAICarControll->SetEnabled(GameMgr::autopilot);
+    if (playerCarControll && GameMgr::autopilot) playerCarControll->AIController = true;
     if (playerCarControll && playerCarControll->rigid) playerCarControll->rigid->isKinematic = false;
     if (RaceInfoHud* h = Info()) {
         h->ShowInfo(true);

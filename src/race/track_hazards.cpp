@@ -228,7 +228,8 @@ void exploder::explode(Vector3 colPos) {
 
 void swapToExploder::OnTriggerEnter(Collider& other) {
     GameObject* tmpl = exploderObj.get();
-    if (swapped || !tmpl) return;
+    // Anything that moves in swaps it; the ground it stands on does not count as entering.
+    if (swapped || !tmpl || !other.attachedRigidbody()) return;
     swapped = true;
     Transform* t = transform();
     GameObject* copy = Instantiate(tmpl, t->position(), t->rotation());
