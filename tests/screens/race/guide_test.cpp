@@ -3,7 +3,6 @@
 #include "screens/race/guide_env.h"
 
 #include "settings/set_manager.h"
-#include "ui/time_wj.h"
 
 namespace apex {
 namespace {
@@ -282,15 +281,3 @@ TEST_F(Tutorial, LeavingMidPromptDoesNotCarryTheFreezeIntoTheGarage) {
 
 }  // namespace
 }  // namespace apex
-namespace apex { namespace {
-class TutorialDbg : public test::GuideWorld {};
-TEST_F(TutorialDbg, Tilt) {
-    EnterGuide();
-    Choose(false);
-    Input::SetAcceleration({0.4f, 0, -1});
-    for (int i = 0; i < 5; ++i) {
-        Frames(1);
-        printf("steer=%f dt=%f accel=%d t=%f ai=%d\n", Car().steerInput, TimeWJ::DeltaTime, In().accelInput, Guide().t, (int)Car().AIController*10 + (int)Car().gameObject()->GetComponentByTypeName("AICarController")->enabled());
-    }
-}
-}}
