@@ -75,7 +75,7 @@ def tilt_icon(x, y):
 
 def write_sprites():
     for name, (w, h, shade) in {"hand_r": (128, 160, hand(False)), "hand_l": (128, 160, hand(True)),
-                                "ring": (128, 128, ring), "tilt": (128, 128, tilt_icon)}.items():
+                                "press_ring": (128, 128, ring), "tilt": (128, 128, tilt_icon)}.items():
         write_png(os.path.join(SPRITES, name + ".png"), w, h, render(w, h, shade))
         print("wrote", name + ".png")
 
@@ -113,7 +113,7 @@ def hand_node(name, sprite):
     finger = node("Finger", (0, 0), [rect((150, 188), (0.5, 0.5), (0.5, 0.05)),
                                      {"type": "Image", "sprite": sprite, "color": [1, 1, 1, 1], "raycastTarget": False,
                                       "preserveAspect": True}])
-    ring_node = image("Ring", (0, 0), (150, 150), [ACCENT[0], ACCENT[1], ACCENT[2], 0.9], "ring")
+    ring_node = image("Ring", (0, 0), (150, 150), [ACCENT[0], ACCENT[1], ACCENT[2], 0.9], "press_ring")
     return node(name, (0, 0), [rect((10, 10)), {"type": "Image", "color": [1, 1, 1, 0], "raycastTarget": False}],
                 [ring_node, finger], active=False)
 

@@ -161,8 +161,81 @@ GUIDE_TEXTS = {
     6313: ("Tutorial", "新手教程"), 6314: ("New", "新"),
 }
 
+# Texts of the sign-in, lucky wheel, reward offer and shop panels (ids 6000-6099), and the gift
+# titles of the shop in both languages (6100 + good id). The notices keep their English wording.
+REWARD_TEXTS = {
+    6000: ("+ {0} N2O", "氮气 +{0}"), 6001: ("+ {0} Coins", "金币 +{0}"), 6002: ("+ {0} Diamonds", "钻石 +{0}"),
+    6003: ("+ {0} Diamond", "钻石 +{0}"), 6004: ("no chance for today", "今天的免费次数已用完"),
+    6005: ("Got 1 Free Chance", "获得1次免费抽奖"),
+    **{6010 + d: (f"Day {d + 1}", f"第{d + 1}天") for d in range(7)},
+    6020: ("Claim", "领取"), 6021: ("Vortex", "旋风跑车"), 6022: ("Spin", "抽奖"), 6023: ("Shop", "商店"),
+    6024: ("Leaderboard", "排行榜"), 6026: ("No, thanks", "不用了"), 6028: ("Come back tomorrow", "明天再来领取"),
+    6029: ("All seven gifts claimed!", "七日礼包已全部领取！"), 6030: ("Get ×2", "领取×2"),
+}
+GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
+
 # Text id ranges of the dynamic text sheet.
-EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES = 1000, 2000, 3000, 4000, 5000
+EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES, UI_TEXT = 1000, 2000, 3000, 4000, 5000, 7000
+
+# Words of the garage screens (ids 7000 up) that have no tag of the static sheet; the scenes name them by key
+# (tools/make_menu.py looks the ids up here). Append only: an id, once used, keeps its meaning.
+UI_TEXTS = [
+    ("tap_to_play", "Tap to play", "点击开始"),
+    ("language", "Language", "语言"),
+    ("exit_title", "Leave Apex Drift?", "要退出极速漂移吗？"),
+    ("yes", "Yes", "是"),
+    ("no", "No", "否"),
+    ("select_level", "Choose a level", "选择关卡"),
+    ("boosts_title", "Boosts for the next race", "下一场比赛的增益"),
+    ("entry_fee", "Entry fee", "报名费"),
+    ("take_exam", "Take the exam", "参加考核"),
+    ("best_time", "Best", "最佳"),
+    ("reward", "Reward", "奖励"),
+    ("hint", "Tip", "提示"),
+    ("consent_title", "Your privacy", "您的隐私"),
+    ("consent_body", "We show adverts to keep Apex Drift free. May our advertising partners use your data to show "
+                     "adverts that suit you? You can read how we use it in our privacy policy.",
+     "我们通过展示广告让极速漂移保持免费。是否允许我们的广告合作伙伴使用您的数据，为您展示更合适的广告？"
+     "您可以在隐私政策中了解我们如何使用这些数据。"),
+    ("consent_yes", "Yes, suit me", "好的，为我定制"),
+    ("consent_no", "No, thanks", "不用了，谢谢"),
+    ("privacy_policy", "Privacy policy", "隐私政策"),
+    ("steering", "Steering", "操控方式"),
+    ("tilt", "Tilt", "重力感应"),
+    ("buttons", "Buttons", "按键"),
+    ("view", "View", "视角"),
+    ("cockpit", "Cockpit", "车内"),
+    ("chase", "Chase", "车外"),
+    ("price", "Price", "价格"),
+    ("waiting_video", "Waiting for a video…", "正在等待视频…"),
+    ("rate", "Rate", "评分"),
+    ("later", "Later", "以后再说"),
+    ("exam", "Exam", "考核"),
+    ("advert_test", "Advert test", "广告测试"),
+    ("load", "Load", "加载"),
+    ("show", "Show", "展示"),
+    ("close", "Close", "关闭"),
+    ("locked_car", "Locked", "未解锁"),
+    ("episodes", "Episodes", "章节"),
+    ("free_video", "Free", "免费"),
+    ("apply_paint", "Apply", "应用"),
+    ("factory_paint", "Factory", "原厂色"),
+    ("game_title", "APEX DRIFT", "极速漂移"),
+    ("loading_level", "Loading the track…", "赛道加载中…"),
+    ("ad_reward", "Rewarded video", "激励视频"),
+    ("ad_fullscreen", "Full-screen video", "全屏视频"),
+    ("ad_interstitial", "Interstitial", "插屏广告"),
+    ("ad_banner", "Banner", "横幅广告"),
+    ("ad_feed", "Feed", "信息流广告"),
+    ("ad_notices", "SDK notices", "SDK回调"),
+]
+
+
+def ui_text_id(key):
+    for i, (k, _, _) in enumerate(UI_TEXTS):
+        if k == key:
+            return UI_TEXT + i
+    raise KeyError(key)
 
 
 def lerp(a, b, t):
@@ -294,11 +367,15 @@ def write_prefabs_and_context():
 
 def main():
     texts = {}
+    for i, (_, en, zh) in enumerate(UI_TEXTS):
+        texts[UI_TEXT + i] = (en, zh)
     write("PlayerConfigSheetSerializableSet", "PlayerConfigs", [PLAYER])
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
     texts.update(GUIDE_TEXTS)
+    texts.update(REWARD_TEXTS)
+    texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
     write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])

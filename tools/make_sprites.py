@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""Draws the UI sprites (panels, buttons, coin, diamond, nitro, stars, lock, arrow, flag) as
-anti-aliased PNGs into assets/sprites/. Pure Python; rerun after changing a shape."""
+"""Draws the UI sprites (panels, buttons, icons, flags, class badges) as anti-aliased PNGs into
+assets/sprites/, in the colours of assets/data/ui_theme.json. Pure Python; rerun after changing
+a shape or the theme."""
+import json
 import math
 import os
 import struct
 import sys
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+OUT = os.path.join(ROOT, "sprites")
+with open(os.path.join(ROOT, "data", "ui_theme.json"), encoding="utf-8") as _f:
+    THEME = json.load(_f)["colors"]
+
+
+def theme(name):
+    return tuple(THEME[name][:3])
 SS = 3  # supersamples per axis
 
 
@@ -205,6 +214,203 @@ def white(x, y):
     return (1, 1, 1, 1)
 
 
+def segment(x, y, ax, ay, bx, by):
+    ex, ey = bx - ax, by - ay
+    wx, wy = x - ax, y - ay
+    t = max(0.0, min(1.0, (wx * ex + wy * ey) / (ex * ex + ey * ey)))
+    return math.hypot(wx - ex * t, wy - ey * t)
+
+
+def polyline(x, y, pts, width):
+    return min(segment(x, y, *pts[i], *pts[i + 1]) for i in range(len(pts) - 1)) - width
+
+
+WHITE = (1, 1, 1)
+
+
+def back(x, y):  # a bold chevron pointing left
+    return fill(polyline(x, y, [(80, 24), (40, 64), (80, 104)], 12), WHITE)
+
+
+def plus(x, y):
+    return fill(min(polyline(x, y, [(64, 28), (64, 100)], 12), polyline(x, y, [(28, 64), (100, 64)], 12)), WHITE)
+
+
+def gear(x, y):
+    a = math.atan2(y - 64, x - 64)
+    r = math.hypot(x - 64, y - 64)
+    tooth = 0.5 + 0.5 * math.cos(a * 8)
+    outer = 44 + 12 * (1 if tooth > 0.5 else 0)
+    if r > outer or r < 18:
+        return (0, 0, 0, 0)
+    return (1, 1, 1, 1)
+
+
+def play(x, y):
+    return fill(polygon(x, y, [(40, 22), (108, 64), (40, 106)]) - 4, WHITE)
+
+
+def video(x, y):  # a camera body with a play mark cut out, and its lens
+    if polygon(x, y, [(40, 48), (66, 64), (40, 80)]) < 0:
+        return (0, 0, 0, 0)
+    c = fill(rounded_box(x, y, 52, 64, 42, 32, 10), WHITE)
+    return over(fill(polygon(x, y, [(90, 64), (122, 40), (122, 88)]), WHITE), c)
+
+
+def gift(x, y):
+    warm, gold = theme("warm"), theme("gold")
+    c = fill(rounded_box(x, y, 64, 82, 44, 34, 6), warm)
+    c = over(fill(rounded_box(x, y, 64, 46, 50, 12, 4), lerp(warm, (1, 1, 1), 0.2)), c)
+    c = over(fill(rounded_box(x, y, 64, 76, 8, 42, 2), gold), c)
+    c = over(fill(abs(circle(x, y, 48, 28, 12)) - 5, gold), c)
+    c = over(fill(abs(circle(x, y, 80, 28, 12)) - 5, gold), c)
+    return c
+
+
+def calendar(x, y):
+    c = fill(rounded_box(x, y, 64, 70, 48, 44, 10), WHITE)
+    c = over(fill(rounded_box(x, y, 64, 40, 48, 14, 8), theme("danger")), c)
+    for rx in (44, 84):
+        c = over(fill(rounded_box(x, y, rx, 26, 5, 14, 3), theme("textDim")), c)
+    for gx in (40, 64, 88):
+        for gy in (66, 90):
+            c = over(fill(rounded_box(x, y, gx, gy, 7, 7, 2), theme("secondary")), c)
+    return c
+
+
+def wheel(x, y):
+    r = math.hypot(x - 64, y - 64)
+    if r > 60:
+        return (0, 0, 0, 0)
+    if r > 54:
+        return (*theme("gold"), 1)
+    if r < 9:
+        return (*theme("gold"), 1)
+    seg = int(((math.atan2(y - 64, x - 64) + math.pi) / (2 * math.pi)) * 8) % 8
+    cols = [theme("warm"), theme("accent"), theme("gold"), theme("gem")]
+    return (*cols[seg % 4], 1)
+
+
+def bar(x, y):  # the fill bars: white, rounded ends
+    return fill(rounded_box(x, y, 128, 16, 127, 15, 15), WHITE)
+
+
+def ring(x, y):  # selection outline, sliced
+    d = rounded_box(x, y, 64, 64, 62, 62, 28)
+    return fill(abs(d + 4) - 4, WHITE)
+
+
+def close(x, y):
+    return fill(min(polyline(x, y, [(34, 34), (94, 94)], 11), polyline(x, y, [(94, 34), (34, 94)], 11)), WHITE)
+
+
+def dot(x, y):  # the "new" marker
+    c = fill(circle(x, y, 32, 32, 30), WHITE)
+    return over(fill(circle(x, y, 32, 32, 24), theme("danger")), c)
+
+
+def tick(x, y):
+    c = fill(circle(x, y, 64, 64, 60), theme("good"))
+    return over(fill(polyline(x, y, [(36, 66), (56, 86), (94, 44)], 9), WHITE), c)
+
+
+def hexagon_badge(letters):
+    def shade(x, y):
+        pts = [(64 + 58 * math.cos(math.pi / 6 + k * math.pi / 3), 64 + 58 * math.sin(math.pi / 6 + k * math.pi / 3))
+               for k in range(6)]
+        cols = {"C": theme("textDim"), "B": theme("good"), "A": theme("accent"), "S": theme("gem"),
+                "SS": theme("warm"), "SSS": theme("danger")}
+        col = cols[letters]
+        c = fill(polygon(x, y, pts), lerp(col, (0, 0, 0), 0.35))
+        if polygon(x, y, pts) < -6:
+            c = (*lerp(col, (1, 1, 1), 0.1), 1)
+        n = len(letters)
+        scale = [1.0, 0.62, 0.46][n - 1]
+        for i, ch in enumerate(letters):
+            ox = 64 + (i - (n - 1) / 2) * 80 * scale * 0.62
+            d = glyph(ch, (x - ox) / scale + 64, (y - 64) / scale + 64)
+            if d < 10:
+                c = over(fill(d - 10, WHITE), c)
+        return c
+    return shade
+
+
+LETTERS = {
+    "A": [[(34, 104), (64, 26), (94, 104)], [(46, 76), (82, 76)]],
+    "B": [[(40, 26), (40, 104)], [(40, 26), (72, 26), (86, 38), (86, 52), (72, 63), (40, 63)],
+          [(72, 63), (90, 76), (90, 92), (76, 104), (40, 104)]],
+    "C": [[(92, 36), (76, 26), (54, 26), (38, 40), (34, 64), (38, 88), (54, 102), (76, 102), (92, 92)]],
+    "S": [[(90, 36), (72, 26), (52, 26), (38, 38), (40, 54), (58, 63), (80, 70), (92, 84), (88, 98), (70, 104),
+           (48, 104), (34, 94)]],
+}
+
+
+def glyph(ch, x, y):
+    return min(polyline(x, y, line, 0) for line in LETTERS[ch])
+
+
+def flag_shape(kind):
+    W, H = 96, 64
+
+    def shade(x, y):
+        d = rounded_box(x, y, 48, 32, 47, 31, 8)
+        if d >= 0:
+            return (0, 0, 0, 0)
+        u, v = x / W, y / H
+        red, white, blue = (0.85, 0.12, 0.16), (1, 1, 1), (0.1, 0.22, 0.55)
+        if kind == "English":
+            c = blue
+            diag = min(abs((x - 48) * 32 - (y - 32) * 48), abs((x - 48) * 32 + (y - 32) * 48)) / 57.7
+            if diag < 6:
+                c = white
+            if diag < 2.5:
+                c = red
+            if abs(u - 0.5) < 0.1 or abs(v - 0.5) < 0.15:
+                c = white
+            if abs(u - 0.5) < 0.06 or abs(v - 0.5) < 0.09:
+                c = red
+        elif kind == "Chinese":
+            c = red
+            if polygon(x, y, star_points(22, 20, 12, 5)) < 0:
+                c = (1, 0.85, 0.1)
+        elif kind == "French":
+            c = blue if u < 1 / 3 else white if u < 2 / 3 else red
+        elif kind == "Spainish":
+            c = red if v < 0.25 or v > 0.75 else (1, 0.78, 0.1)
+        elif kind == "Portuguese":
+            c = (0.0, 0.45, 0.2) if u < 0.4 else red
+            if circle(x, y, W * 0.4, 32, 11) < 0:
+                c = (1, 0.85, 0.1)
+        elif kind == "German":
+            c = (0.08, 0.08, 0.08) if v < 1 / 3 else red if v < 2 / 3 else (1, 0.8, 0.0)
+        elif kind == "Russian":
+            c = white if v < 1 / 3 else blue if v < 2 / 3 else red
+        elif kind == "Arabic":
+            c = (0.0, 0.45, 0.2)
+            if abs(v - 0.55) < 0.05 and 0.2 < u < 0.8:
+                c = white
+        elif kind == "Japanese":
+            c = white
+            if circle(x, y, 48, 32, 17) < 0:
+                c = (0.8, 0.05, 0.2)
+        else:  # Korean
+            c = white
+            if circle(x, y, 48, 32, 15) < 0:
+                c = red if y < 32 + 4 * math.sin((x - 33) / 30 * math.pi * 2) else blue
+        return (*c, 1)
+    return (W, H, shade)
+
+
+def tile_locked(x, y):  # a closed level: darker, with faint stripes
+    d = rounded_box(x, y, 64, 64, 63, 63, 20)
+    stripe = 0.42 if int((x + y) / 12) % 2 else 0.36
+    return fill(d, (stripe, stripe + 0.02, stripe + 0.06))
+
+
+def tile(x, y):  # level tile background, white, sliced
+    return fill(rounded_box(x, y, 64, 64, 63, 63, 20), lerp((1, 1, 1), (0.86, 0.88, 0.92), y / 128))
+
+
 SPRITES = {
     "panel": (128, 128, panel),
     "button": (128, 64, button),
@@ -219,7 +425,30 @@ SPRITES = {
     "flag": (128, 128, flag),
     "circle": (128, 128, white_circle),
     "white": (4, 4, white),
+    "back": (128, 128, back),
+    "plus": (128, 128, plus),
+    "gear": (128, 128, gear),
+    "play": (128, 128, play),
+    "video": (128, 128, video),
+    "gift": (128, 128, gift),
+    "calendar": (128, 128, calendar),
+    "wheel": (128, 128, wheel),
+    "bar": (256, 32, bar),
+    "ring": (128, 128, ring),
+    "tick": (128, 128, tick),
+    "close": (128, 128, close),
+    "dot": (64, 64, dot),
+    "tile": (128, 128, tile),
+    "tile_locked": (128, 128, tile_locked),
 }
+# Price-tag sizes of the currency icons (images sized to their picture).
+SPRITES["coin_s"] = (56, 56, lambda x, y: coin(x * 128 / 56, y * 128 / 56))
+SPRITES["diamond_s"] = (56, 56, lambda x, y: diamond(x * 128 / 56, y * 128 / 56))
+for _rate in ("C", "B", "A", "S", "SS", "SSS"):
+    SPRITES["class_" + _rate] = (128, 128, hexagon_badge(_rate))
+for _lang in ("English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic", "Japanese",
+              "Korean"):
+    SPRITES["flag_" + _lang] = flag_shape(_lang)
 
 
 def main():
