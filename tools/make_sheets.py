@@ -158,7 +158,7 @@ GUIDE_TEXTS = {
     6309: ("Tilt your phone left and right", "左右倾斜手机来转向"), 6310: ("Buttons", "按键"),
     6311: ("Tap the arrows on the left", "点击左下角的方向键"),
     6312: ("You can change it later in the pause menu", "之后可以在暂停菜单中更改"),
-    6313: ("Tutorial", "新手教程"), 6314: ("New", "新"),
+    6313: ("Tutorial", "新手教程"),
 }
 
 # Texts of the sign-in, lucky wheel, reward offer and shop panels (ids 6000-6099), and the gift
@@ -228,6 +228,8 @@ UI_TEXTS = [
     ("ad_banner", "Banner", "横幅广告"),
     ("ad_feed", "Feed", "信息流广告"),
     ("ad_notices", "SDK notices", "SDK回调"),
+    ("tutorial", "Tutorial", "新手教程"),
+    ("new_badge", "New", "新"),
 ]
 
 
