@@ -87,30 +87,35 @@ def words(name, pos, size, key, font, color=TEXT, align=CENTER):
     return n
 
 
+SLICED = {"imageType": 1, "sliceBorder": 32}
+
+
 def plate(name, pos, size, children, edge=EDGE, active=True, anchor=(0.5, 0.5)):
     return node(name, pos, [rect(size, anchor)],
-                [image("Edge", (0, 0), (size[0] + 6, size[1] + 6), edge, "panel", extra={"imageType": 1}),
-                 image("Fill", (0, 0), size, PANEL, "panel", extra={"imageType": 1})] + children, active)
+                [image("Edge", (0, 0), (size[0] + 6, size[1] + 6), edge, "panel", extra=SLICED),
+                 image("Fill", (0, 0), size, PANEL, "panel", extra=SLICED)] + children, active)
 
 
-def card(name, pos, icon, title, des, icon_rot=None):
-    # One choice of the layout screen: a big tappable card, icon over its name and a line of help.
+def card(name, pos, icons, title, des):
+    # One choice of the layout screen: a big tappable card, icons over its name and a line of help.
     size = (460, 400)
-    ic = image("Icon", (0, 60), (180, 180), TEXT, icon, extra={"preserveAspect": True})
-    if icon_rot is not None:
-        ic["rotation"] = [0, 0, icon_rot]
-    kids = [image("Fill", (0, 0), size, [0.09, 0.13, 0.21, 1], "panel", extra={"imageType": 1}),
-            ic, words("Title", (0, -70), (420, 70), title, 48),
+    kids = [image("Fill", (0, 0), size, [0.09, 0.13, 0.21, 1], "panel", extra=SLICED)]
+    for i, (sprite, x, w, rot) in enumerate(icons):
+        ic = image("Icon%d" % i, (x, 60), (w, w), TEXT, sprite, extra={"preserveAspect": True})
+        if rot:
+            ic["rotation"] = [0, 0, rot]
+        kids.append(ic)
+    kids += [words("Title", (0, -70), (420, 70), title, 48),
             words("Des", (0, -140), (420, 70), des, 26, DIM)]
     # The card's outline is the button's picture: it takes the touch and shows the press.
     return node(name, pos, [rect((size[0] + 6, size[1] + 6)),
-                            {"type": "Image", "color": ACCENT, "sprite": "panel", "imageType": 1, "raycastTarget": True},
+                            dict({"type": "Image", "color": ACCENT, "sprite": "panel", "raycastTarget": True}, **SLICED),
                             {"type": "Button"}], kids)
 
 
 def hand_node(name, sprite):
     # The holder sits on the press point: a pulsing ring there, the hand's fingertip on it.
-    finger = node("Finger", (0, 0), [rect((150, 188), (0.5, 0.5), (0.5, 0.05)),
+    finger = node("Finger", (0, 0), [rect((128, 160), (0.5, 0.5), (0.5, 0.05)),
                                      {"type": "Image", "sprite": sprite, "color": [1, 1, 1, 1], "raycastTarget": False,
                                       "preserveAspect": True}])
     ring_node = image("Ring", (0, 0), (150, 150), [ACCENT[0], ACCENT[1], ACCENT[2], 0.9], "press_ring")
@@ -125,15 +130,17 @@ def kit():
         backdrop,
         plate("Box", (0, 0), (1180, 700), [
             words("Title", (0, 270), (1100, 90), T_CHOOSE, 56),
-            card("btnG", (-260, 10), "tilt", T_TILT, T_TILT_DES),
-            card("btnA", (260, 10), "arrow", T_BUTTONS, T_BUTTONS_DES),
+            card("btnG", (-260, 10), [("tilt", 0, 180, 0)], T_TILT, T_TILT_DES),
+            card("btnA", (260, 10), [("arrow", -70, 130, 180), ("arrow", 70, 130, 0)], T_BUTTONS, T_BUTTONS_DES),
             words("Later", (0, -285), (1100, 50), T_LATER, 26, DIM),
         ]),
     ], active=False)
-    prompt = plate("PromptBox", (0, 150), (1240, 170), [
-        image("Tag", (-560, 85), (220, 44), WARM, "panel", extra={"imageType": 1}),
-        words("TagText", (-560, 85), (210, 40), T_TUTORIAL, 26, [0.06, 0.08, 0.13, 1]),
-        text("txtDes", (0, -6), (1180, 140), "", 46, TEXT),
+    # Under the clock, clear of the read-outs at the sides and of the car in the middle.
+    prompt = plate("PromptBox", (0, 170), (1000, 170), [
+        image("Tag", (-400, 85), (200, 46), WARM, "panel", extra={"imageType": 1, "sliceBorder": 20}),
+        words("TagText", (-400, 85), (190, 42), T_TUTORIAL, 26, [0.06, 0.08, 0.13, 1]),
+        text("txtDes", (0, -6), (940, 140), "", 44, TEXT),
+        image("imgTilt", (430, -6), (110, 110), TEXT, "tilt", extra={"preserveAspect": True}, active=False),
     ], edge=ACCENT, active=False)
     root = node("Root", (0, 0), [rect((1920, 1080))],
                 [choose, prompt, hand_node("imgHandRight", "hand_r"), hand_node("imgHandLeft", "hand_l")], active=False)
@@ -142,7 +149,7 @@ def kit():
         "type": "GuideView", "UIRoot": p[:-1], "btnG": p + "imgSelectControll/Box/btnG",
         "btnA": p + "imgSelectControll/Box/btnA", "imgSelectControll": p + "imgSelectControll",
         "imgHandRight": p + "imgHandRight", "imgHandLeft": p + "imgHandLeft",
-        "txtDes": p + "PromptBox/txtDes"}], "children": [root]}
+        "txtDes": p + "PromptBox/txtDes", "imgTilt": p + "PromptBox/imgTilt"}], "children": [root]}
     # Above the race HUD (10), below the pause and results screens (20).
     return {"name": "GuideKit", "layer": "UI",
             "components": [{"type": "RectTransform"},

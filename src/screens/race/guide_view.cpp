@@ -50,6 +50,7 @@ void GuideView::Fields(FieldVisitor& v) {
     v("imgHandRight", imgHandRight);
     v("imgHandLeft", imgHandLeft);
     v("txtDes", txtDes);
+    v("imgTilt", imgTilt);
 }
 
 void GuideView::OnCreate() {
@@ -113,6 +114,8 @@ void GuideView::Update() {
 void GuideView::Animate() {
     bob_ += Time::unscaledDeltaTime();
     const float lift = 18.f * (0.5f + 0.5f * std::sin(bob_ * 6.f));
+    if (GameObject* tilt = imgTilt.get(); tilt && tilt->activeInHierarchy())
+        tilt->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 25.f * std::sin(bob_ * 3.f)));
     for (Image* hand : {imgHandRight.get(), imgHandLeft.get()}) {
         if (!hand || !hand->gameObject()->activeSelf()) continue;
         if (GameObject* finger = hand->gameObject()->Find("Finger")) {
@@ -167,6 +170,7 @@ Routine GuideView::SteerByTilt() {
     co_await Seconds(2.f);
     Freeze();
     ShowMessage(TextLuangerManager::GetStringById(kTextSteerTilt));
+    ShowTilt(true);
     step = Step::Steer;
     t = 0;
     guideAction = [this] { CheckInputSteer(); };
@@ -221,6 +225,7 @@ void GuideView::ShowHintForBtnBrake() {
     ShowMessage(TextLuangerManager::GetStringById(kTextBrake));
     Freeze();
     step = Step::Brake;
+    SetImgHandLeft(false, nullptr);
     SetImgHandRight(true, brake->transform());
     GameView::SetButtonEnabled(brake, true);
 }
@@ -255,7 +260,9 @@ void GuideView::ShowHintForDift() {
         SetImgHandLeft(true, hud->btnBrakeA1 ? hud->btnBrakeA1->transform() : nullptr);
     } else if (TiltActive()) {
         ShowMessage(TextLuangerManager::GetStringById(kTextDriftTilt));
+        ShowTilt(true);
         GameView::SetButtonEnabled(hud->btnBrakeG.get(), true);
+        SetImgHandRight(false, nullptr);
         SetImgHandLeft(true, hud->btnBrakeG ? hud->btnBrakeG->transform() : nullptr);
         isSet = false;
         t = 0;
@@ -291,6 +298,8 @@ void GuideView::CheckInputSteerDift() {
 void GuideView::HintOver() {
     Run();
     Hide();
+    SetImgHandRight(false, nullptr);
+    SetImgHandLeft(false, nullptr);
     step = Step::None;
     GameView* hud = Hud();
     if (!hud) return;
@@ -313,6 +322,7 @@ void GuideView::ShowHintForBtnFull() {
     step = Step::Nitro;
     const bool arrows = !TiltActive() && ArrowsActive();
     Button* full = arrows ? hud->btnFullA1.get() : hud->btnFullG.get();
+    SetImgHandLeft(false, nullptr);
     SetImgHandRight(true, full ? full->transform() : nullptr);
     if (arrows) {
         GameView::SetButtonEnabled(hud->btnSteerLeft.get(), false);
@@ -340,6 +350,7 @@ Routine GuideView::NitroAgain() {
     step = Step::NitroAgain;
     const bool arrows = !TiltActive() && ArrowsActive();
     Button* full = arrows ? hud->btnFullA1.get() : hud->btnFullG.get();
+    SetImgHandLeft(false, nullptr);
     SetImgHandRight(true, full ? full->transform() : nullptr);
     if (arrows) {
         GameView::SetButtonEnabled(hud->btnSteerLeft.get(), false);
@@ -366,8 +377,19 @@ void GuideView::OnFullClickTwice() {
     }
 }
 
+void GuideView::ShowTilt(bool on) {
+    SetActive(imgTilt.get(), on);
+    // The text makes room for the phone at the box's right end.
+    if (Text* d = txtDes.get())
+        if (auto* rt = d->GetComponent<RectTransform>()) {
+            rt->SetSize(Vector2(on ? 780.f : 940.f, 140.f));
+            rt->SetAnchoredPosition(Vector2(on ? -70.f : 0.f, -6.f));
+        }
+}
+
 void GuideView::ShowMessage(const std::string& str) {
     Show();
+    ShowTilt(false);
     Text* d = txtDes.get();
     if (!d) return;
     d->text = str;
@@ -375,6 +397,7 @@ void GuideView::ShowMessage(const std::string& str) {
 }
 
 void GuideView::HidePrompt() {
+    ShowTilt(false);
     if (Text* d = txtDes.get()) SetActive(d->gameObject()->parent(), false);
 }
 

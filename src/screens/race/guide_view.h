@@ -25,6 +25,7 @@ public:
     Ref<GameObject> imgSelectControll;
     Ref<Image> imgHandRight, imgHandLeft;
     Ref<Text> txtDes;  // its parent is the prompt box
+    Ref<GameObject> imgTilt;  // a rocking phone beside the tilt prompts
     bool isSet = false;
     float t = 0;  // real seconds the asked tilt has been held
 
@@ -46,6 +47,7 @@ public:
     void OnBtnGClick();
     void OnBtnAClick();
     void ShowMessage(const std::string& str);
+    void ShowTilt(bool on);
     void SetImgHandRight(bool state, Transform* tran);
     void SetImgHandLeft(bool state, Transform* tran);
     void ForbiddenBtn();

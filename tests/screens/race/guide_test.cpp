@@ -248,6 +248,8 @@ TEST_F(Tutorial, HintVolumesFireOnceAndTheLapsEndInTheGarageWithNothingPaid) {
     EXPECT_EQ(Guide().step, Step::None);
     EXPECT_EQ(Time::timeScale(), 1);
     ASSERT_TRUE(RunUntil([&] { return Guide().step == Step::Nitro; }, 60));
+    EXPECT_TRUE(Guide().imgHandRight->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(Guide().imgHandLeft->gameObject()->activeInHierarchy()) << "one hand, on the nitro button";
     Tap(Hud().btnFullA1.get());
     ASSERT_TRUE(RunUntil([&] { return Guide().step == Step::NitroAgain; }, 5));
     Tap(Hud().btnFullA1.get());
