@@ -2,6 +2,7 @@
 // gating, and the end of the tutorial in the garage with nothing paid.
 #include "screens/race/guide_env.h"
 
+#include "screens/menu/menu_view.h"
 #include "settings/set_manager.h"
 
 namespace apex {
@@ -279,6 +280,25 @@ TEST_F(Tutorial, LeavingMidPromptDoesNotCarryTheFreezeIntoTheGarage) {
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(PlayerManager::Instance->GuideEd()) << "leaving early does not count as done";
     EXPECT_FALSE(InputSystem::guideBrake);
+}
+
+TEST_F(Tutorial, MenuButtonWearsItsBadgeAndBreathesUntilTheTutorialIsDone) {
+    Frames(3);
+    MenuView& menu = *PanelBase<MenuView>::Instance;
+    GameObject* badge = menu.imgGuideNew.get();
+    Transform* button = menu.btnGuide->transform();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->activeSelf());
+    float smallest = 2, largest = 0;
+    for (int i = 0; i < 60; ++i, Frames(1)) {
+        smallest = std::min(smallest, button->localScale().x);
+        largest = std::max(largest, button->localScale().x);
+    }
+    EXPECT_GT(largest - smallest, 0.05f) << "the button pulses";
+    PlayerManager::Instance->SetGuideEd(true);
+    Frames(1);
+    EXPECT_FALSE(badge->activeSelf());
+    EXPECT_FLOAT_EQ(button->localScale().x, 1.f);
 }
 
 }  // namespace
