@@ -24,6 +24,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
@@ -33,7 +34,9 @@
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
 #include "race/game_mgr.h"
+#include "race/input_system.h"
 #include "race/track_builder.h"
+#include "race/track_geometry.h"
 
 namespace {
 using namespace apex;
@@ -62,12 +65,13 @@ void Boot() {
 
 struct CarLog {
     AICarController* ai = nullptr;
-    float finish = -1;        // race seconds, -1 while running
+    float finish = -1;  // race seconds, -1 while running
     float stopped = 0, longestStop = 0;
     float offRoad = 0;
     int collisions = 0;
     bool flipped = false;
     float topSpeed = 0, brakeSum = 0, zoneTime = 0, steps = 0;
+    float wide = 0;  // seconds with the car's centre past the road edge
 };
 
 struct RaceLog {
@@ -126,6 +130,7 @@ RaceLog RunRace(Map* m, int seed) {
                 float lateral = 0;
                 spline->Project(c.ai->transform()->position(), &lateral);
                 if (std::abs(lateral) > halfRoad + 1.5f) c.offRoad += dt;
+                if (std::abs(lateral) > halfRoad) c.wide += dt;
             }
         }
         if (all) break;
@@ -150,17 +155,19 @@ void PrintTable(const char* title, const RaceLog& log) {
     int pos = 1;
     for (const CarLog* c : order) {
         char t[32];
-        if (c->finish >= 0) std::snprintf(t, sizeof t, "%d:%05.2f", static_cast<int>(c->finish) / 60, std::fmod(c->finish, 60.f));
-        else std::snprintf(t, sizeof t, "DNF");
+        if (c->finish >= 0)
+            std::snprintf(t, sizeof t, "%d:%05.2f", static_cast<int>(c->finish) / 60, std::fmod(c->finish, 60.f));
+        else
+            std::snprintf(t, sizeof t, "DNF");
         if (std::getenv("DRIVE_DEBUG"))
-            std::printf("       top %.0f km/h, mean brake %.2f, in zones %.0f%%\n", c->topSpeed, c->brakeSum / std::max(1.f, c->steps),
-                        100 * c->zoneTime / std::max(1.f, c->steps));
+            std::printf("       top %.0f km/h, mean brake %.2f, in zones %.0f%%, past the road edge %.1f s\n",
+                        c->topSpeed, c->brakeSum / std::max(1.f, c->steps), 100 * c->zoneTime / std::max(1.f, c->steps),
+                        c->wide);
         std::printf("  %3d  %-14s  %-9s  %-8s %6d  %4d  %10.1f s  %6.1f s  %s\n", pos++, c->ai->racername.c_str(),
                     c->ai->carname.c_str(), t, c->ai->resets, c->collisions, c->longestStop, c->offRoad,
                     c->flipped ? "yes" : "no");
     }
-    if (log.allFinished)
-        std::printf("  spread first to last: %.2f s\n", order.back()->finish - order.front()->finish);
+    if (log.allFinished) std::printf("  spread first to last: %.2f s\n", order.back()->finish - order.front()->finish);
     std::fflush(stdout);
 }
 
@@ -182,7 +189,8 @@ void BM_EveryLayout(benchmark::State& state) {
             Map copy = *m;
             std::vector<AiCar> field = m->aiCars;
             for (const AiCar& a : pool)
-                if (field.size() < 7 && std::none_of(field.begin(), field.end(), [&](const AiCar& f) { return f.id == a.id; }))
+                if (field.size() < 7 &&
+                    std::none_of(field.begin(), field.end(), [&](const AiCar& f) { return f.id == a.id; }))
                     field.push_back(a);
             field.resize(std::min<size_t>(field.size(), 7));
             m->aiCars = field;
@@ -234,8 +242,8 @@ void BM_Fairness(benchmark::State& state) {
             if (m->episodeid != firstEp && m->episodeid != lastEp) continue;
             if (const char* only = std::getenv("FAIR_LEVEL"); only && std::atoi(only) != m->id) continue;
             if (m->gameMode == GameMode::LimitTime || m->aiCars.empty()) continue;
-            std::printf("episode %d, level %3d (scene %d, %s, %zu opponents, %d laps):", m->episodeid, m->id, m->sceneId,
-                        m->isexam ? "exam" : "race", m->aiCars.size(), m->lap);
+            std::printf("episode %d, level %3d (scene %d, %s, %zu opponents, %d laps):", m->episodeid, m->id,
+                        m->sceneId, m->isexam ? "exam" : "race", m->aiCars.size(), m->lap);
             const GameMode mode = m->gameMode;
             const std::vector<AiCar> sheetField = m->aiCars;
             if (const char* solo = std::getenv("FAIR_SOLO")) {
@@ -249,8 +257,10 @@ void BM_Fairness(benchmark::State& state) {
                 const bool top3 = log.playerRank >= 1 && log.playerRank <= 3;
                 std::printf(" %d", log.playerRank);
                 if (std::getenv("FAIR_TABLE")) PrintTable("", log);
-                if (m->episodeid == firstEp) firstTop3 += top3, ++firstRaces;
-                else lastTop3 += top3, ++lastRaces;
+                if (m->episodeid == firstEp)
+                    firstTop3 += top3, ++firstRaces;
+                else
+                    lastTop3 += top3, ++lastRaces;
             }
             m->gameMode = mode;
             m->aiCars = sheetField;
@@ -258,11 +268,81 @@ void BM_Fairness(benchmark::State& state) {
             std::fflush(stdout);
         }
     }
-    std::printf("class C, no upgrades, autopilot: top three in %d of %d races on the first episode, %d of %d on the last\n",
-                firstTop3, firstRaces, lastTop3, lastRaces);
+    std::printf(
+        "class C, no upgrades, autopilot: top three in %d of %d races on the first episode, %d of %d on the last\n",
+        firstTop3, firstRaces, lastTop3, lastRaces);
     state.counters["first_ep_top3_pct"] = firstRaces ? 100.0 * firstTop3 / firstRaces : 0;
     state.counters["last_ep_top3_pct"] = lastRaces ? 100.0 * lastTop3 / lastRaces : 0;
 }
 BENCHMARK(BM_Fairness)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The player's car on the keyboard: the autopilot brings it to a bend, then Right or Left with
+// Space held through the bend (the sharp-turn brake) and released after it. Prints per bend
+// the entry speed, how long the car slid, the largest slide angle, the gauge gained in the
+// slide, the speed kept, and how soon after the release the slide was over.
+void BM_KeyboardDrift(benchmark::State& state) {
+    Boot();
+    Map* m = MapManager::Instance->mapList.front().get();
+    int bends = 0, spun = 0;
+    for (auto _ : state) {
+        for (int seed : {1, 2, 3}) {
+            GameMgr::autopilot = true;
+            Random::Seed(seed);
+            MapManager::Instance->currentMap = m;
+            SceneManager::LoadSceneNow(std::to_string(m->sceneId));
+            GameLoop::Step(1.f / 45.f);
+            GameLoop::Step(1.f / 45.f);
+            GameControll& gc = *GameMgr::Instance->gameControll;
+            gc.fullTime = 0;
+            VehicleController* vc = gc.playerCarControll;
+            const TrackSpline* spline = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>()->spline();
+            InputSystem::Instance->SwitchController(1);
+            const float dt = 1.f / 45.f;
+            // Drive on the autopilot until a proper bend is 30 m ahead at speed.
+            for (int guard = 0; guard < 45 * 120 && !gc.over; ++guard) {
+                GameLoop::Step(dt);
+                const float along = spline->Project(vc->transform()->position());
+                if (Time::time() < 8 || vc->CurrentSpeed < 90) continue;
+                if (std::abs(spline->At(along + 30).curvature) < 1.f / 80.f) continue;
+                const bool right = spline->At(along + 30).curvature > 0;
+                GameMgr::Instance->SetAutopilot(false);
+                gc.fullTime = 0;  // an empty gauge shows what one slide brings
+                const float entry = vc->CurrentSpeed, gauge0 = gc.fullTime;
+                const char* key = right ? "Right" : "Left";
+                Input::SetKey(key, true);
+                GameLoop::Step(dt);
+                GameLoop::Step(dt);
+                GameLoop::Step(dt);
+                Input::SetKey("Space", true);
+                float slid = 0, worst = 0, t = 0;
+                while (t < 2.2f &&
+                       std::abs(spline->At(spline->Project(vc->transform()->position())).curvature) > 1.f / 200.f) {
+                    GameLoop::Step(dt);
+                    t += dt;
+                    if (vc->driftingNow) slid += dt;
+                    worst = std::max(worst, std::abs(vc->rearSlipAngle()));
+                }
+                Input::SetKey("Space", false);
+                Input::SetKey(key, false);
+                const float gained = gc.fullTime - gauge0, kept = vc->CurrentSpeed;
+                float settle = 0;
+                while (vc->driftingNow && settle < 3) GameLoop::Step(dt), settle += dt;
+                std::printf(
+                    "seed %d: %s bend at %.0f km/h: slid %.1f s of %.1f, worst slide %.0f deg, gauge +%.1f of %.0f, "
+                    "out at %.0f km/h, slide over %.2f s after the release\n",
+                    seed, right ? "right" : "left", entry, slid, t, worst, gained, vc->initialFuel, kept, settle);
+                ++bends;
+                spun += worst > 75;
+                GameMgr::Instance->SetAutopilot(true);
+                for (int k = 0; k < 45 * 6; ++k) GameLoop::Step(dt);  // on to another bend
+                if (bends % 2 == 0) break;
+            }
+            GameMgr::autopilot = true;
+        }
+    }
+    state.counters["bends"] = bends;
+    state.counters["spun"] = spun;
+}
+BENCHMARK(BM_KeyboardDrift)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

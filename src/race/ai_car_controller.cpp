@@ -242,7 +242,10 @@ void AICarController::CalculateRankForward(const std::vector<AICarController*>& 
         }
     }
     rank = r;
-    if (rank != ranktemp && !isPlayer) ranktemp = rank;
+    if (rank != ranktemp && !isPlayer) {
+        ranktemp = rank;
+        if (Text* label = carRank.get()) label->text = std::to_string(rank);
+    }
 }
 
 void AICarController::RestPos() {

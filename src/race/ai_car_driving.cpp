@@ -99,7 +99,8 @@ void AICarController::Navigation() {
         AIWaypointsContainer* path = waypointsContainer.get();
         if (path && nextWaypoint >= 0 && nextWaypoint < static_cast<int>(path->waypoints.size()))
             if (Transform* w = path->waypoints[static_cast<size_t>(nextWaypoint)].get())
-                if ((transform()->position() - w->position()).sqrMagnitude() < static_cast<float>(nextWaypointPassRadius))
+                if ((transform()->position() - w->position()).sqrMagnitude() <
+                    static_cast<float>(nextWaypointPassRadius))
                     UpdateNextWaypoint();
     }
 }
@@ -169,7 +170,8 @@ void AICarController::RecoveryNet(float dt) {
     if (static_cast<int>(Time::fixedTime() / dt) % 10 == 0) {
         static const int roadMask = 1 << Layers::NameToLayer(LayM::Road);
         RaycastHit hit;
-        const bool onRoad = Physics::Raycast(t->position() + Vector3::up() * 1.5f, Vector3::down(), 15.f, roadMask, hit);
+        const bool onRoad =
+            Physics::Raycast(t->position() + Vector3::up() * 1.5f, Vector3::down(), 15.f, roadMask, hit);
         offRoadFor_ = onRoad ? 0.f : offRoadFor_ + 10 * dt;
     }
     if (flippedFor_ > 3 || stuckFor_ > 8 || offRoadFor_ > 2) {

@@ -111,8 +111,10 @@ void InputSystem::ReadDevices() {
                     Input::GetPadButton(PadButton::B) || Input::GetPadAxis(PadAxis::TriggerRight) > 0.5f;
     if (db != devBrake_) {
         devBrake_ = db;
-        if (guideBrake) Brake(db, guideCanDift);
-        else Brake(db);
+        if (guideBrake)
+            Brake(db, guideCanDift);
+        else
+            Brake(db);
     }
     GameControll* gc = GameMgr::Instance ? GameMgr::Instance->gameControll.get() : nullptr;
     if (!gc) return;

@@ -131,7 +131,8 @@ int EffectPool::Count(const std::string& name) {
     if (p.scene != SceneManager::GetActiveScene()) return 0;
     auto it = p.items.find(name);
     if (it == p.items.end()) return 0;
-    return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](auto& r) { return r.get() != nullptr; }));
+    return static_cast<int>(
+        std::count_if(it->second.begin(), it->second.end(), [](auto& r) { return r.get() != nullptr; }));
 }
 
 void EffectLife::Update() {
@@ -251,7 +252,8 @@ void TriggerStar::OnTriggerEnter(Collider& other) {
     GameObject* o = other.gameObject();
     if (!g || !o) return;
     Rigidbody* rb = other.attachedRigidbody();
-    const bool counts = o->CompareTag(Tag::AI) || o->CompareTag(Tag::Wall) || (rb && rb->gameObject()->CompareTag(Tag::AI));
+    const bool counts =
+        o->CompareTag(Tag::AI) || o->CompareTag(Tag::Wall) || (rb && rb->gameObject()->CompareTag(Tag::AI));
     if (counts && !g->activeSelf()) g->SetActive(true);
 }
 
@@ -386,8 +388,10 @@ void AddTrackHazards(GameObject* root) {
     for (auto& c : hazards->children()) items.push_back(c.get());
     for (GameObject* g : items) {
         if (g->CompareTag(Tag::Mutou)) {
-            if (woodIndex++ % 2 == 0) makeExploder(g);
-            else g->AddComponent<swapToExploder>()->exploderObj = crate;
+            if (woodIndex++ % 2 == 0)
+                makeExploder(g);
+            else
+                g->AddComponent<swapToExploder>()->exploderObj = crate;
         } else {
             auto* k = g->AddComponent<TriggerZhangAi>();
             const bool block = g->CompareTag(Tag::LuZhang);
@@ -398,7 +402,8 @@ void AddTrackHazards(GameObject* root) {
     if (GameObject* stars = root->Find("StarZones"))
         for (auto& c : stars->children()) {
             GameObject* z = c.get();
-            GameObject* glow = AddPart(z, "Glow", {0, 0.6f, 0}, MeshBuilder::Box({0.15f, 0.9f, 7.5f}), Glow({1.f, 0.85f, 0.35f, 1}));
+            GameObject* glow =
+                AddPart(z, "Glow", {0, 0.6f, 0}, MeshBuilder::Box({0.15f, 0.9f, 7.5f}), Glow({1.f, 0.85f, 0.35f, 1}));
             glow->layer = 2;
             z->AddComponent<TriggerStar>()->go = glow;
         }
@@ -434,7 +439,8 @@ std::vector<std::string> CheckDrivingContent(const Scene& scene) {
             fail(p->gameObject(), "AIWaypointsContainer.waypoints",
                  "a path needs at least 2 points, has " + std::to_string(p->waypoints.size()));
         for (size_t i = 0; i < p->waypoints.size(); ++i)
-            if (!p->waypoints[i]) fail(p->gameObject(), "AIWaypointsContainer.waypoints[" + std::to_string(i) + "]", "missing point");
+            if (!p->waypoints[i])
+                fail(p->gameObject(), "AIWaypointsContainer.waypoints[" + std::to_string(i) + "]", "missing point");
     }
     for (auto* z : All<AIBrakeZone>(scene)) {
         if (!(z->targetSpeed > 0))
@@ -452,21 +458,27 @@ std::vector<std::string> CheckDrivingContent(const Scene& scene) {
         }
     }
     for (auto* k : All<TriggerZhangAi>(scene)) {
-        if (!k->GetComponent<Rigidbody>()) fail(k->gameObject(), "TriggerZhangAi.rig", "needs a Rigidbody on the obstacle");
-        if (!HasTriggerVolume(k->gameObject())) fail(k->gameObject(), "TriggerZhangAi.collider", "needs a trigger collider");
+        if (!k->GetComponent<Rigidbody>())
+            fail(k->gameObject(), "TriggerZhangAi.rig", "needs a Rigidbody on the obstacle");
+        if (!HasTriggerVolume(k->gameObject()))
+            fail(k->gameObject(), "TriggerZhangAi.collider", "needs a trigger collider");
     }
     for (auto* e : All<exploder>(scene)) {
         if (e->exploded) continue;
-        if (!HasTriggerVolume(e->gameObject()) && !e->collider) fail(e->gameObject(), "exploder.collider", "needs a trigger collider");
+        if (!HasTriggerVolume(e->gameObject()) && !e->collider)
+            fail(e->gameObject(), "exploder.collider", "needs a trigger collider");
         if (e->gameObject()->children().empty()) fail(e->gameObject(), "exploder", "has no pieces (children)");
         for (auto& c : e->gameObject()->children())
             if (!c->GetComponent<Collider>())
-                fail(c.get(), "exploder piece collider", "every piece needs a collider (the pieces and colliders pair by index)");
+                fail(c.get(), "exploder piece collider",
+                     "every piece needs a collider (the pieces and colliders pair by index)");
     }
     for (auto* s : All<swapToExploder>(scene)) {
         GameObject* t = s->exploderObj.get();
-        if (!t) fail(s->gameObject(), "swapToExploder.exploderObj", "missing template");
-        else if (!t->GetComponent<exploder>()) fail(s->gameObject(), "swapToExploder.exploderObj", "the template has no exploder");
+        if (!t)
+            fail(s->gameObject(), "swapToExploder.exploderObj", "missing template");
+        else if (!t->GetComponent<exploder>())
+            fail(s->gameObject(), "swapToExploder.exploderObj", "the template has no exploder");
     }
     return problems;
 }

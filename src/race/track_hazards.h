@@ -128,7 +128,8 @@ const char* CrashClipFor(const std::string& tag);
 class TrackSpline;
 // Invisible fences standing on the barriers up to `height`: a car thrown up over a crest or a
 // kerb stays inside the track instead of sailing over the low wall.
-void AddCatchFences(GameObject* root, const TrackSpline& track, float wallDistance, float wallHeight, float height = 6.f);
+void AddCatchFences(GameObject* root, const TrackSpline& track, float wallDistance, float wallHeight,
+                    float height = 6.f);
 
 // Gives the hazards, star zones and pickups of a generated track under `root` their behaviour.
 void AddTrackHazards(GameObject* root);

@@ -43,7 +43,8 @@ protected:
     }
     // A box obstacle `size` at `pos` relative to the car's ray origin.
     GameObject* Box(Vector3 pos, Vector3 size, bool trigger = false, GameObject* parent = nullptr) {
-        GameObject* g = parent ? parent->AdoptChild(std::make_unique<GameObject>("Obstacle")) : GameObject::Create("Obstacle");
+        GameObject* g =
+            parent ? parent->AdoptChild(std::make_unique<GameObject>("Obstacle")) : GameObject::Create("Obstacle");
         g->transform()->SetPosition(ai->RayOrigin() + pos);
         auto* c = g->AddComponent<BoxCollider>();
         c->size = size;
@@ -71,18 +72,19 @@ TEST(AiRays, EachRayPushesAwayFromItsSideFallingOffWithDistance) {
         int ray;
         float hit, length, expected;
     } cases[] = {
-        {0, 0, 20, -0.5f}, {0, 10, 20, -0.25f}, {1, 10, 20, 0.25f},   // wide right / left
-        {2, 5, 20, -0.75f}, {3, 5, 20, 0.75f},                       // tight right / left
-        {4, 1.5f, 3, -0.5f}, {5, 0, 3, 1.f}, {5, 3, 3, 0.f},          // side right / left
-        {2, -1, 20, 0.f},                                            // no hit
+        {0, 0, 20, -0.5f},   {0, 10, 20, -0.25f}, {1, 10, 20, 0.25f},  // wide right / left
+        {2, 5, 20, -0.75f},  {3, 5, 20, 0.75f},                        // tight right / left
+        {4, 1.5f, 3, -0.5f}, {5, 0, 3, 1.f},      {5, 3, 3, 0.f},      // side right / left
+        {2, -1, 20, 0.f},                                              // no hit
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(AICarController::RayContribution(c.ray, c.hit, c.length), c.expected, 1e-5f) << c.ray << " " << c.hit;
+        EXPECT_NEAR(AICarController::RayContribution(c.ray, c.hit, c.length), c.expected, 1e-5f)
+            << c.ray << " " << c.hit;
 }
 
 TEST_F(AiDriver, OwnCollidersAndTriggerVolumesNeverSteer) {
-    Box({0, 0, 8}, {6, 2, 1}, true);                      // a trigger across the road
-    Box({0, 0, 6}, {6, 2, 1}, false, ai->gameObject());   // a collider of the car itself
+    Box({0, 0, 8}, {6, 2, 1}, true);                     // a trigger across the road
+    Box({0, 0, 6}, {6, 2, 1}, false, ai->gameObject());  // a collider of the car itself
     ai->FixedRaycasts();
     EXPECT_FALSE(ai->raycasting);
     EXPECT_EQ(ai->rayInput, 0.f);
@@ -122,14 +124,12 @@ TEST_F(AiDriver, ThrottleAndBrakeFollowTheZoneAndTheBend) {
         float zoneSpeed, speed, ray;
         float brake, gas;
     } cases[] = {
-        {true, 80, 160, 0, 1.f, 0.f},        // twice the target: full brake, no throttle
-        {true, 80, 120, 0, 0.5f, 0.f},
-        {true, 80, 80, 0, 0.f, 0.f},         // at the target
-        {true, 80, 40, 0, 0.f, 0.5f},        // below: throttle lerp(1, 0, speed / target)
-        {false, 0, 100, 0.4f, 0.34f, 1.f},   // a bend: brake 0.85 x |steer|
-        {false, 0, 100, -0.8f, 0.68f, 1.f},
-        {false, 0, 24, 0.8f, 0.f, 1.f},      // below 25 no curve brake
-        {false, 0, 100, 0.f, 0.f, 1.f},      // centred
+        {true, 80, 160, 0, 1.f, 0.f},                                     // twice the target: full brake, no throttle
+        {true, 80, 120, 0, 0.5f, 0.f},      {true, 80, 80, 0, 0.f, 0.f},  // at the target
+        {true, 80, 40, 0, 0.f, 0.5f},                                     // below: throttle lerp(1, 0, speed / target)
+        {false, 0, 100, 0.4f, 0.34f, 1.f},                                // a bend: brake 0.85 x |steer|
+        {false, 0, 100, -0.8f, 0.68f, 1.f}, {false, 0, 24, 0.8f, 0.f, 1.f},  // below 25 no curve brake
+        {false, 0, 100, 0.f, 0.f, 1.f},                                      // centred
     };
     for (const Case& c : cases) {
         ai->inBrakeZone = c.zone;

@@ -4,8 +4,8 @@
 #include "core/player_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/render/mesh_renderer.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
@@ -104,6 +104,22 @@ TEST_F(RaceTrack, TheGaugeBoostLastsAsManySecondsAsTheGaugeHoldsAndItsButtonShow
     EXPECT_EQ(vc->maxspeed, vc->initialMaxSpeed);
     EXPECT_EQ(vc->engineTorque, vc->initialEngineTorque);
     EXPECT_LE(hud.fuel, 0.01f);
+
+    // A slide fills the gauge 3 a second, but not while a boost burns it.
+    gc.fullTime = 6;
+    vc->driftingNow = true;
+    gc.PlayerUseFull();
+    EXPECT_NEAR(gc.fullTime, 6 + 3 * Time::deltaTime(), 1e-4f);
+    gc.UseNosInGame();
+    for (int i = 0; i < 5; ++i) {
+        const float before = gc.fullTime;
+        vc->driftingNow = true;
+        gc.PlayerUseFull();
+        EXPECT_LT(gc.fullTime, before);
+    }
+    gc.fullTime = 0;
+    gc.PlayerUseFull();
+    EXPECT_FALSE(gc.useFull);
 
     gc.fullTime = vc->initialFuel - 1;
     gc.AddFull(5);
@@ -290,13 +306,54 @@ TEST_F(RaceTrack, ThePlayersCrashSoundIsNotRestartedButEveryCrashCountsAndOppone
     struct Case {
         const char* tag;
         const char* clip;
-    } clips[] = {{"Mutou", "crash/wood"}, {"Tie", "crash/metal"}, {"AI", "crash/car"},
-                 {"Wall", "crash/car"}, {"LuZhang", "crash/roadblock"}, {"Untagged", nullptr}};
+    } clips[] = {{"Mutou", "crash/wood"}, {"Tie", "crash/metal"},         {"AI", "crash/car"},
+                 {"Wall", "crash/car"},   {"LuZhang", "crash/roadblock"}, {"Untagged", nullptr}};
     for (const Case& c : clips) {
         const char* got = CrashClipFor(c.tag);
-        if (c.clip) EXPECT_STREQ(got, c.clip) << c.tag;
-        else EXPECT_EQ(got, nullptr) << c.tag;
+        if (c.clip)
+            EXPECT_STREQ(got, c.clip) << c.tag;
+        else
+            EXPECT_EQ(got, nullptr) << c.tag;
     }
+}
+
+TEST_F(RaceTrack, TheBarrierGlowFollowsOpponentsAndWallsAndTheHintVolumesFireOnceForThePlayer) {
+    GameObject* zone = SceneManager::FindPath("Track/StarZones/Star0");
+    ASSERT_NE(zone, nullptr);
+    auto* star = zone->GetComponent<TriggerStar>();
+    ASSERT_NE(star, nullptr);
+    EXPECT_FALSE(star->go->activeSelf());
+    struct Case {
+        const char* tag;
+        bool lights;
+    } cases[] = {{"AI", true}, {"Wall", true}, {"Player", false}, {"Road", false}, {"Untagged", false}};
+    for (const Case& c : cases) {
+        GameObject* g = GameObject::Create("Visitor");
+        g->tag = c.tag;
+        auto* box = g->AddComponent<BoxCollider>();
+        star->OnTriggerEnter(*box);
+        EXPECT_EQ(star->go->activeSelf(), c.lights) << c.tag;
+        star->OnTriggerExit(*box);
+        EXPECT_FALSE(star->go->activeSelf()) << c.tag;
+    }
+
+    GameObject* hints = GameObject::Create("Hints");
+    auto* brake = hints->AddComponent<TriggerBrake>();
+    auto* drift = hints->AddComponent<TriggerDift>();
+    int brakeHints = 0, driftHints = 0;
+    TriggerBrake::onHint = [&] { ++brakeHints; };
+    TriggerDift::onHint = [&] { ++driftHints; };
+    brake->OnTriggerEnter(*BodyOf(Opponent()));
+    drift->OnTriggerEnter(*BodyOf(Opponent()));
+    EXPECT_EQ(brakeHints + driftHints, 0);
+    for (int i = 0; i < 3; ++i) {
+        brake->OnTriggerEnter(*BodyOf(Race().playerAICarControll));
+        drift->OnTriggerEnter(*BodyOf(Race().playerAICarControll));
+    }
+    EXPECT_EQ(brakeHints, 1);
+    EXPECT_EQ(driftHints, 1);
+    TriggerBrake::onHint = nullptr;
+    TriggerDift::onHint = nullptr;
 }
 
 }  // namespace

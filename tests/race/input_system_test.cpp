@@ -1,5 +1,7 @@
 // The player's controls: arrow buttons and tilt, the normal and the sharp-turn brake, and the
 // keyboard and game controller pressing the same inputs.
+#include "race/input_system.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/app/game_loop.h"
@@ -8,7 +10,6 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "race/input_system.h"
 
 namespace apex {
 namespace {
