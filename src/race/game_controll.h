@@ -160,7 +160,12 @@ public:
     void GameRacing() override;
     void GameOver() override;
     void CalculateStar(int rank) override;
-    void UseFullInGame() override {}  // the tutorial teaches the button; it burns no charge
+    // The tutorial teaches the button; it burns no charge. The keyboard's and controller's nitro
+    // reach the lesson through the hook.
+    void UseFullInGame() override {
+        if (onFullPressed) onFullPressed();
+    }
+    static inline std::function<void()> onFullPressed;
     // The level row the tutorial takes its laps from: the first level, whatever is selected.
     static Map* TutorialMap();
 };

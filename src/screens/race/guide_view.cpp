@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "race/game_controll.h"
 #include "race/game_mgr.h"
 #include "race/input_system.h"
 #include "race/track_hazards.h"
@@ -67,6 +68,10 @@ void GuideView::OnCreate() {
     RaceGuideHud::Instance = this;
     TriggerBrake::onHint = [this] { ShowHintForBtnBrake(); };
     TriggerDift::onHint = [this] { ShowHintForDift(); };
+    GC_Guide::onFullPressed = [this] {
+        if (step != Step::Nitro && step != Step::NitroAgain) return;
+        if (GameView* hud = Hud()) hud->OnDownOnlyInGuideScene(nullptr);
+    };
     TriggerFull::onHint = [this] {
         if (GameView* hud = Hud()) hud->InitFullGuideScene();
         ShowHintForBtnFull();
@@ -79,6 +84,7 @@ void GuideView::OnDestroy() {
         TriggerBrake::onHint = nullptr;
         TriggerDift::onHint = nullptr;
         TriggerFull::onHint = nullptr;
+        GC_Guide::onFullPressed = nullptr;
     }
     // Leaving mid-lesson (the pause screen's exit) must not carry the freeze into the garage.
     if (frozen_) Time::SetTimeScale(1);
@@ -104,6 +110,7 @@ void GuideView::Update() {
     // A prompt keeps the race still even after the pause screen let it run again.
     if (frozen_ && Time::timeScale() != 0) Time::SetTimeScale(0);
     Animate();
+    CheckDevices();
     if (guideAction) {
         auto action = guideAction;  // the check may clear itself
         action();
@@ -126,6 +133,35 @@ void GuideView::Animate() {
             if (auto* rt = ring->GetComponent<RectTransform>()) rt->SetLocalScale(Vector3(0.6f + k, 0.6f + k, 1));
             if (auto* img = ring->GetComponent<Image>()) img->color.a = 0.9f * (1.f - k);
         }
+    }
+}
+
+// On the desktop the keyboard and a game controller steer and brake too: they pass a lesson the
+// way its button would. (Their tilt, in the tilt layout, reaches the tilt checks directly.)
+void GuideView::CheckDevices() {
+    InputSystem* in = InputSystem::Instance;
+    GameView* hud = Hud();
+    if (!in || !hud) return;
+    const bool arrows = ArrowsActive();
+    Button* brake = arrows ? hud->btnBrakeA1.get() : hud->btnBrakeG.get();
+    switch (step) {
+        case Step::Steer:
+            if (arrows && in->DeviceSteers()) {
+                Button* b = in->DeviceLeft() ? hud->btnSteerLeft.get() : hud->btnSteerRight.get();
+                if (b) hud->BtnSteerInGuideSceneFrist(b->gameObject(), true);
+            }
+            break;
+        case Step::Brake:
+            if (in->DeviceBrakes() && brake) hud->BtnBrakeInGuideSceneFrist(brake->gameObject(), true);
+            break;
+        case Step::Drift: {
+            const bool steering = arrows ? in->DeviceLeft() : hud->canDift;
+            if (!steering || !in->DeviceBrakes() || !brake) break;
+            hud->SetCanDift(true);
+            hud->BtnBrakeInGuideSceneSecond(brake->gameObject(), true);
+            break;
+        }
+        default: break;
     }
 }
 

@@ -76,6 +76,7 @@ private:
     void HidePrompt();
     void PlaceHand(Image* hand, bool state, Transform* tran);
     void Animate();
+    void CheckDevices();
     GameView* Hud() const;
     bool frozen_ = false;  // a prompt holds the race still
     float bob_ = 0;

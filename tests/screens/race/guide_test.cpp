@@ -131,6 +131,38 @@ TEST_F(Tutorial, EachLessonEndsByTheAskedInputOnly) {
              Lift();
              Input::SetAcceleration({0, 0, -1});
          }},
+        {"keyboard: the Right key ends the arrow steering prompt", true, [&] { Choose(true); },
+         [&] {
+             Input::SetKey("Right", true);
+             Frames(2);
+         },
+         Step::None,
+         [&] {
+             Input::SetKey("Right", false);
+             Frames(1);
+             EXPECT_FALSE(In().right);
+         }},
+        {"keyboard: Space alone keeps the arrow drift prompt", true, [&] { ReachDrift(true); },
+         [&] {
+             Input::SetKey("Space", true);
+             Frames(2);
+         },
+         Step::Drift, [&] { Input::SetKey("Space", false), Frames(1); }},
+        {"keyboard: Left held, then Space, starts the drift and ends the lesson", true, [&] { ReachDrift(true); },
+         [&] {
+             Input::SetKey("Left", true);
+             Frames(1);
+             Input::SetKey("Space", true);
+             Frames(2);
+         },
+         Step::None,
+         [&] {
+             EXPECT_EQ(Car().behaviorType, BehaviorType::Drift);
+             Input::SetKey("Space", false);
+             Input::SetKey("Left", false);
+             Frames(1);
+             EXPECT_NE(Car().behaviorType, BehaviorType::Drift);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +207,19 @@ TEST_F(Tutorial, NitroLessonTakesTwoPressesAndBurnsNothing) {
         EXPECT_TRUE(GameView::IsEnabled(arrows ? Hud().btnBrakeA1.get() : Hud().btnBrakeG.get()))
             << "the brake learnt before stays usable";
     }
+    // The keyboard's nitro key presses the button too, and burns nothing either.
+    EnterGuide();
+    const int nos = PlayerManager::Instance->Nos();
+    Choose(true);
+    PassSteering(true);
+    TriggerFull::onHint();
+    Input::SetKey("N", true);
+    Frames(1);
+    Input::SetKey("N", false);
+    Frames(1);
+    EXPECT_EQ(Guide().step, Step::None);
+    EXPECT_EQ(Hud().isDownNum, 1);
+    EXPECT_EQ(PlayerManager::Instance->Nos(), nos);
 }
 
 TEST_F(Tutorial, HudStartsShutAndOpensOnlyWhatALessonTeaches) {
