@@ -37,7 +37,8 @@ GC_Guide::~GC_Guide() {
     InputSystem::guideCanDift = false;
 }
 
-void GC_Guide::GameStart(const std::vector<AIWaypointsContainer*>& points, const std::vector<Transform*>& aiSpawnPoint) {
+void GC_Guide::GameStart(const std::vector<AIWaypointsContainer*>& points,
+                         const std::vector<Transform*>& aiSpawnPoint) {
     GamePlay* gp = GamePlay::Instance;
     Level* level = gp ? gp->currentLevel.get() : nullptr;
     if (!map() || !level || !GameContext::gameContext || points.empty() || aiSpawnPoint.size() < 8)
@@ -57,7 +58,8 @@ void GC_Guide::LoadMaps() {
     if (IRaceCamera* cam = IRaceCamera::Instance) {
         cam->SetPlayerCar(playerCarControll ? playerCarControll->transform() : nullptr);
         cam->SetFollowing(false);
-        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint() : 0);
+        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint()
+                                                                              : 0);
     }
     // The gauge starts empty: the drift lesson is what fills it.
     fullTime = 0;

@@ -3,9 +3,9 @@
 // the autopilot between prompts, and the garage with the tutorial recorded and nothing paid.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <sstream>
 
 #include "core/game_env.h"
@@ -35,51 +35,54 @@ protected:
 
 TEST_F(GuideEndToEnd, FreshInstallTutorialByArrowsEndsInTheGarageWithNothingPaid) {
     const std::string prompt = "await GuideKit/GuideView/Root/PromptBox 120\n";
-    auto r = Run(
-        "frames 5\n"
-        "prefs STR_GUIDE_ED\nprefs STR_COINS\nprefs STR_TICKETS\nprefs STR_NOS\n"
-        "print */imgGuideNew\n"
-        "tap */btnGuide\n"
-        "await GuideKit/GuideView/Root/imgSelectControll 30\n"
-        "guide\n"
-        "tap GuideKit/GuideView/Root/imgSelectControll/Box/btnA\n" +
-        prompt +
-        "guide\n"
-        "tap */btnSteerRight\n"
-        "guide\n"
-        "autopilot on\n" +
-        prompt +
-        "guide\n"
-        "autopilot off\n"
-        "tap */btnBrakeA1\n"
-        "guide\n"
-        "autopilot on\n" +
-        prompt +
-        "guide\n"
-        "autopilot off\n"
-        // A brake alone brakes normally and keeps the drift prompt.
-        "tap */btnBrakeA1\n"
-        "guide\n"
-        "down */btnSteerLeft\ndown */btnBrakeA1\nup */btnBrakeA1\nup */btnSteerLeft\n"
-        "guide\n"
-        "autopilot on\n" +
-        prompt +
-        "guide\n"
-        "tap */btnFullA1\n" + prompt +
-        "guide\n"
-        "tap */btnFullA1\n"
-        "guide\n"
-        "await Canvas 300\n"
-        "scene\n"
-        "prefs STR_GUIDE_ED\nprefs STR_CONTROL\nprefs STR_COINS\nprefs STR_TICKETS\nprefs STR_NOS\n"
-        // The garage screen opens.
-        "await Canvas/CarsView/Root 10\n");
+    auto r =
+        Run("frames 5\n"
+            "prefs STR_GUIDE_ED\nprefs STR_COINS\nprefs STR_TICKETS\nprefs STR_NOS\n"
+            "print */imgGuideNew\n"
+            "tap */btnGuide\n"
+            "await GuideKit/GuideView/Root/imgSelectControll 30\n"
+            "guide\n"
+            "tap GuideKit/GuideView/Root/imgSelectControll/Box/btnA\n" +
+            prompt +
+            "guide\n"
+            "tap */btnSteerRight\n"
+            "guide\n"
+            "autopilot on\n" +
+            prompt +
+            "guide\n"
+            "autopilot off\n"
+            "tap */btnBrakeA1\n"
+            "guide\n"
+            "autopilot on\n" +
+            prompt +
+            "guide\n"
+            "autopilot off\n"
+            // A brake alone brakes normally and keeps the drift prompt.
+            "tap */btnBrakeA1\n"
+            "guide\n"
+            "down */btnSteerLeft\ndown */btnBrakeA1\nup */btnBrakeA1\nup */btnSteerLeft\n"
+            "guide\n"
+            "autopilot on\n" +
+            prompt +
+            "guide\n"
+            "tap */btnFullA1\n" +
+            prompt +
+            "guide\n"
+            "tap */btnFullA1\n"
+            "guide\n"
+            "await Canvas 300\n"
+            "scene\n"
+            "prefs STR_GUIDE_ED\nprefs STR_CONTROL\nprefs STR_COINS\nprefs STR_TICKETS\nprefs STR_NOS\n"
+            // The garage screen opens.
+            "await Canvas/CarsView/Root 10\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::vector<std::string> steps = {
-        "step=choose layout=tilt frozen=1",  "step=steer layout=arrows frozen=1", "step=none layout=arrows frozen=0",
-        "step=brake layout=arrows frozen=1", "step=none layout=arrows frozen=0",  "step=drift layout=arrows frozen=1",
-        "step=drift layout=arrows frozen=1", "step=none layout=arrows frozen=0",  "step=nitro layout=arrows frozen=1",
-        "step=nitro-again layout=arrows frozen=1", "step=none layout=arrows frozen=0"};
+        "step=choose layout=tilt frozen=1",  "step=steer layout=arrows frozen=1",
+        "step=none layout=arrows frozen=0",  "step=brake layout=arrows frozen=1",
+        "step=none layout=arrows frozen=0",  "step=drift layout=arrows frozen=1",
+        "step=drift layout=arrows frozen=1", "step=none layout=arrows frozen=0",
+        "step=nitro layout=arrows frozen=1", "step=nitro-again layout=arrows frozen=1",
+        "step=none layout=arrows frozen=0"};
     EXPECT_EQ(Lines(r.output, "step="), steps) << r.output;
     EXPECT_EQ(Lines(r.output, "Garage"), std::vector<std::string>{"Garage"}) << r.output;
     // Before and after: the flag, the saved layout, and three balances that did not move.
@@ -95,7 +98,8 @@ TEST_F(GuideEndToEnd, FreshInstallTutorialByArrowsEndsInTheGarageWithNothingPaid
     EXPECT_EQ(prefs[6], prefs[1]) << "coins";
     EXPECT_EQ(prefs[7], prefs[2]) << "diamonds";
     EXPECT_EQ(prefs[8], prefs[3]) << "nitro";
-    EXPECT_EQ(Lines(r.output, "active="), std::vector<std::string>{"active=1"}) << "the tutorial button calls a new player";
+    EXPECT_EQ(Lines(r.output, "active="), std::vector<std::string>{"active=1"})
+        << "the tutorial button calls a new player";
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 namespace apex {
 namespace {
 GuideView* Guide() { return PanelBase<GuideView>::Instance; }
-bool IsBrake(const std::string& n) { return n == "btnBrakeW" || n == "btnBrakeG" || n == "btnBrakeA1" || n == "btnBrakeA2"; }
+bool IsBrake(const std::string& n) {
+    return n == "btnBrakeW" || n == "btnBrakeG" || n == "btnBrakeA1" || n == "btnBrakeA2";
+}
 }  // namespace
 
 void GameView::SetTouchable(Button* btn, bool on) {
@@ -79,7 +81,8 @@ void GameView::AddEventForSteerSecondInGuideScene() {
 void GameView::BindFreePair(std::initializer_list<Button*> buttons) {
     for (Button* b : buttons)
         AddEventAlways(
-            b, [this](GameObject* go) { OnDownAlwaysInGuideScene(go); }, [this](GameObject* go) { OnUpAlwaysInGameScene(go); });
+            b, [this](GameObject* go) { OnDownAlwaysInGuideScene(go); },
+            [this](GameObject* go) { OnUpAlwaysInGameScene(go); });
 }
 
 void GameView::BtnAlwaysInGuideScene(GameObject* go, bool b) {
@@ -87,16 +90,21 @@ void GameView::BtnAlwaysInGuideScene(GameObject* go, bool b) {
     InputSystem* in = InputSystem::Instance;
     if (!in) return;
     const std::string& n = go->name;
-    if (n == "btnSteerLeft") in->left = b;
-    else if (n == "btnSteerRight") in->right = b;
-    else if (IsBrake(n)) in->Brake(b, canDift);
+    if (n == "btnSteerLeft")
+        in->left = b;
+    else if (n == "btnSteerRight")
+        in->right = b;
+    else if (IsBrake(n))
+        in->Brake(b, canDift);
 }
 
 void GameView::BtnSteerInGuideSceneFrist(GameObject* go, bool b) {
     if (!go) return;
     if (InputSystem* in = InputSystem::Instance) {
-        if (go->name == "btnSteerLeft") in->left = b;
-        else if (go->name == "btnSteerRight") in->right = b;
+        if (go->name == "btnSteerLeft")
+            in->left = b;
+        else if (go->name == "btnSteerRight")
+            in->right = b;
     }
     if (!b) return;
     if (GuideView* g = Guide()) g->OnBtnStreeClick();
@@ -137,8 +145,10 @@ void GameView::OnDownOnlyInGuideScene(GameObject*) {
     isDownNum += 1;
     GuideView* g = Guide();
     if (!g) return;
-    if (isDownNum == 1) g->OnFullClickOnce();
-    else if (isDownNum == 2) g->OnFullClickTwice();
+    if (isDownNum == 1)
+        g->OnFullClickOnce();
+    else if (isDownNum == 2)
+        g->OnFullClickTwice();
 }
 
 }  // namespace apex

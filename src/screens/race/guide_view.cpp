@@ -32,13 +32,20 @@ float SteerInput() {
 
 const char* GuideView::StepName(Step s) {
     switch (s) {
-        case Step::None: return "none";
-        case Step::Choose: return "choose";
-        case Step::Steer: return "steer";
-        case Step::Brake: return "brake";
-        case Step::Drift: return "drift";
-        case Step::Nitro: return "nitro";
-        case Step::NitroAgain: return "nitro-again";
+        case Step::None:
+            return "none";
+        case Step::Choose:
+            return "choose";
+        case Step::Steer:
+            return "steer";
+        case Step::Brake:
+            return "brake";
+        case Step::Drift:
+            return "drift";
+        case Step::Nitro:
+            return "nitro";
+        case Step::NitroAgain:
+            return "nitro-again";
     }
     return "none";
 }
@@ -161,7 +168,8 @@ void GuideView::CheckDevices() {
             hud->BtnBrakeInGuideSceneSecond(brake->gameObject(), true);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -183,8 +191,10 @@ void GuideView::OnBtnGClick() {
     SetActive(imgSelectControll.get(), false);
     step = Step::None;
     frozen_ = false;
-    if (GameView* hud = Hud()) hud->ShowPanel();
-    else Run();
+    if (GameView* hud = Hud())
+        hud->ShowPanel();
+    else
+        Run();
     StartRoutine(SteerByTilt());
 }
 
@@ -196,8 +206,10 @@ void GuideView::OnBtnAClick() {
     SetActive(imgSelectControll.get(), false);
     step = Step::None;
     frozen_ = false;
-    if (GameView* hud = Hud()) hud->ShowPanel();
-    else Run();
+    if (GameView* hud = Hud())
+        hud->ShowPanel();
+    else
+        Run();
     StartRoutine(SteerByArrows());
 }
 

@@ -24,7 +24,7 @@ public:
     Ref<Button> btnG, btnA;
     Ref<GameObject> imgSelectControll;
     Ref<Image> imgHandRight, imgHandLeft;
-    Ref<Text> txtDes;  // its parent is the prompt box
+    Ref<Text> txtDes;         // its parent is the prompt box
     Ref<GameObject> imgTilt;  // a rocking phone beside the tilt prompts
     bool isSet = false;
     float t = 0;  // real seconds the asked tilt has been held
@@ -35,8 +35,8 @@ public:
     static const char* StepName(Step s);
 
     // Text ids of the prompts in the dynamic text sheet.
-    static constexpr int kTextSteerTilt = 6300, kTextSteerArrows = 6301, kTextBrake = 6302,
-                         kTextDriftArrows = 6303, kTextDriftTilt = 6304, kTextNitro = 6305, kTextNitroAgain = 6306;
+    static constexpr int kTextSteerTilt = 6300, kTextSteerArrows = 6301, kTextBrake = 6302, kTextDriftArrows = 6303,
+                         kTextDriftTilt = 6304, kTextNitro = 6305, kTextNitroAgain = 6306;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;

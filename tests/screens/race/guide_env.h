@@ -1,8 +1,6 @@
 #pragma once
 // The tutorial scene in-process, with real fingers on the HUD: presses go through the touch
 // hit test, so a button that cannot be touched is missed as a finger would miss it.
-#include "race/race_env.h"
-
 #include <map>
 
 #include "core/player_manager.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/input_system.h"
+#include "race/race_env.h"
 #include "race/track_hazards.h"
 #include "screens/race/game_view.h"
 #include "screens/race/guide_view.h"

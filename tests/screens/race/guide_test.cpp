@@ -1,8 +1,7 @@
 // The tutorial: the lessons and what ends each of them, the hint volumes firing once, the HUD's
 // gating, and the end of the tutorial in the garage with nothing paid.
-#include "screens/race/guide_env.h"
-
 #include "screens/menu/menu_view.h"
+#include "screens/race/guide_env.h"
 #include "settings/set_manager.h"
 
 namespace apex {
@@ -49,21 +48,20 @@ TEST_F(Tutorial, EachLessonEndsByTheAskedInputOnly) {
         std::function<void()> check;
     };
     const std::vector<Case> cases = {
-        {"arrows: the left arrow's first press ends steering, its release clears the flag", true,
-         [&] { Choose(true); }, [&] { Press(Hud().btnSteerLeft.get()); }, Step::None,
+        {"arrows: the left arrow's first press ends steering, its release clears the flag", true, [&] { Choose(true); },
+         [&] { Press(Hud().btnSteerLeft.get()); }, Step::None,
          [&] {
              EXPECT_TRUE(In().left);
              Lift();
              EXPECT_FALSE(In().left);
          }},
-        {"arrows: the right arrow ends it too", true, [&] { Choose(true); },
-         [&] { Tap(Hud().btnSteerRight.get()); }, Step::None, [&] { EXPECT_FALSE(In().right); }},
+        {"arrows: the right arrow ends it too", true, [&] { Choose(true); }, [&] { Tap(Hud().btnSteerRight.get()); },
+         Step::None, [&] { EXPECT_FALSE(In().right); }},
         {"arrows: the brake is shut during the steering prompt", true, [&] { Choose(true); },
          [&] { Tap(Hud().btnBrakeA1.get()); }, Step::Steer, [&] { EXPECT_FALSE(In().brake); }},
-        {"tilt: 0.4 s of tilt keeps the prompt", false, [&] { Choose(false); }, [&] { Tilt(0.4f, 18); },
-         Step::Steer, [] {}},
-        {"tilt: small tilts never count", false, [&] { Choose(false); }, [&] { Tilt(0.03f, 60); }, Step::Steer,
+        {"tilt: 0.4 s of tilt keeps the prompt", false, [&] { Choose(false); }, [&] { Tilt(0.4f, 18); }, Step::Steer,
          [] {}},
+        {"tilt: small tilts never count", false, [&] { Choose(false); }, [&] { Tilt(0.03f, 60); }, Step::Steer, [] {}},
         {"tilt: 0.3 s and 0.3 s in two stretches end it", false, [&] { Choose(false); },
          [&] {
              Tilt(0.4f, 14);
@@ -116,8 +114,7 @@ TEST_F(Tutorial, EachLessonEndsByTheAskedInputOnly) {
              EXPECT_TRUE(GameView::IsEnabled(Hud().btnBrakeA1.get()));
              EXPECT_TRUE(GameView::IsEnabled(Hud().btnSteerRight.get()));
          }},
-        {"tilt drift: tilting, then braking, starts the drift and ends the lesson", false,
-         [&] { ReachDrift(false); },
+        {"tilt drift: tilting, then braking, starts the drift and ends the lesson", false, [&] { ReachDrift(false); },
          [&] {
              Input::SetAcceleration({0.4f, 0, -1});
              Frames(2);
