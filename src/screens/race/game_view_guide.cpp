@@ -44,6 +44,9 @@ void GameView::InitInGuideScene() {
     btnBrakeGDown = false;
     isDownNum = 0;
     InputSystem::guideCanDift = false;
+    // The drift-filled gauge is free, so its buttons work as in a race once the drift has filled it.
+    for (Button* b : {btnNosA1.get(), btnNosA2.get(), btnNosG.get()})
+        AddEventDown(b, [this](GameObject* go) { OnNosDonwClick(go); });
     AddEventForBrakeFristInGuideScene();
     for (Button* b : {btnBrakeG.get(), btnBrakeA1.get(), btnBrakeA2.get(), btnSteerLeft.get(), btnSteerRight.get(),
                       btnFullG.get(), btnFullA1.get(), btnFullA2.get()})
