@@ -146,6 +146,22 @@ DRIVERS = [
     ("Tom Becker", "汤姆·贝克尔"), ("Sara Nilsson", "萨拉·尼尔森"),
 ]
 
+# Texts of the tutorial (ids 6300-6399): its prompts, keeping their English wording, and the
+# layout choice.
+GUIDE_TEXTS = {
+    6300: ("Tilt device to control direction", "左右倾斜设备来控制方向"),
+    6301: ("Top to control direction", "点击方向键来控制方向"),
+    6302: ("Tap to brake or reserver", "点击刹车或倒车"),
+    6303: ("Hold steering wheel and brake gently to complete drift", "按住方向键，再轻点刹车，完成漂移"),
+    6304: ("Tilt device and brake gently to complete drift", "倾斜设备并轻点刹车，完成漂移"),
+    6305: ("Tap to use Nitro sprint", "点击使用氮气冲刺"), 6306: ("Tap again to use", "再次点击使用"),
+    6307: ("How do you want to steer?", "选择你的操控方式"), 6308: ("Tilt", "重力感应"),
+    6309: ("Tilt your phone left and right", "左右倾斜手机来转向"), 6310: ("Buttons", "按键"),
+    6311: ("Tap the arrows on the left", "点击左下角的方向键"),
+    6312: ("You can change it later in the pause menu", "之后可以在暂停菜单中更改"),
+    6313: ("Tutorial", "新手教程"),
+}
+
 # Texts of the sign-in, lucky wheel, reward offer and shop panels (ids 6000-6099), and the gift
 # titles of the shop in both languages (6100 + good id). The notices keep their English wording.
 REWARD_TEXTS = {
@@ -230,6 +246,8 @@ UI_TEXTS = [
     ("ad_banner", "Banner", "横幅广告"),
     ("ad_feed", "Feed", "信息流广告"),
     ("ad_notices", "SDK notices", "SDK回调"),
+    ("tutorial", "Tutorial", "新手教程"),
+    ("new_badge", "New", "新"),
 ]
 
 
@@ -389,6 +407,7 @@ def main():
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
+    texts.update(GUIDE_TEXTS)
     texts.update(REWARD_TEXTS)
     texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
     texts.update(RACE_TEXTS)

@@ -78,9 +78,6 @@ GC_LimitTime::GC_LimitTime() {
 GC_WeedOut::GC_WeedOut() {
     if (RaceInfoHud* h = Info()) h->ShowLapCounter(), h->PrepareWeedOut();
 }
-GC_Guide::GC_Guide() {
-    if (RaceInfoHud* h = Info()) h->ShowLapCounter(), h->DestroySomeThing();
-}
 
 void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
                              const std::vector<Transform*>& aiSpawnPoint) {
@@ -117,6 +114,18 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
         opponents.push_back(ai);
     }
     level->playerSpawnPoint = aiSpawnPoint[7];
+    SpawnPlayer(points);
+    cars = opponents;
+    for (AICarController* o : cars)
+        if (VehicleController* vc = o->carController.get()) vc->Run(false), vc->SetEnabled(false);
+    cars.push_back(playerAICarControll);
+    LineUp();
+}
+
+void GameControll::SpawnPlayer(const std::vector<AIWaypointsContainer*>& points) {
+    GamePlay* gp = GamePlay::Instance;
+    Level* level = gp->currentLevel.get();
+    GameContext* ctx = GameContext::gameContext;
     Car* current = CarManager::Instance ? CarManager::Instance->currentCar : nullptr;
     if (!current) throw DataError("the race cannot be built: no current car");
     const auto templates = ctx->CarTemplateObjects();
@@ -125,7 +134,8 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
     Transform* ps = level->playerSpawnPoint.get();
     GameObject* playerCar = Instantiate(templates[current->id], ps->position(), ps->rotation());
     playerCarControll = playerCar->GetComponent<VehicleController>();
-    playerAICarControll = controllerOf(playerCar);
+    playerAICarControll = playerCar->GetComponent<AICarController>();
+    if (!playerAICarControll) playerAICarControll = playerCar->AddComponent<AICarController>();
     playerAICarControll->isPlayer = true;
     playerAICarControll->lap = level->startLap;
     lapTemp = level->startLap;
@@ -135,11 +145,11 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
         if (auto* share = playerCar->GetComponent<PlayShare>()) share->SetCubeMap(gp->cm);
     playerAICarControll->waypointsContainer = points[0];
     playerAICarControll->currentRankWaypoint = level->currentRankWayPoint;
+}
 
-    cars = opponents;
-    for (AICarController* o : cars)
-        if (VehicleController* vc = o->carController.get()) vc->Run(false), vc->SetEnabled(false);
-    cars.push_back(playerAICarControll);
+void GameControll::LineUp() {
+    GamePlay* gp = GamePlay::Instance;
+    Level* level = gp->currentLevel.get();
     if (playerCarControll) {
         playerCarControll->Run(false);
         playerCarControll->SetEnabled(false);

@@ -36,6 +36,11 @@ void GamePlay::Fields(FieldVisitor& v) {
 
 void GamePlay::Awake() { Instance = this; }
 
+Map* GamePlay::RacedMap() const {
+    if (guideScene) return GC_Guide::TutorialMap();
+    return MapManager::Instance ? MapManager::Instance->currentMap : nullptr;
+}
+
 void GamePlay::OnDestroy() {
     if (Instance != this) return;
     Instance = nullptr;
@@ -83,7 +88,7 @@ void HandTrackPictureToMiniMap(Scene* scene) {
 
 void GamePlay::Start() {
     // A scene entered without a level (the sandbox, tools) has no race to build.
-    if (!MapManager::Instance || !MapManager::Instance->currentMap || !GameMgr::Instance) return;
+    if (!MapManager::Instance || !RacedMap() || !GameMgr::Instance) return;
     StartGame();
     if (intro) intro(*this);
     else startPending_ = true, builtFrame_ = Time::frameCount();
@@ -91,7 +96,7 @@ void GamePlay::Start() {
 
 void GamePlay::StartGame() {
     FindTrackPieces();
-    Map* mp = MapManager::Instance->currentMap;
+    Map* mp = RacedMap();
     const int row = mp->id;
     RaceSceneShape shape{static_cast<int>(levels.size()), static_cast<int>(aiways.size())};
     auto problems = CheckLevelSetup(*mp, row, shape, TextLuangerManager::aiRacerName.size(), GameContext::gameContext);

@@ -41,6 +41,10 @@ public:
     void Brake(bool state);
     void Brake(bool state, bool guideCanDift);
     void RecentreTilt();
+    // What the keyboard or game controller holds now (the HUD's buttons aside).
+    bool DeviceSteers() const { return devLeft_ || devRight_; }
+    bool DeviceLeft() const { return devLeft_; }
+    bool DeviceBrakes() const { return devBrake_; }
 
     // The layout's HUD widgets are shown by whoever listens here (besides aControll/gControll).
     static inline std::function<void(int type)> onControllerSwitched;

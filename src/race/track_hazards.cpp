@@ -286,6 +286,12 @@ void TriggerDift::OnTriggerEnter(Collider& other) {
     if (onHint) onHint();
 }
 
+void TriggerFull::OnTriggerEnter(Collider& other) {
+    if (triggered || !IsPlayerCar(other)) return;
+    triggered = true;
+    if (onHint) onHint();
+}
+
 // --- the player's crashes --------------------------------------------------------------
 
 const char* CrashClipFor(const std::string& tag) {

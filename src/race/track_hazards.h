@@ -111,6 +111,13 @@ public:
     static inline std::function<void()> onHint;  // the tutorial shows its drift hint
     void OnTriggerEnter(Collider& other) override;
 };
+class TriggerFull : public Component {
+    APEX_COMPONENT(TriggerFull)
+public:
+    bool triggered = false;
+    static inline std::function<void()> onHint;  // the tutorial shows its nitro hint
+    void OnTriggerEnter(Collider& other) override;
+};
 
 // The player's car hit something solid hard enough: the crash sound by what was hit, unless
 // one is still playing, and one more collision on the lap record.
