@@ -93,11 +93,7 @@ void AICarController::OnEnable() {
     // The player's car wakes its driver when it is spawned; it is handed to the driver only at
     // the finish or by the autopilot, which mark it AI-driven themselves.
     if (VehicleController* vc = carController.get(); vc && !isPlayer) vc->AIController = true;
-    // The name tag shows from the start signal on (not over the intro's shots).
-    if (info) {
-        info->gameObject()->SetActive(true);
-        if (onLabelsShown) onLabelsShown(*info);
-    }
+    if (info && onLabelsShown) onLabelsShown(*info);
 }
 
 void AICarController::Update() {
