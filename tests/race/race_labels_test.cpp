@@ -1,13 +1,12 @@
 // The opponents' name tags in a shipped race scene: one per opponent with its driver's name and
 // its position as the ranking changes, none on the player's car, hidden behind the camera or far
 // away, and never piled on top of each other.
-#include "race/race_env.h"
-
 #include "cameras/car_camera.h"
 #include "cameras/floating_label.h"
 #include "platform/ui/text.h"
 #include "race/ai_car_controller.h"
 #include "race/game_controll.h"
+#include "race/race_env.h"
 
 namespace apex {
 namespace {
