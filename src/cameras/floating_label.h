@@ -18,14 +18,14 @@ namespace apex {
 class FloatingLabel : public Component {
     APEX_COMPONENT(FloatingLabel)
 public:
-    Ref<Transform> anchor;                    // the label holder over the car
-    Ref<RectTransform> label;                 // the tag drawn over it; hidden with it
-    Ref<Text> nameText, rankText;             // the tag widens to the name; the leader's position shows in gold
-    Ref<Camera> mainCamera;                   // the race camera when unset
-    float referenceDistance = 20;             // a holder of scale 1 this far away draws the tag at its authored size
-    float minScale = 0.6f, maxScale = 1.35f;  // near cars would cover the road, far ones become unreadable
-    float maxDistance = 150;                  // farther tags are hidden
-    float padding = 24;                       // room around the name inside the tag
+    Ref<Transform> anchor;                   // the label holder over the car
+    Ref<RectTransform> label;                // the tag drawn over it; hidden with it
+    Ref<Text> nameText, rankText;            // the tag widens to the name; the leader's position shows in gold
+    Ref<Camera> mainCamera;                  // the race camera when unset
+    float referenceDistance = 20;            // a holder of scale 1 this far away draws the tag at its authored size
+    float minScale = 0.6f, maxScale = 1.2f;  // near cars would cover the road, far ones become unreadable
+    float maxDistance = 150;                 // farther tags are hidden
+    float padding = 24;                      // room around the name inside the tag
     Color rankColor{0.957f, 0.969f, 1, 1};
     Color leaderColor{1, 0.788f, 0.2f, 1};
 

@@ -43,7 +43,7 @@ TEST_F(NameTag, StandsOverItsHolderAtTheSizeOfABoardOfTheHoldersScale) {
     } cases[] = {
         {20, 1, 1},      // the authored size at 20 units
         {40, 2, 1},      // the race camera doubles the holder at 40: the same size on screen
-        {10, 1, 1.35f},  // near cars: grown, but only so far
+        {10, 1, 1.2f},   // near cars: grown, but only so far
         {100, 1, 0.6f},  // a holder nobody scales: shrunk, but kept readable
     };
     for (const Case& c : cases) {
