@@ -5,6 +5,7 @@
 
 #include "cameras/car_camera.h"
 #include "platform/core/time.h"
+#include "platform/physics/physics.h"
 
 namespace apex {
 
@@ -18,6 +19,7 @@ void FloatingLabel::Fields(FieldVisitor& v) {
     v("minScale", minScale);
     v("maxScale", maxScale);
     v("maxDistance", maxDistance);
+    v("hideBehindScenery", hideBehindScenery);
     v("padding", padding);
     v("rankColor", rankColor);
     v("leaderColor", leaderColor);
@@ -35,9 +37,16 @@ FloatingLabel::Placement FloatingLabel::Place() const {
     Camera* cam = ViewCamera();
     if (!rt || !cam || !anchor) return p;
     const Vector3 world = anchor->position();
-    if (Vector3::Distance(world, cam->transform()->position()) > maxDistance) return p;
+    const Vector3 eye = cam->transform()->position();
+    const float range = Vector3::Distance(world, eye);
+    if (range > maxDistance) return p;
     const Vector3 s = cam->WorldToScreenPoint(world);
     if (s.z <= cam->nearClipPlane) return p;
+    // A car round a bend behind a hill or a stand keeps its tag out of sight too.
+    RaycastHit hit;
+    if (hideBehindScenery && range > 0.01f &&
+        Physics::Raycast(eye, (world - eye) / range, range, Layers::Mask({"Road", "Scene"}), hit, false))
+        return p;
     GameObject* parent = rt->gameObject()->parent();
     if (!parent) return p;
     const UiLayout pl = ui::LayoutOf(*parent);

@@ -25,6 +25,7 @@ public:
     float referenceDistance = 20;            // a holder of scale 1 this far away draws the tag at its authored size
     float minScale = 0.6f, maxScale = 1.2f;  // near cars would cover the road, far ones become unreadable
     float maxDistance = 150;                 // farther tags are hidden
+    bool hideBehindScenery = true;           // track and scenery between the camera and the holder hide the tag
     float padding = 24;                      // room around the name inside the tag
     Color rankColor{0.957f, 0.969f, 1, 1};
     Color leaderColor{1, 0.788f, 0.2f, 1};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tags.h"
+#include "platform/physics/physics.h"
 #include "support/ui_fixture.h"
 
 namespace apex {
@@ -57,6 +59,33 @@ TEST_F(NameTag, StandsOverItsHolderAtTheSizeOfABoardOfTheHoldersScale) {
         EXPECT_NEAR(b.x + b.w / 2, s.x, 0.5f) << "centred over the holder";
         EXPECT_NEAR(b.y, s.y, 0.5f) << "its bottom edge on the holder";
     }
+}
+
+TEST_F(NameTag, HidesBehindTheCameraFarAwayAndBehindScenery) {
+    DefineTagsAndLayers();
+    struct Case {
+        Vector3 at;
+        bool shown;
+    } cases[] = {{{0, 1, 30}, true}, {{0, 1, -5}, false}, {{0, 1, tag->maxDistance + 5}, false}};
+    for (const Case& c : cases) {
+        holder->SetPosition(c.at);
+        Frame();
+        EXPECT_EQ(tag->label->gameObject()->activeSelf(), c.shown) << c.at.z;
+    }
+    // A stand between the camera and the car hides its tag; cars do not.
+    holder->SetPosition({0, 1, 30});
+    GameObject* stand = GameObject::Create("Stand");
+    stand->transform()->SetPosition({0, 1, 15});
+    stand->AddComponent<BoxCollider>()->size = {6, 6, 1};
+    for (const auto& [layer, shown] : {std::pair{"Car", true}, std::pair{"Scene", false}}) {
+        stand->layer = Layers::NameToLayer(layer);
+        Physics::SyncTransforms();
+        Frame();
+        EXPECT_EQ(tag->label->gameObject()->activeSelf(), shown) << "behind a " << layer << " collider";
+    }
+    tag->hideBehindScenery = false;
+    Frame();
+    EXPECT_TRUE(tag->label->gameObject()->activeSelf());
 }
 
 TEST_F(NameTag, WidensToTheNameInEitherScript) {

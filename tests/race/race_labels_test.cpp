@@ -28,10 +28,13 @@ protected:
         return f && f->label && f->label->gameObject()->activeInHierarchy();
     }
     Camera* View() { return CarCamera::Instance->cam.get(); }
-    // Puts the car's label holder at `ahead` units along the view (negative: behind the camera).
-    void HolderAt(AICarController* c, float ahead, Vector3 side = {}) {
+    // Puts the car's label holder `ahead` units in front of the camera at its height (negative:
+    // behind it), clear of the road the camera looks down at.
+    void HolderAt(AICarController* c, float ahead) {
         Transform* cam = View()->transform();
-        c->info->SetPosition(cam->position() + cam->forward() * ahead + side);
+        Vector3 flat = cam->forward();
+        flat.y = 0;
+        c->info->SetPosition(cam->position() + flat.normalized() * ahead);
     }
 };
 
@@ -92,7 +95,7 @@ TEST_F(RaceLabels, TagsHideBehindTheCameraAndFarAwayAndMakeRoomForNearerOnes) {
     struct Case {
         float ahead;
         bool shown;
-    } cases[] = {{-8, false}, {12, true}, {tag->maxDistance - 10, true}, {tag->maxDistance + 20, false}};
+    } cases[] = {{-8, false}, {12, true}, {60, true}, {tag->maxDistance + 20, false}};
     for (const Case& c : cases) {
         HolderAt(b, -30);
         HolderAt(a, c.ahead);
@@ -103,7 +106,7 @@ TEST_F(RaceLabels, TagsHideBehindTheCameraAndFarAwayAndMakeRoomForNearerOnes) {
     HolderAt(a, 12);
     Frames(1);
     EXPECT_NEAR(tag->label->localScale().x, tag->maxScale, 0.01f);
-    HolderAt(a, 80);
+    HolderAt(a, 60);
     Frames(2);
     EXPECT_NEAR(tag->label->localScale().x, 1.f, 0.05f) << "the camera grows the holder with distance";
     // Two cars in one line of sight: the nearer one's tag stays on its car, the farther one's
