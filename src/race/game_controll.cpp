@@ -230,6 +230,7 @@ void GameControll::GameRacing() {
         if (c != playerAICarControll || GameMgr::autopilot) c->SetEnabled(true);
         if (VehicleController* vc = c->carController.get()) vc->SetEnabled(true), vc->Run(true);
         c->starttime = true;
+        if (c->info) c->info->gameObject()->SetActive(true);  // name tags from the start, not over the intro
     }
     if (playerCarControll && GameMgr::autopilot) playerCarControll->AIController = true;
     if (playerCarControll && playerCarControll->rigid) playerCarControll->rigid->isKinematic = false;
