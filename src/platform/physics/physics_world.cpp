@@ -226,15 +226,26 @@ public:
             const GameObject* ignore;
             Collider* best = nullptr;
             btVector3 normal;
-            bool needsCollision(btBroadphaseProxy*) const override { return true; }
+            bool Accepts(const Collider* c) const {
+                if (!c || !(mask & (1 << c->gameObject()->layer))) return false;
+                if (c->isTrigger && !triggers) return false;
+                return !(ignore && InTree(c->gameObject(), ignore));
+            }
+            // A body none of whose colliders could be a hit is skipped before any shape test
+            // (the caster's own car, above all, which every wheel ray starts inside).
+            bool needsCollision(btBroadphaseProxy* p) const override {
+                auto* rec = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
+                if (!rec) return false;
+                for (const Collider* c : rec->colliders)
+                    if (Accepts(c)) return true;
+                return false;
+            }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
                 auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
                 if (!rec) return m_closestHitFraction;
                 const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+                if (!Accepts(rec->ColliderFor(child))) return m_closestHitFraction;
                 Collider* c = rec->ColliderFor(child);
-                if (!c || !(mask & (1 << c->gameObject()->layer))) return m_closestHitFraction;
-                if (c->isTrigger && !triggers) return m_closestHitFraction;
-                if (ignore && InTree(c->gameObject(), ignore)) return m_closestHitFraction;
                 if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
                 m_closestHitFraction = r.m_hitFraction;
                 m_collisionObject = r.m_collisionObject;
