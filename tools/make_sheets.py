@@ -157,6 +157,13 @@ REWARD_TEXTS = {
     6024: ("Leaderboard", "排行榜"), 6026: ("No, thanks", "不用了"), 6028: ("Come back tomorrow", "明天再来领取"),
     6029: ("All seven gifts claimed!", "七日礼包已全部领取！"), 6030: ("Get ×2", "领取×2"),
 }
+# Words of the race HUD and its intro (ids 7000-7099), set by UIWjTextInt in the race kit.
+RACE_TEXTS = {
+    7000: ("POS", "名次"), 7001: ("LAP", "圈数"), 7002: ("LIMIT", "限时"), 7003: ("NEXT OUT IN", "淘汰倒计时"),
+    7004: ("KM/H", "公里/时"), 7005: ("WRONG WAY", "逆行"), 7006: ("BOOST", "加速"), 7007: ("BRAKE", "刹车"),
+    7008: ("CAM", "视角"), 7009: ("TILT", "重力"), 7010: ("ARROWS", "按键"), 7011: ("SHOT", "截图"),
+    7012: ("SCREENSHOT MODE", "截图模式"),
+}
 GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
 
 # Text id ranges of the dynamic text sheet.
@@ -301,6 +308,7 @@ def main():
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
     texts.update(REWARD_TEXTS)
+    texts.update(RACE_TEXTS)
     texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
