@@ -4,7 +4,17 @@ player input, the frame clock, the lap banners, the follow camera and the race H
 import json
 import os
 
+from make_sheets import RACE_TEXTS
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def fixed_text(tag):
+    # The static text sheet's row for a TextTag name.
+    with open(os.path.join(ROOT, "assets", "data", "LanguageSheetSerializableSet.json"), encoding="utf-8") as f:
+        rows = json.load(f)["Languages"]
+    names = {"OK": 26, "Cancel": 27}
+    return next(r for r in rows if r["languageKey"] == names[tag])
 
 PANEL = [0.055, 0.078, 0.125, 0.88]
 EDGE = [0.165, 0.212, 0.314, 1]
@@ -42,6 +52,9 @@ def text(name, pos, size, s, font, color=TEXT, align=CENTER, anchor=(0.5, 0.5), 
                                   "raycastTarget": False}]
     if key is not None:
         # A word of the text sheet (make_sheets.py RACE_TEXTS), rewritten on a language change.
+        # The label is authored with the text the game shows (the Chinese column), so its
+        # first frame, before the localisation component runs, already reads right.
+        comps[1]["text"] = RACE_TEXTS[key][1]
         comps.append({"type": "UIWjTextInt", "key": [key]})
     return node(name, pos, comps, active=active)
 
@@ -275,6 +288,7 @@ def message_window():
     q = "@RaceKit/MessageCanvas/MessageWindow/"
 
     def tagged(t, tag):
+        t["components"][1]["text"] = fixed_text(tag)["Chinese"]
         t["components"].append({"type": "UIWjTextTag", "textTag": tag})
         return t
 
@@ -331,8 +345,8 @@ def kit():
 
 def main():
     out = os.path.join(ROOT, "assets", "prefabs", "RaceKit.json")
-    with open(out, "w") as f:
-        json.dump(kit(), f, indent=1)
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(kit(), f, indent=1, ensure_ascii=False)
         f.write("\n")
     print("wrote", out)
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "core/game_env.h"
@@ -190,26 +191,51 @@ TEST_F(ShippedContent, EveryTextIdHasChineseAndEnglish) {
 }
 
 TEST_F(ShippedContent, EveryWordOfTheRaceKitComesFromTheTextSheets) {
-    // A label with a word in it (two letters in a row) carries a text-sheet component; numbers,
-    // "X0" and the like are written by the race.
+    // A label with a word in it carries a text-sheet component and is authored with the text the
+    // game shows (the sheet's Chinese column), so its first frame reads right; labels without one
+    // hold only what the race writes (numbers, "X0", "/8").
+    auto column = [](const char* sheet, const char* field) {
+        std::ifstream f(Assets::Path(std::string("data/") + sheet + ".json"));
+        std::map<int, std::string> out;
+        const json doc = json::parse(f);
+        for (const auto& r : doc.at(field)) out[r.at("languageKey").get<int>()] = r.at("Chinese").get<std::string>();
+        return out;
+    };
+    const auto dyn = column("DynamicLanguageSheetSerializableSet", "DynamicLanguages");
+    const auto fixed = column("LanguageSheetSerializableSet", "Languages");
     std::ifstream in(Assets::Path("prefabs/RaceKit.json"));
-    std::vector<std::string> literal;
+    std::vector<std::string> faults;
+    int localised = 0;
     std::function<void(const json&)> walk = [&](const json& o) {
-        bool sheet = false;
         std::string shown;
-        for (const auto& c : o.value("components", json::array())) {
+        std::optional<std::string> want;
+        const json comps = o.value("components", json::array());
+        for (const auto& c : comps) {
             const std::string type = c.value("type", "");
-            sheet |= type == "UIWjTextInt" || type == "UIWjTextTag";
             if (type == "Text") shown = c.value("text", "");
+            if (type == "UIWjTextInt") want = dyn.count(c.at("key")[0].get<int>()) ? dyn.at(c.at("key")[0].get<int>()) : "?";
+            if (type == "UIWjTextTag") {
+                const auto at = std::find(kTextTagNames.begin(), kTextTagNames.end(), c.at("textTag").get<std::string>());
+                want = fixed.count(static_cast<int>(at - kTextTagNames.begin())) ? fixed.at(static_cast<int>(at - kTextTagNames.begin())) : "?";
+            }
         }
         bool word = false;
-        for (size_t i = 1; i < shown.size(); ++i)
-            word |= std::isalpha(static_cast<unsigned char>(shown[i])) && std::isalpha(static_cast<unsigned char>(shown[i - 1]));
-        if (word && !sheet) literal.push_back(o.value("name", "") + " \"" + shown + "\"");
-        for (const auto& ch : o.value("children", json::array())) walk(ch);
+        for (size_t i = 0; i < shown.size(); ++i)
+            word |= (static_cast<unsigned char>(shown[i]) >= 0x80) ||
+                    (i > 0 && std::isalpha(static_cast<unsigned char>(shown[i])) &&
+                     std::isalpha(static_cast<unsigned char>(shown[i - 1])));
+        if (want) {
+            ++localised;
+            if (shown != *want) faults.push_back(o.value("name", "") + " shows \"" + shown + "\", its sheet \"" + *want + "\"");
+        } else if (word) {
+            faults.push_back(o.value("name", "") + " \"" + shown + "\" is not from a text sheet");
+        }
+        const json kids = o.value("children", json::array());
+        for (const auto& ch : kids) walk(ch);
     };
     walk(json::parse(in));
-    EXPECT_TRUE(literal.empty()) << ::testing::PrintToString(literal);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_GT(localised, 0) << "the walk found the labels";
 }
 
 }  // namespace
