@@ -145,8 +145,6 @@ void GameInfoView::ShowRankChange(int rank) {
     } catch (const DataError& e) {
         Log::Error(e.what());
     }
-    if (GameObject* label = badge->gameObject()->Find("Number"))
-        if (auto* t = label->GetComponent<Text>()) t->text = std::to_string(rank);
     badge->ShowAni();
 }
 
