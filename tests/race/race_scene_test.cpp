@@ -185,7 +185,9 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     EXPECT_NEAR(m.BestTime(), gc.alltime, 1e-4);
     EXPECT_FALSE(seen.hasBestTime);
     EXPECT_EQ(seen.fristPassAward, seen.star > 0 ? m.first_price : 0);
-    if (seen.star > 0) EXPECT_FALSE(Level(1).Locked()) << "the next level opens";
+    if (seen.star > 0) {
+        EXPECT_FALSE(Level(1).Locked()) << "the next level opens";
+    }
     EXPECT_TRUE(gc.playerCarControll->AIController) << "the computer takes the player's car";
     EXPECT_TRUE(gc.playerAICarControll->enabled());
     EXPECT_FALSE(GamePlay::Instance->enabled());
@@ -211,12 +213,15 @@ TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
         const std::string root = "RaceKit/RaceHUD/GameInfoView/Root/";
         GameObject* elim = SceneManager::FindPath(root + "EliminationGroup");
         EXPECT_EQ(elim != nullptr && elim->activeInHierarchy(), k.eliminationWidgets);
-        if (k.eliminationWidgets)
+        if (k.eliminationWidgets) {
             EXPECT_EQ(SceneManager::FindPath(root + "EliminationGroup/txtNexteltminationTime")
                           ->GetComponent<Text>()->text, "15");
+        }
         GameObject* limit = SceneManager::FindPath(root + "LimitGroup/txtOneStar");
         EXPECT_EQ(limit->activeInHierarchy(), k.limitText != nullptr);
-        if (k.limitText) EXPECT_EQ(limit->GetComponent<Text>()->text, k.limitText);
+        if (k.limitText) {
+            EXPECT_EQ(limit->GetComponent<Text>()->text, k.limitText);
+        }
         const auto size = Race().cars.size();
         EXPECT_EQ(SceneManager::FindPath(root + "RankGroup/txtCarsNum")->GetComponent<Text>()->text,
                   "/" + std::to_string(size));
@@ -276,7 +281,9 @@ TEST_F(RaceScene, PositionChangesSpeakAtMostOnceInThreeSecondsAndAlwaysMoveTheBa
         p->rank = k.rank;
         gc.UpdateRankAndLapView();
         EXPECT_EQ(gc.lastPlyaAuidoTime != before, k.opensWindow);
-        if (k.opensWindow) EXPECT_FLOAT_EQ(gc.lastPlyaAuidoTime, Time::time());
+        if (k.opensWindow) {
+            EXPECT_FLOAT_EQ(gc.lastPlyaAuidoTime, Time::time());
+        }
         const std::string clip = voice->clip() ? voice->clip()->name() : "";
         const auto& lines = k.says == Up ? gc.rank_UpMusicName : gc.rank_DownMusicName;
         if (k.says == None) {

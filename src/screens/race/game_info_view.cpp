@@ -63,8 +63,8 @@ void GameInfoView::SetText(HudText which, const std::string& text) {
 }
 
 void GameInfoView::Show(int lap, int carNum, int lapNum) {
-    Set(txtCarsNum, "/" + std::to_string(carNum));
-    Set(txtLapNum, "/" + std::to_string(lapNum));
+    Set(txtCarsNum, std::string("/").append(std::to_string(carNum)));
+    Set(txtLapNum, std::string("/").append(std::to_string(lapNum)));
     Set(txtLap, std::to_string(lap));
 }
 
