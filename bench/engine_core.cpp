@@ -31,8 +31,9 @@ std::string SceneText(int objects) {
     std::string s = R"({"objects":[)";
     for (int i = 0; i < objects; ++i) {
         if (i) s += ",";
-        s += R"({"name":"Car)" + std::to_string(i) + R"(","position":[1,0,2],"components":[{"type":"Spinner","target":"@Car)" +
-             std::to_string(i) + R"(/Body"}],"children":[{"name":"Body","components":[{"type":"Spinner"}]},{"name":"Wheel"}]})";
+        s += R"({"name":"Car)" + std::to_string(i) +
+             R"(","position":[1,0,2],"components":[{"type":"Spinner","target":"@Car)" + std::to_string(i) +
+             R"(/Body"}],"children":[{"name":"Body","components":[{"type":"Spinner"}]},{"name":"Wheel"}]})";
     }
     return s + "]}";
 }

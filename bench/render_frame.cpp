@@ -52,7 +52,8 @@ Race LoadRace(int scene) {
     SceneManager::LoadSceneNow(std::to_string(scene));
     Race r;
     r.track = SceneManager::FindPath("Track")->GetComponent<TrackBuilder>();
-    const char* cars[] = {"Car_Apex", "AI_Cobra", "AI_Comet", "AI_Cyclone", "AI_Hornet", "AI_Jackal", "AI_Lynx", "AI_Mamba"};
+    const char* cars[] = {"Car_Apex",  "AI_Cobra",  "AI_Comet", "AI_Cyclone",
+                          "AI_Hornet", "AI_Jackal", "AI_Lynx",  "AI_Mamba"};
     for (int i = 0; i < 8; ++i) {
         Transform* slot = SceneManager::FindPath("Track/Level0/StartPoint/" + std::to_string(7 - i))->transform();
         r.cars.push_back(Instantiate(Prefabs::Get(cars[i]), slot->position(), slot->rotation()));
@@ -97,7 +98,6 @@ double ProcessCpuMs() {
     auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
-
 
 void BM_RaceSceneFrame(benchmark::State& state) {
     SdlWindow window;

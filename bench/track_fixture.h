@@ -10,7 +10,7 @@
 namespace apex::bench {
 
 struct Track {
-    std::vector<Vector3> centre;   // centre line, closed
+    std::vector<Vector3> centre;  // centre line, closed
     std::vector<Vector3> roadVerts;
     std::vector<int> roadTris;
 };
@@ -23,11 +23,13 @@ inline Track MakeTrack(int segments = 1200) {
     for (int i = 0; i < segments; ++i) {
         float s = total * i / segments;
         Vector3 p;
-        if (s < straight) p = {radius, 0, -straight / 2 + s};
+        if (s < straight)
+            p = {radius, 0, -straight / 2 + s};
         else if ((s -= straight) < bend) {
             const float a = s / radius;
             p = {radius * std::cos(a), 0, straight / 2 + radius * std::sin(a)};
-        } else if ((s -= bend) < straight) p = {-radius, 0, straight / 2 - s};
+        } else if ((s -= bend) < straight)
+            p = {-radius, 0, straight / 2 - s};
         else {
             s -= straight;
             const float a = Mathf::PI + s / radius;

@@ -37,8 +37,10 @@ void AdsControl::Awake() {
     AppManager::SetPackage(s.packageName);
     // The desktop's share action shows what it copied as a toast.
     Sdk::SetToastHandler([](const std::string& text) {
-        if (MessageWindow::Instance) MessageWindow::Instance->ShowMessageTusi(text);
-        else Log::Info("toast: ", text);
+        if (MessageWindow::Instance)
+            MessageWindow::Instance->ShowMessageTusi(text);
+        else
+            Log::Info("toast: ", text);
     });
 }
 

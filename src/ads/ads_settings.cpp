@@ -16,13 +16,20 @@ AdsSettings LoadFile() {
     SettingsReader r(kFile, "advert settings");
     AdsSettings s;
     const std::pair<const char*, std::string*> fields[] = {
-        {"adConfigHolderClass", &s.adConfigHolderClass}, {"analyticsKeyField", &s.analyticsKeyField},
-        {"analyticsChannel", &s.analyticsChannel},       {"consentClass", &s.consentClass},
-        {"publisherId", &s.publisherId},                 {"packageName", &s.packageName},
-        {"productName", &s.productName},                 {"storeAppPackage", &s.storeAppPackage},
-        {"storeAppDetails", &s.storeAppDetails},         {"storeAppPublisher", &s.storeAppPublisher},
-        {"storeWebDetails", &s.storeWebDetails},         {"storeWebPublisher", &s.storeWebPublisher},
-        {"publisherName", &s.publisherName},             {"adsControlStorePackageName", &s.adsControlStorePackageName},
+        {"adConfigHolderClass", &s.adConfigHolderClass},
+        {"analyticsKeyField", &s.analyticsKeyField},
+        {"analyticsChannel", &s.analyticsChannel},
+        {"consentClass", &s.consentClass},
+        {"publisherId", &s.publisherId},
+        {"packageName", &s.packageName},
+        {"productName", &s.productName},
+        {"storeAppPackage", &s.storeAppPackage},
+        {"storeAppDetails", &s.storeAppDetails},
+        {"storeAppPublisher", &s.storeAppPublisher},
+        {"storeWebDetails", &s.storeWebDetails},
+        {"storeWebPublisher", &s.storeWebPublisher},
+        {"publisherName", &s.publisherName},
+        {"adsControlStorePackageName", &s.adsControlStorePackageName},
         {"adsControlAppKey", &s.adsControlAppKey},
     };
     for (auto& [key, dst] : fields) *dst = r.String(key);
@@ -40,7 +47,8 @@ AdsSettings LoadFile() {
         {"privacyPolicyUrl", &AdsId::privacyPolicyUrl},
     };
     for (auto& [key, dst] : idFields) *dst = r.String(std::string("adsId.") + key);
-    if (s.adsControlAppKey.size() != 8 || s.adsControlAppKey.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if (s.adsControlAppKey.size() != 8 ||
+        s.adsControlAppKey.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         r.Fail("adsControlAppKey", "expected 8 hexadecimal characters");
     return s;
 }

@@ -20,7 +20,8 @@ std::string QueryEncode(const std::string& s) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~')
             out += static_cast<char>(c);
         else if (c == ' ')
             out += '+';
@@ -35,8 +36,10 @@ void OpenStore(const std::string& appAddress, const std::string& webAddress) {
     const AdsSettings& s = AdsSettings::Get();
     try {
         AndroidBridge& bridge = Sdk::Android();
-        if (PlatformCall::IsAppInstalled(s.storeAppPackage)) bridge.StartViewIntent(appAddress, s.storeAppPackage);
-        else Device::OpenURL(webAddress);
+        if (PlatformCall::IsAppInstalled(s.storeAppPackage))
+            bridge.StartViewIntent(appAddress, s.storeAppPackage);
+        else
+            Device::OpenURL(webAddress);
     } catch (const std::exception& e) {
         Log::Error("opening the store failed: ", e.what());
     }

@@ -60,7 +60,9 @@ public:
     static void MoreGame() { PlatformCall::ShowMoreGames(); }
     static void ShareOther() { PlatformCall::ShareOther(); }
     static void OpenDownload(const std::string& pName) { PlatformCall::OpenDownload(pName); }
-    static void ShowLeaderboardsRequested(int maxlevel, int type) { PlatformCall::ShowLeaderboardsRequested(maxlevel, type); }
+    static void ShowLeaderboardsRequested(int maxlevel, int type) {
+        PlatformCall::ShowLeaderboardsRequested(maxlevel, type);
+    }
     static void ShowAchievementsRequested(int maxlevel) { PlatformCall::ShowAchievementsRequested(maxlevel); }
     static void SetPackage(const std::string& pn);
 };

@@ -19,8 +19,10 @@ void WriteFlag(const std::string& key, bool b) {
     p.Save();
 }
 void ShowDialog() {
-    if (ConsentUI::consentUI) ConsentUI::consentUI->ShowConsent(true, false);
-    else Log::Warn("consent: no consent dialog in this scene");
+    if (ConsentUI::consentUI)
+        ConsentUI::consentUI->ShowConsent(true, false);
+    else
+        Log::Warn("consent: no consent dialog in this scene");
 }
 }  // namespace
 

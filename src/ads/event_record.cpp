@@ -27,7 +27,8 @@ void EventRecord::Awake() {
     const AdsSettings& s = AdsSettings::Get();
     try {
         auto holder = Sdk::Android().New(s.adConfigHolderClass, {});
-        const std::string key = AndroidString(holder->Get(s.analyticsKeyField), s.adConfigHolderClass + "." + s.analyticsKeyField);
+        const std::string key =
+            AndroidString(holder->Get(s.analyticsKeyField), s.adConfigHolderClass + "." + s.analyticsKeyField);
         Sdk::Analytics().Start(key, s.analyticsChannel);
         started_ = true;
     } catch (const AndroidError& e) {

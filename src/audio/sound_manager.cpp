@@ -106,8 +106,10 @@ void SoundManager::PlayBGM(const std::string& name) {
     if (!music || !ResManager::Instance) return;
     auto clip = ResManager::Instance->LoadAsset(ResDir + name);
     bool found = clip != nullptr;
-    if (found) music->SetClip(clip);
-    else Log::Error("路径存在错误");
+    if (found)
+        music->SetClip(clip);
+    else
+        Log::Error("路径存在错误");
     music->SetVolume(levels.music);
     // A missing track leaves the current one running rather than restarting it.
     if (!found && music->isPlaying()) return;
@@ -117,8 +119,10 @@ void SoundManager::PlayBGM(const std::string& name) {
 void SoundManager::PlayBGM() {
     AudioSource* music = musicAudioCSource.get();
     if (!music || !music->clip()) return;
-    if (mute) music->Stop();
-    else music->Play();
+    if (mute)
+        music->Stop();
+    else
+        music->Play();
 }
 
 void SoundManager::StopBGM() {

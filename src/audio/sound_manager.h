@@ -31,7 +31,7 @@ public:
     // Mutes or unmutes every live source the player made.
     static void SetMetu(bool on);
 
-    bool mute = false;  // the mute setting as it was at start-up
+    bool mute = false;                        // the mute setting as it was at start-up
     std::vector<Ref<AudioSource>> audioList;  // every source this player made
     Ref<AudioSource> musicAudioCSource;
     Ref<AudioSource> btnAudioSource;

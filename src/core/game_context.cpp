@@ -44,8 +44,8 @@ const bool kCoreSteps = [] {
     return true;
 }();
 
-constexpr const char* kStageNames[] = {"GameDataGet", "PlayerManager", "SetManager",   "GameMgr",
-                                       "ResManager",  "CarManager",    "MapManager",   "TestUnlock",
+constexpr const char* kStageNames[] = {"GameDataGet",  "PlayerManager",     "SetManager", "GameMgr",
+                                       "ResManager",   "CarManager",        "MapManager", "TestUnlock",
                                        "SoundManager", "TextLuangerManager"};
 static_assert(std::size(kStageNames) == static_cast<size_t>(BootStage::Count));
 }  // namespace

@@ -1,9 +1,9 @@
 #include "core/game_data.h"
 
 #include <algorithm>
-#include <sstream>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -41,8 +41,7 @@ void CheckAmount(const SheetReader& r, size_t row, const std::string& field, int
 }
 
 void CheckRate(const SheetReader& r, size_t row, const std::string& rate) {
-    if (!ParseCarLevel(rate))
-        r.Fail(row, "rate", "\"" + rate + "\" is not a car class (C, B, A, S, SS or SSS)");
+    if (!ParseCarLevel(rate)) r.Fail(row, "rate", "\"" + rate + "\" is not a car class (C, B, A, S, SS or SSS)");
 }
 
 std::vector<PlayerConfigSheet> LoadPlayers() {
@@ -169,7 +168,8 @@ std::vector<MapInfoConfigSheet> LoadMaps(SheetReader& r) {
         // Rows are grouped by episode in ascending order; each episode ends with its exam.
         const int32_t prev = i == 0 ? -1 : out[i - 1].episodeid;
         if (m.episodeid != prev && m.episodeid != prev + 1) {
-            if (i == 0) r.Fail(i, "episodeid", "the first row must be of episode 0, got " + std::to_string(m.episodeid));
+            if (i == 0)
+                r.Fail(i, "episodeid", "the first row must be of episode 0, got " + std::to_string(m.episodeid));
             r.Fail(i, "episodeid",
                    "episode " + std::to_string(m.episodeid) + " after episode " + std::to_string(prev) +
                        "; rows must be grouped by episode, numbered up from 0 without gaps");
@@ -219,9 +219,11 @@ GameDataGet::GameDataGet() {
             const auto& ids = *goods_[i].carids;
             for (size_t k = 0; k < ids.size(); ++k) {
                 if (k == 0 && ids[k] == -1) continue;
-                if (std::none_of(cars_.begin(), cars_.end(), [&](const CarInfoConfigSheet& c) { return c.carid == ids[k]; }))
+                if (std::none_of(cars_.begin(), cars_.end(),
+                                 [&](const CarInfoConfigSheet& c) { return c.carid == ids[k]; }))
                     goods.Fail(i, "carids[" + std::to_string(k) + "]",
-                               std::to_string(ids[k]) + " is not a car of the car sheet (-1 as the only first element means every car)");
+                               std::to_string(ids[k]) +
+                                   " is not a car of the car sheet (-1 as the only first element means every car)");
             }
         }
         // Opponents of a level must exist in the AI sheet.

@@ -60,7 +60,9 @@ bool PlayerManager::GetTickets(int num) {
     return true;
 }
 
-bool PlayerManager::CheckForHave(int goodid) const { return PrefsStore::GetBool(PrefsStore::Key("STR_GOOD", goodid), false); }
+bool PlayerManager::CheckForHave(int goodid) const {
+    return PrefsStore::GetBool(PrefsStore::Key("STR_GOOD", goodid), false);
+}
 void PlayerManager::SetGoodHave(int goodid) { PrefsStore::SetBool(PrefsStore::Key("STR_GOOD", goodid), true); }
 
 }  // namespace apex

@@ -15,9 +15,9 @@ std::string K(const char* prefix, int n) { return PrefsStore::Key(prefix, n); }
 Car::Car(int id_, std::string name, const Color& templateColor) : id(id_), carname(std::move(name)) {
     const auto rows = D().GetCarInfos(id);
     if (rows.empty())
-        throw DataError("GameContext: carTemplates[" + std::to_string(id) + "]: car \"" + carname + "\" has no rows in " +
-                        Assets::Path("data/CarInfoConfigSheetSerializableSet.json") + " (carid " + std::to_string(id) +
-                        ")");
+        throw DataError("GameContext: carTemplates[" + std::to_string(id) + "]: car \"" + carname +
+                        "\" has no rows in " + Assets::Path("data/CarInfoConfigSheetSerializableSet.json") +
+                        " (carid " + std::to_string(id) + ")");
     level = static_cast<int32_t>(rows.size()) - 1;
     carRate = D().GetCarInfoRate(id);
     const CarPrice p = D().GetCarInfoCoinOrDiaAndPrice(id);

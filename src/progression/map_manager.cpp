@@ -33,7 +33,8 @@ MapManager::MapManager() {
     // writes, or any other profile with nothing to play, gets the same repair.
     const bool anyUnlocked = std::any_of(mapList.begin(), mapList.end(), [](auto& m) { return !m->Locked(); });
     if (!Episodes.empty() && (Episodes[0]->EpisodeLocked() || !anyUnlocked)) {
-        if (!Episodes[0]->EpisodeLocked()) Log::Warn("profile: no level was unlocked; the first level is unlocked again");
+        if (!Episodes[0]->EpisodeLocked())
+            Log::Warn("profile: no level was unlocked; the first level is unlocked again");
         if (!Episodes[0]->maps.empty()) Episodes[0]->maps[0]->SetLocked(false);
         Episodes[0]->SetEpisodeLocked(false);
     }

@@ -16,9 +16,7 @@ void PlayShare::BindRenderers() {
     Bind(windowRenderers, chechuangMaterial);
 }
 
-Color PlayShare::BodyColor() const {
-    return bodyMaterial ? bodyMaterial->GetColor("_DiffuseColor") : Color::white();
-}
+Color PlayShare::BodyColor() const { return bodyMaterial ? bodyMaterial->GetColor("_DiffuseColor") : Color::white(); }
 
 void PlayShare::Paint(const Color& c) {
     if (bodyMaterial) bodyMaterial->SetColor("_DiffuseColor", c);

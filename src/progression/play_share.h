@@ -33,7 +33,9 @@ struct FieldTraits<SharedMaterial> {
     static void Read(SharedMaterial& v, const Json& j, ReadContext& ctx) {
         FieldTraits<std::shared_ptr<Material>>::Read(v.material, j, ctx);
     }
-    static std::string Show(const SharedMaterial& v) { return FieldTraits<std::shared_ptr<Material>>::Show(v.material); }
+    static std::string Show(const SharedMaterial& v) {
+        return FieldTraits<std::shared_ptr<Material>>::Show(v.material);
+    }
     static void Copy(SharedMaterial& d, const SharedMaterial& s, const RemapContext&) { d = s; }
     static const char* Name() { return "material"; }
 };

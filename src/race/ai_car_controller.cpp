@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "cameras/car_camera.h"
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -111,7 +111,7 @@ void AICarController::FixedUpdate() {
     const float dt = Time::deltaTime();
     // Nothing to drive to: a car dropped in a scene without a race stands where it is.
     const bool hasGoal = _AIType == AIType::ChaseTarget ? static_cast<bool>(target)
-                                                         : waypointsContainer && !waypointsContainer->waypoints.empty();
+                                                        : waypointsContainer && !waypointsContainer->waypoints.empty();
     if (vc->canControl && hasGoal) {
         Navigation();
         if (isRaycast) FixedRaycasts();
@@ -146,7 +146,8 @@ void AICarController::UpdateNextWaypoint() {
     AIWaypointsContainer* path = waypointsContainer.get();
     const int n = path ? static_cast<int>(path->waypoints.size()) : 0;
     if (n == 0) return;
-    nextWaypoint = isForward ? (nextWaypoint + 1 >= n ? 0 : nextWaypoint + 1) : (nextWaypoint - 1 < 0 ? n - 1 : nextWaypoint - 1);
+    nextWaypoint =
+        isForward ? (nextWaypoint + 1 >= n ? 0 : nextWaypoint + 1) : (nextWaypoint - 1 < 0 ? n - 1 : nextWaypoint - 1);
 }
 
 void AICarController::OnTriggerEnter(Collider& other) {
@@ -236,10 +237,13 @@ void AICarController::CalculateRankForward(const std::vector<AICarController*>& 
     int r = 1;
     for (AICarController* o : cars) {
         if (o == this) continue;
-        if (o->lap > lap) ++r;
+        if (o->lap > lap)
+            ++r;
         else if (o->lap == lap) {
-            if (o->pointNum > pointNum) ++r;
-            else if (o->currentRankWaypoint == currentRankWaypoint && o->distance < distance) ++r;
+            if (o->pointNum > pointNum)
+                ++r;
+            else if (o->currentRankWaypoint == currentRankWaypoint && o->distance < distance)
+                ++r;
         }
     }
     rank = r;

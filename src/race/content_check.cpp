@@ -1,7 +1,5 @@
 #include "race/content_check.h"
 
-#include "race/track_hazards.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -17,9 +15,10 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/level.h"
 #include "race/race_setup.h"
-#include "ui/text_luanger_manager.h"
 #include "race/track_builder.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
+#include "ui/text_luanger_manager.h"
 
 namespace apex {
 namespace {
@@ -81,7 +80,8 @@ std::vector<std::string> CheckRaceScene(const Scene& scene) {
         for (AIWaypointsContainer* p : paths) {
             const auto& pts = p->waypoints;
             if (static_cast<int>(pts.size()) <= level->startRank) {
-                fail(p->gameObject()->Path(), "has no point " + std::to_string(level->startRank) + " (startRank of " + where + ")");
+                fail(p->gameObject()->Path(),
+                     "has no point " + std::to_string(level->startRank) + " (startRank of " + where + ")");
                 continue;
             }
             for (int k = -1; k <= 1; ++k) {
@@ -89,8 +89,9 @@ std::vector<std::string> CheckRaceScene(const Scene& scene) {
                 if (i >= static_cast<int>(pts.size()) || !pts[i] || !wps[i]) continue;
                 float d = Vector3::Distance(pts[i]->position(), wps[i]->position());
                 if (d > roadWidth)
-                    fail(p->gameObject()->Path(), "point " + std::to_string(i) + " is " + std::to_string(static_cast<int>(d)) +
-                                                      " m from rank waypoint " + std::to_string(i) +
+                    fail(p->gameObject()->Path(), "point " + std::to_string(i) + " is " +
+                                                      std::to_string(static_cast<int>(d)) + " m from rank waypoint " +
+                                                      std::to_string(i) +
                                                       "; AI paths must be numbered like the rank waypoints");
             }
         }
@@ -154,7 +155,8 @@ std::vector<std::string> CheckAllContent() {
             plan.mode = maps[i].mode;
             for (int id : maps[i].aiInfoId) {
                 auto ai = std::find_if(ais.begin(), ais.end(), [&](const auto& a) { return a.id == id; });
-                plan.opponents.emplace_back(id, ai == ais.end() ? "<no AI sheet row " + std::to_string(id) + ">" : ai->carname);
+                plan.opponents.emplace_back(
+                    id, ai == ais.end() ? "<no AI sheet row " + std::to_string(id) + ">" : ai->carname);
             }
             for (auto& p : CheckLevelSetup(plan, static_cast<int>(i), it->second, names, &opponentTemplates))
                 problems.push_back(p);

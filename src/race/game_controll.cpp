@@ -7,13 +7,13 @@
 #include "cameras/mini_map.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/post_effects.h"
 #include "platform/scene_io/scene_io.h"
-#include "platform/audio/audio_source.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/car_manager.h"
 #include "progression/map_manager.h"
@@ -57,10 +57,14 @@ int GameControll::lapCount() const {
 std::unique_ptr<GameControll> GameControll::CreateControl(bool guideScene, GameMode gm) {
     if (guideScene) return std::make_unique<GC_Guide>();
     switch (gm) {
-        case GameMode::Classics: return std::make_unique<GC_Classics>();
-        case GameMode::LimitTime: return std::make_unique<GC_LimitTime>();
-        case GameMode::WeedOut: return std::make_unique<GC_WeedOut>();
-        case GameMode::Exam: return std::make_unique<GC_Exam>();
+        case GameMode::Classics:
+            return std::make_unique<GC_Classics>();
+        case GameMode::LimitTime:
+            return std::make_unique<GC_LimitTime>();
+        case GameMode::WeedOut:
+            return std::make_unique<GC_WeedOut>();
+        case GameMode::Exam:
+            return std::make_unique<GC_Exam>();
     }
     return nullptr;
 }
@@ -216,7 +220,8 @@ void GameControll::LoadMaps() {
         cam->playerCar = playerCarControll ? playerCarControll->transform() : nullptr;
         cam->GetPlayerCar();
         cam->SetEnabled(false);
-        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint() : 0);
+        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint()
+                                                                              : 0);
     }
     if (RaceButtonsHud* b = Buttons()) b->InitInGameScene();
     for (auto& fn : onLoaded) fn(*this);
@@ -288,12 +293,18 @@ void GameControll::UpdateRankAndLapView() {
     if (!gp || !level) return;
     GameObject* banner = nullptr;
     bool* flag = nullptr;
-    if (laps == 1) banner = gp->finishBanner.get(), flag = &cratefinsih;
-    else if (laps == 2 && p->lap == 0) banner = gp->lap2Banner.get(), flag = &cratelap2;
-    else if (laps == 2 && p->lap == 1) banner = gp->finishBanner.get(), flag = &cratefinsih;
-    else if (laps == 3 && p->lap == 0) banner = gp->lap2Banner.get(), flag = &cratelap2;
-    else if (laps == 3 && p->lap == 1) banner = gp->lap3Banner.get(), flag = &cratelap3;
-    else if (laps == 3 && p->lap == 2) banner = gp->finishBanner.get(), flag = &cratefinsih;
+    if (laps == 1)
+        banner = gp->finishBanner.get(), flag = &cratefinsih;
+    else if (laps == 2 && p->lap == 0)
+        banner = gp->lap2Banner.get(), flag = &cratelap2;
+    else if (laps == 2 && p->lap == 1)
+        banner = gp->finishBanner.get(), flag = &cratefinsih;
+    else if (laps == 3 && p->lap == 0)
+        banner = gp->lap2Banner.get(), flag = &cratelap2;
+    else if (laps == 3 && p->lap == 1)
+        banner = gp->lap3Banner.get(), flag = &cratelap3;
+    else if (laps == 3 && p->lap == 2)
+        banner = gp->finishBanner.get(), flag = &cratefinsih;
     if (flag && !*flag && p->nextRankWaypoint == level->showEndPos) {
         gp->CrateobjInGO(banner);
         *flag = true;
@@ -424,18 +435,24 @@ void GC_Classics::CalculateStar(int rank) {
 
 void GC_LimitTime::CalculateStar(int) {
     const float d = alltime - passTime;
-    if (d <= 0) star = 3;
-    else if (d <= 15) star = 2;
-    else if (d <= 30) star = 1;
+    if (d <= 0)
+        star = 3;
+    else if (d <= 15)
+        star = 2;
+    else if (d <= 30)
+        star = 1;
     if (star > 0) RecordStars();
     PassCurrentMap();
 }
 
 void GC_WeedOut::CalculateStar(int rank) {
     if (!playerAICarControll || playerAICarControll->lap < lapCount()) return;  // eliminated
-    if (rank == 1) star = 3;
-    else if (rank == 2 || rank == 3) star = 2;
-    else if (rank == 4) star = 1;
+    if (rank == 1)
+        star = 3;
+    else if (rank == 2 || rank == 3)
+        star = 2;
+    else if (rank == 4)
+        star = 1;
     if (star > 0) RecordStars();
     PassCurrentMap();
 }
@@ -460,7 +477,8 @@ OverArgs GameControll::Settlement() {
         const float timer = c->isPlayer ? alltime : c->alltime;
         const int r = c->rank;
         if (r >= 1 && r <= static_cast<int>(rows.size()))
-            rows[static_cast<size_t>(r - 1)] = OverRankInfoArgs(r, c->racername, c->cl, c->carname, timer, c->isPlayer, c->lap);
+            rows[static_cast<size_t>(r - 1)] =
+                OverRankInfoArgs(r, c->racername, c->cl, c->carname, timer, c->isPlayer, c->lap);
     }
     size_t p = 0;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -473,9 +491,11 @@ OverArgs GameControll::Settlement() {
         rows[k].SetTime();
     }
     Map* mp = map();
-    const int examname = MapManager::Instance && !MapManager::Instance->Episodes.empty()
-                             ? MapManager::Instance->Episodes.at(static_cast<size_t>(MapManager::Instance->GetCurrentMapInEpisode()))->episode_name
-                             : 0;
+    const int examname =
+        MapManager::Instance && !MapManager::Instance->Episodes.empty()
+            ? MapManager::Instance->Episodes.at(static_cast<size_t>(MapManager::Instance->GetCurrentMapInEpisode()))
+                  ->episode_name
+            : 0;
     const GameContext* ctx = GameContext::gameContext;
     const int mult = ctx && ctx->gameConfig ? ctx->gameConfig->rewadMultiple : 1;
     return OverArgs(std::move(rows), lapdates, star, mp ? mp->id : 0, mp && mp->isexam, examname,

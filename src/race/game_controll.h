@@ -71,7 +71,8 @@ public:
     static std::unique_ptr<GameControll> CreateControl(bool guideScene, GameMode gm);
     virtual const char* ModeName() const = 0;
 
-    virtual void GameStart(const std::vector<AIWaypointsContainer*>& points, const std::vector<Transform*>& aiSpawnPoint);
+    virtual void GameStart(const std::vector<AIWaypointsContainer*>& points,
+                           const std::vector<Transform*>& aiSpawnPoint);
     virtual void LoadMaps();
     virtual void GameRacing();
     virtual void GameOver();
@@ -158,7 +159,8 @@ public:
     GC_Guide();
     ~GC_Guide() override;
     const char* ModeName() const override { return "Guide"; }
-    void GameStart(const std::vector<AIWaypointsContainer*>& points, const std::vector<Transform*>& aiSpawnPoint) override;
+    void GameStart(const std::vector<AIWaypointsContainer*>& points,
+                   const std::vector<Transform*>& aiSpawnPoint) override;
     void LoadMaps() override;
     void GameRacing() override;
     void GameOver() override;

@@ -32,7 +32,8 @@ void EaseBoostFov(float fov, float dt) {
 }
 // A boost starts: the blur (when the setting allows it) and the widest view sooner.
 void StartBoostCamera(RadialBlur* blur) {
-    if (blur && !blur->enabled() && SetManager::Instance && SetManager::Instance->set && SetManager::Instance->set->Blur())
+    if (blur && !blur->enabled() && SetManager::Instance && SetManager::Instance->set &&
+        SetManager::Instance->set->Blur())
         blur->SetEnabled(true);
     if (CarCamera* cam = CarCamera::Instance) cam->speedf = 100;
 }
@@ -46,8 +47,10 @@ void StartBoostEffects(VehicleController* vc) {
 
 void GameControll::BtnNOSFULL_Set() {
     if (RaceButtonsHud* b = RaceButtonsHud::Instance) {
-        if (fullTime > 5) b->ActiveBtnNos();
-        else b->ActiveBntFull();
+        if (fullTime > 5)
+            b->ActiveBtnNos();
+        else
+            b->ActiveBntFull();
     }
 }
 
@@ -170,10 +173,14 @@ void GameControll::AiNos() {
     for (AICarController* c : activeCars) {
         if (c == playerAICarControll) continue;
         float chance = 0;
-        if (c->rank == 6) chance = probability0;
-        else if (c->rank == 2) chance = probability1;
-        else if (c->rank == 1) chance = probability2;
-        else continue;
+        if (c->rank == 6)
+            chance = probability0;
+        else if (c->rank == 2)
+            chance = probability1;
+        else if (c->rank == 1)
+            chance = probability2;
+        else
+            continue;
         if (chance > static_cast<float>(Random::Int(0, 99))) c->UseFull();
     }
 }

@@ -72,8 +72,10 @@ void GameMgr::SetAutopilot(bool on) {
     AICarController* p = gc->playerAICarControll;
     p->SetEnabled(on);
     if (VehicleController* vc = gc->playerCarControll) vc->AIController = on;
-    if (on) p->nextWaypoint = p->nextRankWaypoint;
-    else if (VehicleController* vc = gc->playerCarControll) vc->gasInput = 1, vc->brakeInput = 0, vc->direction = 1;
+    if (on)
+        p->nextWaypoint = p->nextRankWaypoint;
+    else if (VehicleController* vc = gc->playerCarControll)
+        vc->gasInput = 1, vc->brakeInput = 0, vc->direction = 1;
 }
 
 }  // namespace apex

@@ -78,8 +78,8 @@ void HandTrackPictureToMiniMap(Scene* scene) {
     if (!mm || !scene) return;
     for (auto& root : scene->roots())
         if (auto* tb = root->GetComponentInChildren<TrackBuilder>(true); tb && tb->minimap) {
-            mm->SetPicture(mm->mapIndex, Sprites::FromTexture("minimap " + scene->name(), tb->minimap), tb->minimapScale,
-                           tb->minimapCentre);
+            mm->SetPicture(mm->mapIndex, Sprites::FromTexture("minimap " + scene->name(), tb->minimap),
+                           tb->minimapScale, tb->minimapCentre);
             return;
         }
 }
@@ -90,8 +90,10 @@ void GamePlay::Start() {
     // A scene entered without a level (the sandbox, tools) has no race to build.
     if (!MapManager::Instance || !RacedMap() || !GameMgr::Instance) return;
     StartGame();
-    if (intro) intro(*this);
-    else startPending_ = true, builtFrame_ = Time::frameCount();
+    if (intro)
+        intro(*this);
+    else
+        startPending_ = true, builtFrame_ = Time::frameCount();
 }
 
 void GamePlay::StartGame() {
@@ -102,7 +104,8 @@ void GamePlay::StartGame() {
     auto problems = CheckLevelSetup(*mp, row, shape, TextLuangerManager::aiRacerName.size(), GameContext::gameContext);
     for (auto& p : CheckDrivingContent(*gameObject()->scene())) problems.push_back(p);
     if (!rankWay || rankWay->waypoints.size() < 2)
-        problems.push_back("scene " + gameObject()->scene()->name() + ": RankWaypointsContainer: needs at least 2 waypoints");
+        problems.push_back("scene " + gameObject()->scene()->name() +
+                           ": RankWaypointsContainer: needs at least 2 waypoints");
     if (!problems.empty()) {
         std::string all;
         for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
@@ -119,7 +122,8 @@ void GamePlay::StartGame() {
         for (auto& f : csa->fonts)
             if (GameObject* g = f.get()) g->SetActive(false);
     } else {
-        Log::Warn("scene ", gameObject()->scene()->name(), ": no start camera (CameraStartAni); the start shots are skipped");
+        Log::Warn("scene ", gameObject()->scene()->name(),
+                  ": no start camera (CameraStartAni); the start shots are skipped");
     }
     if (!cls) Log::Warn("scene ", gameObject()->scene()->name(), ": no fly-over (CameraLookScene); it is skipped");
     HandTrackPictureToMiniMap(gameObject()->scene());

@@ -1,5 +1,6 @@
 // The tutorial's race controller: one car, no opponents, no settlement; the guide panel runs the
 // lessons on top of it.
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
 #include "platform/audio/audio_source.h"
@@ -15,7 +16,6 @@
 #include "race/game_play.h"
 #include "race/input_system.h"
 #include "race/level.h"
-#include "cameras/car_camera.h"
 #include "race/race_hud.h"
 #include "settings/set_manager.h"
 

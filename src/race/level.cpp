@@ -10,8 +10,10 @@ void Level::Awake() {
     aiSpawnPoint.assign(kGridSize, {});
     for (int i = 0; i < kGridSize; ++i) {
         GameObject* p = gameObject()->Find("StartPoint/" + std::to_string(i));
-        if (p) aiSpawnPoint[i] = p->transform();
-        else Log::Error("Level \"", gameObject()->Path(), "\": no grid point StartPoint/", i);
+        if (p)
+            aiSpawnPoint[i] = p->transform();
+        else
+            Log::Error("Level \"", gameObject()->Path(), "\": no grid point StartPoint/", i);
     }
     if (!Go) Go = gameObject()->Find("START/Font_GO");
     if (GameObject* go = Go.get()) go->tag = Tag::StartPos;

@@ -25,15 +25,19 @@ std::string EnterLevel(long id, const char* source, bool now) {
         throw DataError(std::string(source) + " " + std::to_string(id) + ": no such level; levels are 0 to " +
                         std::to_string(n - 1));
     Map* m = mm->mapList[static_cast<size_t>(id)].get();
-    if (m->Locked()) Log::Info("test entry: level ", id, " is locked; raced anyway");
-    else Log::Info("test entry: level ", id);
+    if (m->Locked())
+        Log::Info("test entry: level ", id, " is locked; raced anyway");
+    else
+        Log::Info("test entry: level ", id);
     mm->currentMap = m;
     const std::string scene = std::to_string(m->sceneId);
     if (!SceneManager::SceneExists(scene))
         throw DataError(std::string(source) + " " + std::to_string(id) + ": map sheet row " + std::to_string(id) +
                         ": sceneid " + scene + " has no race scene");
-    if (now) SceneManager::LoadSceneNow(scene);
-    else SceneManager::LoadScene(scene);
+    if (now)
+        SceneManager::LoadSceneNow(scene);
+    else
+        SceneManager::LoadScene(scene);
     return scene;
 }
 
@@ -84,8 +88,10 @@ const bool kRegistered = [] {
     });
     Console::Register("autopilot", [](const std::string& rest, std::ostream&) {
         if (rest != "on" && rest != "off") throw ConsoleError("usage: autopilot on|off");
-        if (GameMgr::Instance) GameMgr::Instance->SetAutopilot(rest == "on");
-        else GameMgr::autopilot = rest == "on";
+        if (GameMgr::Instance)
+            GameMgr::Instance->SetAutopilot(rest == "on");
+        else
+            GameMgr::autopilot = rest == "on";
     });
     App::AddSceneStartStep([](const Options& o) {
         GameMgr::autopilot = o.autoplay;

@@ -25,10 +25,10 @@ public:
     virtual void ShowLapCounter() = 0;
     // Elimination mode set-up: the timer group shown, the out texts hidden, the timer at "15".
     virtual void PrepareWeedOut() = 0;
-    virtual void SetNosTexts(const std::string& text) = 0;   // all three stock texts
-    virtual void SetNosTimeFill(float fill) = 0;             // all three timer images
+    virtual void SetNosTexts(const std::string& text) = 0;  // all three stock texts
+    virtual void SetNosTimeFill(float fill) = 0;            // all three timer images
     virtual void SetFuelFill(float fill) = 0;
-    virtual void ShowInfo(bool on) = 0;                      // the panel root
+    virtual void ShowInfo(bool on) = 0;  // the panel root
 };
 
 class RaceButtonsHud {
@@ -38,7 +38,7 @@ public:
 
     virtual void InitInGameScene() = 0;
     virtual void InitInGuideScene() {}  // the tutorial's gated bindings
-    virtual void ShowPanel() = 0;  // also lets time run
+    virtual void ShowPanel() = 0;       // also lets time run
     virtual void HidePanel() = 0;
     virtual void ActiveBtnNos() = 0;
     virtual void ActiveBntFull() = 0;

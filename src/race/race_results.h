@@ -32,8 +32,15 @@ struct OverRankInfoArgs {
     OverRankInfoArgs() = default;
     OverRankInfoArgs(int rank, std::string racername, CarLevel cl, std::string carname, float timer, bool isPlayer,
                      int alllap)
-        : isPlayer(isPlayer), rank(rank), racername(std::move(racername)), carname(std::move(carname)), cl(cl),
-          timer(timer), time(Help::FormatSeconds(timer)), alllap(alllap), filled(true) {}
+        : isPlayer(isPlayer),
+          rank(rank),
+          racername(std::move(racername)),
+          carname(std::move(carname)),
+          cl(cl),
+          timer(timer),
+          time(Help::FormatSeconds(timer)),
+          alllap(alllap),
+          filled(true) {}
     void SetTime() { time = Help::FormatSeconds(timer); }
 };
 
@@ -57,8 +64,15 @@ struct OverArgs {
     OverArgs() = default;
     OverArgs(std::vector<OverRankInfoArgs> o, std::vector<LapdateArgs> l, int stars, int currentmapid, bool isExam,
              int examname, int rank, int rewadMultiple)
-        : carsArgs(std::move(o)), lapdates(std::move(l)), rank(rank), star(stars), winorlose(stars != 0),
-          currentmapid(currentmapid), isExam(isExam), examname(examname), rewadMultiple(rewadMultiple) {}
+        : carsArgs(std::move(o)),
+          lapdates(std::move(l)),
+          rank(rank),
+          star(stars),
+          winorlose(stars != 0),
+          currentmapid(currentmapid),
+          isExam(isExam),
+          examname(examname),
+          rewadMultiple(rewadMultiple) {}
     void SetInfo(bool hasBest, float best, float t, int firstPrice, int recordAward) {
         hasBestTime = hasBest;
         besttime = best;

@@ -29,7 +29,8 @@ std::vector<std::string> CheckLevelSetup(const LevelPlan& m, int row, const Race
     if (m.levelindex < 0 || m.levelindex >= scene.layouts)
         out.push_back(where + ": levelindex " + std::to_string(m.levelindex) + " is outside the scene's " +
                       std::to_string(scene.layouts) + " layouts");
-    if (m.mode < 0 || m.mode > 3) out.push_back(where + ": mode " + std::to_string(m.mode) + " is not a game mode (0 to 3)");
+    if (m.mode < 0 || m.mode > 3)
+        out.push_back(where + ": mode " + std::to_string(m.mode) + " is not a game mode (0 to 3)");
     if (templates)
         for (const auto& [id, carname] : m.opponents)
             if (std::find(templates->begin(), templates->end(), carname) == templates->end())

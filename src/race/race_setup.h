@@ -23,8 +23,8 @@ struct LevelPlan {
 
 // The problems of level sheet row `row` on a scene of that shape; empty when it can be raced.
 // `templates`: the opponent car templates there are (null: not checked here).
-std::vector<std::string> CheckLevelSetup(const LevelPlan& plan, int row, const RaceSceneShape& scene,
-                                         size_t racerNames, const std::vector<std::string>* templates);
+std::vector<std::string> CheckLevelSetup(const LevelPlan& plan, int row, const RaceSceneShape& scene, size_t racerNames,
+                                         const std::vector<std::string>* templates);
 std::vector<std::string> CheckLevelSetup(const Map& m, int row, const RaceSceneShape& scene, size_t racerNames,
                                          const GameContext* context);
 

@@ -7,9 +7,9 @@
 #include "core/tags.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
+#include "race/track_hazards.h"
 #include "race/track_recovery.h"
 #include "race/track_triggers.h"
-#include "race/track_hazards.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
@@ -60,7 +60,8 @@ void TrackBuilder::CheckParameters() const {
     }
     // The centre line is never much longer than the polygon through its points.
     if (chord > kMaxTrackLength)
-        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) + " m");
+        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) +
+                         " m");
     auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
     if (!within(roadWidth, 6.f, 40.f)) throw FieldError("roadWidth: must be between 6 and 40 metres");
     if (!within(spacing, 0.25f, 20.f)) throw FieldError("spacing: must be between 0.25 and 20 metres");
@@ -74,9 +75,9 @@ void TrackBuilder::CheckParameters() const {
     for (size_t i = 0; i < layoutStarts.size(); ++i)
         if (!within(layoutStarts[i], 0.f, kMaxTrackLength))
             throw FieldError("layoutStarts[" + std::to_string(i) + "]: must be between 0 and the lap length");
-    const std::pair<const char*, int> counts[] = {{"smallNitro", smallNitro},   {"largeNitro", largeNitro},
+    const std::pair<const char*, int> counts[] = {{"smallNitro", smallNitro},       {"largeNitro", largeNitro},
                                                   {"ironObstacles", ironObstacles}, {"woodObstacles", woodObstacles},
-                                                  {"roadBlocks", roadBlocks},   {"starZones", starZones},
+                                                  {"roadBlocks", roadBlocks},       {"starZones", starZones},
                                                   {"flyOverShots", flyOverShots}};
     for (auto& [name, n] : counts)
         if (n < 0 || n > 200) throw FieldError(std::string(name) + ": must be between 0 and 200");
@@ -91,7 +92,8 @@ void TrackBuilder::Generate() {
     spline_ = std::make_shared<TrackSpline>(controlPoints, spacing, banking);
     if (!(spline_->length() >= 200.f)) throw FieldError("controlPoints: the lap is shorter than 200 m");
     if (spline_->length() > kMaxTrackLength)
-        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) + " m");
+        throw FieldError("controlPoints: the lap is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) +
+                         " m");
     int count = waypointCount > 0 ? waypointCount : std::max(8, static_cast<int>(spline_->length() / kWaypointSpacing));
     GameObject* root = gameObject();
     BuildWaypoints(root, count);
@@ -134,7 +136,8 @@ void TrackBuilder::BuildWaypoints(GameObject* root, int count) {
         auto* ac = path->AddComponent<AIWaypointsContainer>();
         auto poses = PlaceLine(*spline_, count, 0.f, l.lateral, l.pull, halfRoom);
         for (int k = 0; k < count; ++k)
-            ac->waypoints.emplace_back(Child(path, std::to_string(k), poses[k].position, poses[k].rotation)->transform());
+            ac->waypoints.emplace_back(
+                Child(path, std::to_string(k), poses[k].position, poses[k].rotation)->transform());
     }
 }
 
@@ -187,12 +190,14 @@ void TrackBuilder::BuildBrakeZones(GameObject* root) {
         z.targetSpeed = std::max(45.f, std::round(z.targetSpeed * 1.25f));
     }
     // Sweepers that fast need no braking.
-    plans.erase(std::remove_if(plans.begin(), plans.end(), [](const BrakeZonePlan& z) { return z.targetSpeed >= 170.f; }),
-                plans.end());
+    plans.erase(
+        std::remove_if(plans.begin(), plans.end(), [](const BrakeZonePlan& z) { return z.targetSpeed >= 170.f; }),
+        plans.end());
     for (size_t i = 0; i < plans.size(); ++i) {
         const BrakeZonePlan& z = plans[i];
         TrackFrame f = spline_->At((z.startDistance + z.endDistance) * 0.5f);
-        GameObject* zone = Child(zones, "Zone" + std::to_string(i), f.position, Quaternion::LookRotation(f.forward, f.up));
+        GameObject* zone =
+            Child(zones, "Zone" + std::to_string(i), f.position, Quaternion::LookRotation(f.forward, f.up));
         auto* bz = zone->AddComponent<AIBrakeZone>();
         bz->targetSpeed = z.targetSpeed;
         // The zone's length along the road travels with it as its scale (the volume's size).
@@ -206,7 +211,8 @@ void TrackBuilder::BuildPickupsAndHazards(GameObject* root) {
     const float halfRoad = roadWidth * 0.5f;
     const float firstLayoutLine = layoutStarts.front();
     // Spread items over the lap, away from the start grid.
-    auto place = [&](GameObject* parent, const std::string& prefix, const char* tag, int n, int kind, float lateralSpan) {
+    auto place = [&](GameObject* parent, const std::string& prefix, const char* tag, int n, int kind,
+                     float lateralSpan) {
         for (int i = 0; i < n; ++i) {
             float t = (i + 0.25f + 0.5f * PlacementHash(i, kind, salt)) / std::max(1, n);
             float d = firstLayoutLine + 120.f + t * (len - 240.f);
@@ -230,7 +236,8 @@ void TrackBuilder::BuildPickupsAndHazards(GameObject* root) {
         float d = firstLayoutLine + (i + 0.5f) * len / std::max(1, starZones);
         TrackFrame f = spline_->At(d);
         float side = (i % 2 == 0 ? 1.f : -1.f) * (halfRoad - 1.f);
-        Child(stars, "Star" + std::to_string(i), f.position + f.right * side, Quaternion::LookRotation(f.forward, f.up));
+        Child(stars, "Star" + std::to_string(i), f.position + f.right * side,
+              Quaternion::LookRotation(f.forward, f.up));
     }
 }
 

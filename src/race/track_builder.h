@@ -19,21 +19,21 @@ class TrackBuilder : public Component, public ISceneGenerator {
 public:
     std::vector<Vector3> controlPoints;  // closed centre line in driving order
     float roadWidth = 14.f;
-    float banking = 0.f;       // degrees at the tightest bend
-    float spacing = 2.f;       // centre-line sample spacing, metres
+    float banking = 0.f;  // degrees at the tightest bend
+    float spacing = 2.f;  // centre-line sample spacing, metres
     float wallHeight = 1.2f;
-    float wallOffset = 1.5f;   // from the road edge to the barrier
-    int waypointCount = 0;     // 0: one every 25 m
+    float wallOffset = 1.5f;                // from the road edge to the barrier
+    int waypointCount = 0;                  // 0: one every 25 m
     std::vector<float> layoutStarts{60.f};  // start line distance of each layout
-    std::vector<int> layoutStartLaps;        // per layout; default 0
+    std::vector<int> layoutStartLaps;       // per layout; default 0
     int smallNitro = 6;
     int largeNitro = 2;
-    int ironObstacles = 3;     // Tag::Tie
-    int woodObstacles = 3;     // Tag::Mutou
-    int roadBlocks = 2;        // Tag::LuZhang
+    int ironObstacles = 3;  // Tag::Tie
+    int woodObstacles = 3;  // Tag::Mutou
+    int roadBlocks = 2;     // Tag::LuZhang
     int starZones = 4;
     int flyOverShots = 3;
-    int salt = 1;              // varies scenery and pickup placement between tracks
+    int salt = 1;  // varies scenery and pickup placement between tracks
 
     void Fields(FieldVisitor& v) override;
     void Generate() override;

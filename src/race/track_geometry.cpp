@@ -42,7 +42,8 @@ TrackSpline::TrackSpline(std::vector<Vector3> points, float spacing, float banki
         for (int s = 0; s < steps; ++s) dense.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(s) / steps));
     }
     std::vector<float> cum(dense.size() + 1, 0.f);
-    for (size_t i = 0; i < dense.size(); ++i) cum[i + 1] = cum[i] + (dense[(i + 1) % dense.size()] - dense[i]).magnitude();
+    for (size_t i = 0; i < dense.size(); ++i)
+        cum[i + 1] = cum[i] + (dense[(i + 1) % dense.size()] - dense[i]).magnitude();
     length_ = cum.back();
     const int count = std::max(3, static_cast<int>(std::round(length_ / spacing_)));
     spacing_ = length_ / count;
@@ -60,7 +61,9 @@ TrackSpline::TrackSpline(std::vector<Vector3> points, float spacing, float banki
         Vector3 ahead = pos[(k + 1) % count], behind = pos[(k + count - 1) % count];
         Vector3 f = (ahead - behind).normalized();
         Vector3 flat{f.x, 0, f.z};
-        Vector3 right = Vector3::Cross(Vector3::up(), flat.sqrMagnitude() > 1e-8f ? flat.normalized() : Vector3::forward()).normalized();
+        Vector3 right =
+            Vector3::Cross(Vector3::up(), flat.sqrMagnitude() > 1e-8f ? flat.normalized() : Vector3::forward())
+                .normalized();
         TrackFrame& fr = samples_[k];
         fr.position = pos[k];
         fr.forward = f;

@@ -15,9 +15,9 @@ constexpr float kMaxTrackLength = 50000.f;
 
 struct TrackFrame {
     Vector3 position;
-    Vector3 forward;   // direction of travel
-    Vector3 right;     // across the road, to the driver's right
-    Vector3 up;        // road normal (tilted by banking)
+    Vector3 forward;      // direction of travel
+    Vector3 right;        // across the road, to the driver's right
+    Vector3 up;           // road normal (tilted by banking)
     float curvature = 0;  // 1/m, positive in right-hand bends
     float distance = 0;   // from the first control point along the centre line
 };

@@ -12,7 +12,7 @@
 
 namespace apex {
 namespace {
-constexpr float kRescanSeconds = 0.5f;  // cars appear at the start and when a race spawns them
+constexpr float kRescanSeconds = 0.5f;   // cars appear at the start and when a race spawns them
 constexpr float kOnRoadDistance = 30.f;  // a car this close to a waypoint is following the road
 constexpr float kOnRoadHeight = 6.f;
 }  // namespace
@@ -27,7 +27,8 @@ void TrackRecovery::Start() {
     GameObject* holder = gameObject()->Find("RankWaypoints");
     rank_ = holder ? holder->GetComponent<RankWaypointsContainer>() : nullptr;
     if (!rank_) {
-        Log::Error("TrackRecovery \"", gameObject()->Path(), "\": no RankWaypoints; cars that leave the world stay lost");
+        Log::Error("TrackRecovery \"", gameObject()->Path(),
+                   "\": no RankWaypoints; cars that leave the world stay lost");
         return;
     }
     min_ = Vector3{INFINITY, INFINITY, INFINITY};
@@ -143,8 +144,10 @@ void TrackRecovery::FixedUpdate() {
     for (Watched& w : cars_) {
         VehicleController* vc = w.car.get();
         if (!vc || !vc->gameObject()->activeInHierarchy()) continue;
-        if (OutOfWorld(vc->transform()->position())) PutBack(*vc, LastWaypoint(*vc));
-        else Follow(w);
+        if (OutOfWorld(vc->transform()->position()))
+            PutBack(*vc, LastWaypoint(*vc));
+        else
+            Follow(w);
     }
 }
 

@@ -14,7 +14,8 @@
 namespace apex {
 namespace {
 
-GameObject* NewChild(GameObject* parent, const std::string& name, const char* tag = nullptr, int layer = Layers::kDefault) {
+GameObject* NewChild(GameObject* parent, const std::string& name, const char* tag = nullptr,
+                     int layer = Layers::kDefault) {
     if (GameObject* old = parent->Find(name)) DestroyImmediate(old);
     auto g = std::make_unique<GameObject>(name);
     if (tag) g->tag = tag;
@@ -133,7 +134,9 @@ std::shared_ptr<Mesh> Barrier(const TrackSpline& t, float lateral, float height,
         const TrackFrame& f0 = s[k];
         const TrackFrame& f1 = s[(k + 1) % n];
         float v0 = f0.distance / 4.f, v1 = (k + 1 == n ? t.length() : f1.distance) / 4.f;
-        auto at = [&](const TrackFrame& f, float lat, float h) { return f.position + f.right * lat + Vector3::up() * h; };
+        auto at = [&](const TrackFrame& f, float lat, float h) {
+            return f.position + f.right * lat + Vector3::up() * h;
+        };
         float in = lateral - side * thickness * 0.5f, out = lateral + side * thickness * 0.5f;
         Vector3 faceIn = -f0.right * side, faceOut = f0.right * side;
         Quad(*m, at(f0, in, -0.5f), at(f1, in, -0.5f), at(f1, in, height), at(f0, in, height), faceIn, {v0, 0}, {v1, 0},
@@ -275,7 +278,10 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     const Pieces pieces(t);
     GameObject* road = NewChild(root, "Road", Tag::Road, LayM::Road);
     ShowPieces(
-        road, pieces, [&](size_t a, size_t b) { return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b); },
+        road, pieces,
+        [&](size_t a, size_t b) {
+            return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b);
+        },
         Lit(Color::white(), RoadTexture()));
     Solid(road, *Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f));
 
@@ -387,7 +393,8 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
                 float h = 8.f + k * 5.f;
                 AddPole(trunks, pos, 0.3f, h);
                 for (int j = 0; j < 5; ++j)
-                    AddBox(leaves, pos + Vector3::up() * h + Quaternion::Euler(0, j * 72.f + k * 40, 0) * Vector3{0, 0, 1.8f},
+                    AddBox(leaves,
+                           pos + Vector3::up() * h + Quaternion::Euler(0, j * 72.f + k * 40, 0) * Vector3{0, 0, 1.8f},
                            {0.6f, 0.25f, 3.6f}, j * 72.f + k * 40);
                 break;
             }
@@ -438,12 +445,14 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
             [&](size_t a, size_t) { return byPiece[a / pieces.per].*which; }, mat);
     };
     put("Trunks", &PieceMeshes::trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
-    put("Leaves", &PieceMeshes::leaves, Lit(style.scenery == S::Palms ? Color{0.2f, 0.55f, 0.2f, 1} : Color{0.12f, 0.38f, 0.16f, 1}));
+    put("Leaves", &PieceMeshes::leaves,
+        Lit(style.scenery == S::Palms ? Color{0.2f, 0.55f, 0.2f, 1} : Color{0.12f, 0.38f, 0.16f, 1}));
     put("Blocks", &PieceMeshes::blocks,
         style.scenery == S::Buildings ? Lit(Color::white(), WindowsTexture())
         : style.scenery == S::Stands  ? Lit({0.6f, 0.62f, 0.68f, 1})
                                       : Lit({0.62f, 0.42f, 0.28f, 1}));
-    put("Accents", &PieceMeshes::accents, Lit(style.scenery == S::Rocks ? Color{0.3f, 0.5f, 0.25f, 1} : Color{0.25f, 0.25f, 0.28f, 1}));
+    put("Accents", &PieceMeshes::accents,
+        Lit(style.scenery == S::Rocks ? Color{0.3f, 0.5f, 0.25f, 1} : Color{0.25f, 0.25f, 0.28f, 1}));
     put("Lights", &PieceMeshes::lights, Glow({1.f, 0.85f, 0.55f, 1}));
 }
 
@@ -498,7 +507,8 @@ std::shared_ptr<Texture> RenderMinimap(const TrackSpline& t, float roadWidth, in
     // Thick enough to read at a glance on a phone, whatever the track's size.
     const float r = std::max(7.f, roadWidth * 0.5f * scale + 1.f);
     for (const auto& f : t.samples()) {
-        float cx = (f.position.x - centre.x) * scale + size * 0.5f, cy = (f.position.z - centre.z) * scale + size * 0.5f;
+        float cx = (f.position.x - centre.x) * scale + size * 0.5f,
+              cy = (f.position.z - centre.z) * scale + size * 0.5f;
         for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y)
             for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x) {
                 if (x < 0 || y < 0 || x >= size || y >= size) continue;

@@ -7,8 +7,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/core/registry.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 #include "race/track_geometry.h"
 
 namespace apex {
@@ -59,13 +59,15 @@ struct TrackVisualParams {
 };
 
 // Builds the road, barriers, ground and scenery under `root`.
-void BuildTrackSurfaces(GameObject* root, const TrackSpline& track, const TrackStyle& style, const TrackVisualParams& p);
+void BuildTrackSurfaces(GameObject* root, const TrackSpline& track, const TrackStyle& style,
+                        const TrackVisualParams& p);
 
 // Dresses the already placed pickups and hazards and the start-line fire with meshes.
 void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidth, float wallOffset);
 
 // Top-down picture of the road for the minimap; `scale` maps metres to pixels, `centre` is the
 // world point at the picture's centre.
-std::shared_ptr<Texture> RenderMinimap(const TrackSpline& track, float roadWidth, int size, float& scale, Vector3& centre);
+std::shared_ptr<Texture> RenderMinimap(const TrackSpline& track, float roadWidth, int size, float& scale,
+                                       Vector3& centre);
 
 }  // namespace apex

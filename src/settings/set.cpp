@@ -13,7 +13,8 @@ namespace {
 float ReadVolume(const char* key, float def) {
     float v = PrefsStore::GetFloat(key, def);
     if (std::isfinite(v) && v >= 0.f && v <= 1.f) return v;
-    Log::Error("preferences: \"", key, "\" holds ", v, ", outside 0..1; using ", std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : def);
+    Log::Error("preferences: \"", key, "\" holds ", v, ", outside 0..1; using ",
+               std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : def);
     return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : def;
 }
 }  // namespace

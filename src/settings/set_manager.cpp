@@ -40,8 +40,10 @@ void SetManager::GraphicsQuality(int32_t v) {
 
 void SetManager::ApplyGraphicsQuality() const {
     const int32_t q = set->GraphicsQuality();
-    if (q == Set::kGraphicsAuto) Renderer::SetAutoQuality();
-    else Renderer::SetQuality(static_cast<RenderQuality>(q));
+    if (q == Set::kGraphicsAuto)
+        Renderer::SetAutoQuality();
+    else
+        Renderer::SetQuality(static_cast<RenderQuality>(q));
 }
 
 void SetManager::SoundMute(bool v) {
@@ -71,7 +73,8 @@ const bool kSettingsStep = [] {
     });
     GameContext::showDoubleRewardMessage = [](int32_t amount) {
         if (!MessageWindow::Instance) return;
-        MessageWindow::Instance->ShowMessageTusi(TextLuangerManager::GetStringByTag(TextTag::Get) + std::to_string(amount) +
+        MessageWindow::Instance->ShowMessageTusi(TextLuangerManager::GetStringByTag(TextTag::Get) +
+                                                 std::to_string(amount) +
                                                  TextLuangerManager::GetStringByTag(TextTag::Coin));
     };
     return true;

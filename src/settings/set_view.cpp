@@ -48,13 +48,17 @@ void SetView::ShowSeting() {
 }
 
 void SetView::PlaceControlMarker(int type) {
-    if (type == 1) PlaceOn(imgNoSet0.get(), btnGray.get());
-    else if (type == 0) PlaceOn(imgNoSet0.get(), btnArrow.get());
+    if (type == 1)
+        PlaceOn(imgNoSet0.get(), btnGray.get());
+    else if (type == 0)
+        PlaceOn(imgNoSet0.get(), btnArrow.get());
 }
 
 void SetView::PlaceCameraMarker(int type) {
-    if (type == 1) PlaceOn(imgNoSet1.get(), btnInCar.get());
-    else if (type == 0) PlaceOn(imgNoSet1.get(), btnOutCar.get());
+    if (type == 1)
+        PlaceOn(imgNoSet1.get(), btnInCar.get());
+    else if (type == 0)
+        PlaceOn(imgNoSet1.get(), btnOutCar.get());
 }
 
 void SetView::OnBtnControllChange(int type) {

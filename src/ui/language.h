@@ -239,7 +239,6 @@ inline constexpr std::array<std::string_view, kTextTagCount> kTextTagNames{
     "Upgrade_your_cars_performance",
     "Increase_your_nitrogen_capacity",
     "Y_match",
-    "activated"
-};
+    "activated"};
 
 }  // namespace apex

@@ -122,7 +122,8 @@ void FieldTraits<TextTag>::Read(TextTag& v, const Json& j, ReadContext& ctx) {
     }
     int i = 0;
     FieldTraits<int>::Read(i, j, ctx);
-    if (i < 0 || i >= kTextTagCount) throw FieldError("text tag " + std::to_string(i) + " is outside 0.." + std::to_string(kTextTagCount - 1));
+    if (i < 0 || i >= kTextTagCount)
+        throw FieldError("text tag " + std::to_string(i) + " is outside 0.." + std::to_string(kTextTagCount - 1));
     v = static_cast<TextTag>(i);
 }
 std::string FieldTraits<TextTag>::Show(const TextTag& v) {
@@ -152,8 +153,10 @@ std::string TextFormat::Format(const std::string& fmt, std::initializer_list<Arg
             bool ok = close != std::string::npos && close > i + 1;
             size_t index = 0;
             for (size_t k = i + 1; ok && k < close; ++k) {
-                if (fmt[k] < '0' || fmt[k] > '9') ok = false;
-                else index = index * 10 + static_cast<size_t>(fmt[k] - '0');
+                if (fmt[k] < '0' || fmt[k] > '9')
+                    ok = false;
+                else
+                    index = index * 10 + static_cast<size_t>(fmt[k] - '0');
             }
             if (ok && index < a.size()) {
                 out += a[index].s;

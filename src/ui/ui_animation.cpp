@@ -65,64 +65,77 @@ void UIAnimation::TransFontNum(Text* txt, int from, int to, float time, float wa
 void UIAnimation::TransFontSize(Text* txt, int from, int to, float time, bool hide) {
     if (!txt) return;
     Ref<Text> r(txt);
-    Routines::Start(this, Transition(time, 0, [=](float k, bool last) {
-                        Text* t = r.get();
-                        if (!t) return false;
-                        t->fontSize = last ? to : static_cast<int>(Mix(static_cast<float>(from), static_cast<float>(to), k));
-                        if (last && hide) t->gameObject()->SetActive(false);
-                        return true;
-                    }),
-                    txt->gameObject());
+    Routines::Start(
+        this,
+        Transition(time, 0,
+                   [=](float k, bool last) {
+                       Text* t = r.get();
+                       if (!t) return false;
+                       t->fontSize =
+                           last ? to : static_cast<int>(Mix(static_cast<float>(from), static_cast<float>(to), k));
+                       if (last && hide) t->gameObject()->SetActive(false);
+                       return true;
+                   }),
+        txt->gameObject());
 }
 
 void UIAnimation::TransfromPosition(RectTransform* rect, Vector3 from, Vector3 to, float time, float waitTime) {
     if (!rect) return;
     Ref<RectTransform> r(rect);
-    Routines::Start(this, Transition(time, waitTime, [=](float k, bool last) {
-                        RectTransform* t = r.get();
-                        if (!t) return false;
-                        t->SetLocalPosition(Mix(from, to, k, last));
-                        return true;
-                    }),
+    Routines::Start(this,
+                    Transition(time, waitTime,
+                               [=](float k, bool last) {
+                                   RectTransform* t = r.get();
+                                   if (!t) return false;
+                                   t->SetLocalPosition(Mix(from, to, k, last));
+                                   return true;
+                               }),
                     rect->gameObject());
 }
 
-void UIAnimation::TransfromPosition(RectTransform* rect, Vector3 from, Vector3 to, float time, float waitTime, bool hide) {
+void UIAnimation::TransfromPosition(RectTransform* rect, Vector3 from, Vector3 to, float time, float waitTime,
+                                    bool hide) {
     if (!rect) return;
     Ref<RectTransform> r(rect);
-    Routines::Start(this, Transition(time, waitTime, [=](float k, bool last) {
-                        RectTransform* t = r.get();
-                        if (!t) return false;
-                        if (!t->gameObject()->activeSelf()) t->gameObject()->SetActive(true);
-                        t->SetLocalPosition(Mix(from, to, k, last));
-                        if (last && hide) t->gameObject()->SetActive(false);
-                        return true;
-                    }),
+    Routines::Start(this,
+                    Transition(time, waitTime,
+                               [=](float k, bool last) {
+                                   RectTransform* t = r.get();
+                                   if (!t) return false;
+                                   if (!t->gameObject()->activeSelf()) t->gameObject()->SetActive(true);
+                                   t->SetLocalPosition(Mix(from, to, k, last));
+                                   if (last && hide) t->gameObject()->SetActive(false);
+                                   return true;
+                               }),
                     rect->gameObject());
 }
 
 void UIAnimation::TransfromColor(Image* img, Color from, Color to, float time, float waitTime) {
     if (!img) return;
     Ref<Image> r(img);
-    Routines::Start(this, Transition(time, waitTime, [=](float k, bool last) {
-                        Image* i = r.get();
-                        if (!i) return false;
-                        if (!i->gameObject()->activeSelf()) i->gameObject()->SetActive(true);
-                        i->color = Mix(from, to, k, last);
-                        return true;
-                    }),
+    Routines::Start(this,
+                    Transition(time, waitTime,
+                               [=](float k, bool last) {
+                                   Image* i = r.get();
+                                   if (!i) return false;
+                                   if (!i->gameObject()->activeSelf()) i->gameObject()->SetActive(true);
+                                   i->color = Mix(from, to, k, last);
+                                   return true;
+                               }),
                     img->gameObject());
 }
 
 void UIAnimation::TransfromScale(RectTransform* rect, Vector3 from, Vector3 to, float time, float waitTime) {
     if (!rect) return;
     Ref<RectTransform> r(rect);
-    Routines::Start(this, Transition(time, waitTime, [=](float k, bool last) {
-                        RectTransform* t = r.get();
-                        if (!t) return false;
-                        t->SetLocalScale(Mix(from, to, k, last));
-                        return true;
-                    }),
+    Routines::Start(this,
+                    Transition(time, waitTime,
+                               [=](float k, bool last) {
+                                   RectTransform* t = r.get();
+                                   if (!t) return false;
+                                   t->SetLocalScale(Mix(from, to, k, last));
+                                   return true;
+                               }),
                     rect->gameObject());
 }
 
@@ -130,12 +143,14 @@ void UIAnimation::TransfromRatote(Transform* tr, Vector3 from, Vector3 to, float
     if (!tr) return;
     tr->SetLocalEulerAngles(from);
     Ref<GameObject> g(tr->gameObject());
-    Routines::Start(this, Transition(time, waitTime, [=](float k, bool last) {
-                        GameObject* o = g.get();
-                        if (!o) return false;
-                        o->transform()->SetLocalEulerAngles(Mix(from, to, k, last));
-                        return true;
-                    }),
+    Routines::Start(this,
+                    Transition(time, waitTime,
+                               [=](float k, bool last) {
+                                   GameObject* o = g.get();
+                                   if (!o) return false;
+                                   o->transform()->SetLocalEulerAngles(Mix(from, to, k, last));
+                                   return true;
+                               }),
                     tr->gameObject());
 }
 

@@ -32,8 +32,10 @@ public:
         entries.clear();
         for (auto& e : due) {
             if (!e.delay) continue;
-            if (Time::time() + 1e-6f >= e.due) e.delay->ShowAll();
-            else entries.push_back(e);
+            if (Time::time() + 1e-6f >= e.due)
+                e.delay->ShowAll();
+            else
+                entries.push_back(e);
         }
     }
     static DelayTimers& Get() {
@@ -179,7 +181,8 @@ void HandAni::Update() {
 
 void PauseAni::SetPicture(int index) {
     if (index < 0 || index >= static_cast<int>(daosu.size()))
-        throw DataError(gameObject()->Path() + ": PauseAni.daosu needs 3 pictures, has " + std::to_string(daosu.size()));
+        throw DataError(gameObject()->Path() + ": PauseAni.daosu needs 3 pictures, has " +
+                        std::to_string(daosu.size()));
     if (Image* i = img.get()) i->sprite = daosu[static_cast<size_t>(index)];
 }
 void PauseAni::Show(std::function<void()> a) {
@@ -221,8 +224,9 @@ void UVAni::LateUpdate() {
         return;
     }
     if (!warned_)
-        Log::Error(gameObject()->Path(), ": UVAni: ", r ? "the renderer has no material " + std::to_string(materialIndex)
-                                                          : std::string("no MeshRenderer on the object"));
+        Log::Error(gameObject()->Path(), ": UVAni: ",
+                   r ? "the renderer has no material " + std::to_string(materialIndex)
+                     : std::string("no MeshRenderer on the object"));
     warned_ = true;
 }
 

@@ -19,7 +19,9 @@ struct ScriptedVideo : RewardVideoAd {
 
 struct ScriptedNative : AdNative {
     std::vector<std::shared_ptr<RewardVideoAdListener>> rewardLoads;
-    void LoadRewardVideoAd(const AdSlot&, std::shared_ptr<RewardVideoAdListener> l) override { rewardLoads.push_back(l); }
+    void LoadRewardVideoAd(const AdSlot&, std::shared_ptr<RewardVideoAdListener> l) override {
+        rewardLoads.push_back(l);
+    }
     void LoadFullScreenVideoAd(const AdSlot&, std::shared_ptr<FullScreenVideoAdListener>) override {}
     void LoadExpressBannerAd(const AdSlot&, std::shared_ptr<NativeExpressAdListener>) override {}
     void LoadNativeExpressAd(const AdSlot&, std::shared_ptr<NativeExpressAdListener>) override {}

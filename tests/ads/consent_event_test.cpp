@@ -2,8 +2,8 @@
 
 #include "ads/app_manager.h"
 #include "ads/consent.h"
-#include "platform/core/device.h"
 #include "ads_fixture.h"
+#include "platform/core/device.h"
 
 namespace apex::test {
 namespace {
@@ -41,7 +41,8 @@ protected:
 
 TEST_P(ConsentFlows, FromStoredState) {
     const ConsentCase& c = GetParam();
-    Boot(std::string(R"({"consent": {"answerDelaySeconds": 0, "inArea": )") + (c.pluginInArea ? "true" : "false") + "}}");
+    Boot(std::string(R"({"consent": {"answerDelaySeconds": 0, "inArea": )") + (c.pluginInArea ? "true" : "false") +
+         "}}");
     PlatformPrefs& prefs = PlatformPrefs::Instance();
     if (c.storedLocation) prefs.SetString(ConsentAdmob::isLocationInEeaStr, *c.storedLocation);
     if (c.storedChoice) prefs.SetString(ConsentAdmob::isShowNonPersonalizedAdRequestsStr, *c.storedChoice);
@@ -58,19 +59,20 @@ TEST_P(ConsentFlows, FromStoredState) {
     if (c.dialogShown) {
         EXPECT_FALSE(closeButton->activeSelf());
     }
-    if (c.locationAfter) EXPECT_EQ(prefs.GetString(ConsentAdmob::isLocationInEeaStr), *c.locationAfter);
-    else EXPECT_FALSE(prefs.HasKey(ConsentAdmob::isLocationInEeaStr));
+    if (c.locationAfter)
+        EXPECT_EQ(prefs.GetString(ConsentAdmob::isLocationInEeaStr), *c.locationAfter);
+    else
+        EXPECT_FALSE(prefs.HasKey(ConsentAdmob::isLocationInEeaStr));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Consent, ConsentFlows,
-    ::testing::Values(
-        ConsentCase{"FirstLaunchInArea", std::nullopt, std::nullopt, true, true, true, "true"},
-        ConsentCase{"FirstLaunchOutside", std::nullopt, std::nullopt, false, true, false, "false"},
-        ConsentCase{"InAreaChoiceStored", "true", "false", true, false, false, "true"},
-        ConsentCase{"InAreaNoChoice", "true", std::nullopt, true, false, true, "true"},
-        ConsentCase{"OddTextCountsAsInArea", "yes", std::nullopt, false, false, true, "true"},
-        ConsentCase{"KnownOutside", "false", std::nullopt, true, false, false, "false"}),
+    ::testing::Values(ConsentCase{"FirstLaunchInArea", std::nullopt, std::nullopt, true, true, true, "true"},
+                      ConsentCase{"FirstLaunchOutside", std::nullopt, std::nullopt, false, true, false, "false"},
+                      ConsentCase{"InAreaChoiceStored", "true", "false", true, false, false, "true"},
+                      ConsentCase{"InAreaNoChoice", "true", std::nullopt, true, false, true, "true"},
+                      ConsentCase{"OddTextCountsAsInArea", "yes", std::nullopt, false, false, true, "true"},
+                      ConsentCase{"KnownOutside", "false", std::nullopt, true, false, false, "false"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ConsentDialog = ConsentFlows;

@@ -61,7 +61,8 @@ TEST_F(RewardedVideo, WorkerNoticesChangeTheProfileOnlyOnTheMainThread) {
         1);
     ASSERT_TRUE(FramesUntil([&] { return !advert().standIn()->showing(); }));
     // The worker has sent verify and close, but no frame has run since: nothing is paid yet.
-    for (int i = 0; i < 2000 && MainThread::Pending() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && MainThread::Pending() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GE(MainThread::Pending(), 2u);
     EXPECT_EQ(PlayerManager::Instance->Nos(), nos);
     Frame();

@@ -20,7 +20,8 @@ TEST(GameClips, EveryClipTheGameNamesIsShipped) {
 TEST(GameClips, TheFiveMusicTracksAreDistinctLoops) {
     std::set<int64_t> lengths;
     for (int i = 0; i <= MusicName::kRaceTracks; ++i) {
-        auto clip = AudioClip::FromFile("BGM", std::string(APEX_SOURCE_DIR) + "/assets/audio/BGM" + std::to_string(i) + ".ogg");
+        auto clip =
+            AudioClip::FromFile("BGM", std::string(APEX_SOURCE_DIR) + "/assets/audio/BGM" + std::to_string(i) + ".ogg");
         EXPECT_GT(clip->length(), 4.f);
         lengths.insert(clip->frames());
     }

@@ -144,11 +144,9 @@ TEST_F(CarCameraTest, TheWidestViewComesAt200UntilTheFirstBoostEndsAndAt150After
         float maximumFOV, kmh, expected;
     } steps[] = {
         {"before any boost", 200, 70, 150, 66.25f + 5},  // 150 is not yet the widest
-        {"before any boost", 200, 70, 200, 70 + 5},
-        {"boosting", 100, 75, 100, 75 + 5},
+        {"before any boost", 200, 70, 200, 70 + 5},     {"boosting", 100, 75, 100, 75 + 5},
         {"after the boost", 150, 70, 150, 70 + 5},  // now 150 is enough
-        {"after the boost", 150, 70, 120, 67 + 5},
-        {"after the boost", 150, 70, 200, 70 + 5},
+        {"after the boost", 150, 70, 120, 67 + 5},      {"after the boost", 150, 70, 200, 70 + 5},
     };
     for (const Step& s : steps) {
         rig->speedf = s.speedf;

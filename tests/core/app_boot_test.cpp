@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "core/game_env.h"
-#include "support/run_game.h"
 #include "platform/app/options.h"
+#include "support/run_game.h"
 
 namespace apex {
 namespace {
@@ -24,7 +24,8 @@ protected:
         const std::string src = std::string(APEX_SOURCE_DIR) + "/assets";
         fs::create_directories(assets);
         for (auto& e : fs::directory_iterator(src))
-            if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), assets + "/" + e.path().filename().string());
+            if (e.path().filename() != "data")
+                fs::create_directory_symlink(e.path(), assets + "/" + e.path().filename().string());
         fs::copy(src + "/data", assets + "/data");
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -56,7 +57,9 @@ TEST_F(AppBoot, ABrokenSheetStopsWithExitCode2AndNamesTheField) {
         << R"({"PlayerConfigs": [{"defaultcoins": "lots", "defaultdiamond": 1, "defaultnos": 1, "defaultcoinsByAds": 1, "defaultnosByAds": 1}]})";
     GameRun r = RunGame(Args());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find(assets + "/data/PlayerConfigSheetSerializableSet.json: row 0: defaultcoins: expected an integer, got a text"),
+    EXPECT_NE(r.output.find(
+                  assets +
+                  "/data/PlayerConfigSheetSerializableSet.json: row 0: defaultcoins: expected an integer, got a text"),
               std::string::npos)
         << r.output;
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "race/game_mgr.h"
-
 #include "core/game_env.h"
 #include "core/prefs_store.h"
 #include "platform/core/device.h"
@@ -9,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "progression/car_manager.h"
 #include "progression/map_manager.h"
+#include "race/game_mgr.h"
 
 namespace apex {
 namespace {
@@ -22,12 +21,13 @@ protected:
 
     void SetUp() override {
         for (const char* name : {"Sparrow", "Falcon", "Viper"})
-            env.WriteFile(std::string("prefabs/Car_") + name + ".json",
-                          json{{"name", name},
-                               {"components",
-                                {{{"type", "PlayShare"},
-                                  {"bodyMaterial", {{"colors", {{"_DiffuseColor", {0.5, 0.25, 0, 1}}}}}}}}}}
-                              .dump());
+            env.WriteFile(
+                std::string("prefabs/Car_") + name + ".json",
+                json{
+                    {"name", name},
+                    {"components",
+                     {{{"type", "PlayShare"}, {"bodyMaterial", {{"colors", {{"_DiffuseColor", {0.5, 0.25, 0, 1}}}}}}}}}}
+                    .dump());
         for (const char* name : {"AI0", "AI1", "AI2"})
             env.WriteFile(std::string("prefabs/AI_") + name + ".json", json{{"name", name}}.dump());
         WriteGarage(false);
@@ -190,7 +190,8 @@ TEST_F(GameContextTest, ABrokenSheetStopsTheBootWithoutHalfBuiltManagers) {
         SceneManager::LoadSceneNow("Garage");
         ADD_FAILURE() << "booted";
     } catch (const DataError& e) {
-        EXPECT_EQ(std::string(e.what()), env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: row 0: carname: missing");
+        EXPECT_EQ(std::string(e.what()),
+                  env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: row 0: carname: missing");
     }
     EXPECT_EQ(GameDataGet::Instance, nullptr);
     EXPECT_EQ(PlayerManager::Instance, nullptr);

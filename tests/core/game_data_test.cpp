@@ -123,14 +123,17 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
     const std::vector<BrokenSheet> cases = {
         {"missing file", [](Sheets& s) { s.maps = nullptr; }, "MapInfoConfigSheetSerializableSet",
          "cannot read the sheet file"},
-        {"no array", [](Sheets& s) { s.player = {{"Rows", json::array()}}; }, "PlayerConfigSheetSerializableSet",
-         "(root): PlayerConfigs: expected {\"PlayerConfigs\": [ rows ]}"},
+        {"no array",
+         [](Sheets& s) {
+             s.player = {{"Rows", json::array()}};
+         },
+         "PlayerConfigSheetSerializableSet", "(root): PlayerConfigs: expected {\"PlayerConfigs\": [ rows ]}"},
         {"no rows", [](Sheets& s) { s.player["PlayerConfigs"] = json::array(); }, "PlayerConfigSheetSerializableSet",
          "(root): PlayerConfigs: the sheet has no rows"},
         {"row not an object", [](Sheets& s) { s.ai["AiCarInfoConfigs"][1] = 5; }, "AiCarInfoConfigSheetSerializableSet",
          "row 1: expected an object, got an integer"},
-        {"missing field", [](Sheets& s) { s.maps["MapInfoConfigs"][4].erase("lap"); }, "MapInfoConfigSheetSerializableSet",
-         "row 4: lap: missing"},
+        {"missing field", [](Sheets& s) { s.maps["MapInfoConfigs"][4].erase("lap"); },
+         "MapInfoConfigSheetSerializableSet", "row 4: lap: missing"},
         {"text for an integer", [](Sheets& s) { s.goods["GoodsInfoConfigs"][0]["price"] = "10"; },
          "GoodsInfoConfigSheetSerializableSet", "row 0: price: expected an integer, got a text"},
         {"fraction for an integer", [](Sheets& s) { s.maps["MapInfoConfigs"][1]["lap"] = 2.5; },
@@ -141,9 +144,15 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
          "MapInfoConfigSheetSerializableSet", "row 2: isexam: expected true or false, got a text"},
         {"integer beyond 32 bits", [](Sheets& s) { s.player["PlayerConfigs"][0]["defaultcoins"] = 3000000000LL; },
          "PlayerConfigSheetSerializableSet", "row 0: defaultcoins: the integer 3000000000 does not fit 32 bits"},
-        {"price pair of three", [](Sheets& s) { s.cars["CarInfoConfigs"][4]["price"] = {0, 5000, 1}; },
+        {"price pair of three",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][4]["price"] = {0, 5000, 1};
+         },
          "CarInfoConfigSheetSerializableSet", "row 4: price: expected 2 elements, got 3"},
-        {"priced step of two", [](Sheets& s) { s.cars["CarInfoConfigs"][1]["carAcc"] = {0, 100}; },
+        {"priced step of two",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][1]["carAcc"] = {0, 100};
+         },
          "CarInfoConfigSheetSerializableSet", "row 1: carAcc: expected 3 elements, got 2"},
         {"text inside a step", [](Sheets& s) { s.cars["CarInfoConfigs"][2]["carMaxSpeed"][2] = "fast"; },
          "CarInfoConfigSheetSerializableSet", "row 2: carMaxSpeed[2]: expected an integer, got a text"},
@@ -153,41 +162,78 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
          "CarInfoConfigSheetSerializableSet", "row 4: rate: \"SSSS\" is not a car class (C, B, A, S, SS or SSS)"},
         {"car class in lower case", [](Sheets& s) { s.ai["AiCarInfoConfigs"][1]["rate"] = "s"; },
          "AiCarInfoConfigSheetSerializableSet", "row 1: rate: \"s\" is not a car class (C, B, A, S, SS or SSS)"},
-        {"car rows split", [](Sheets& s) { s.cars["CarInfoConfigs"].push_back(test::CarRow(0, 4, "C", {0, 0}, 230, 9000)); },
+        {"car rows split",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"].push_back(test::CarRow(0, 4, "C", {0, 0}, 230, 9000));
+         },
          "CarInfoConfigSheetSerializableSet", "row 10: carid: the rows of car 0 must be consecutive"},
         {"unknown game mode", [](Sheets& s) { s.maps["MapInfoConfigs"][0]["mode"] = 4; },
          "MapInfoConfigSheetSerializableSet", "row 0: mode: 4 is not a game mode (0-3)"},
-        {"first episode not 0", [](Sheets& s) { for (auto& r : s.maps["MapInfoConfigs"]) r["episodeid"] = r["episodeid"].get<int>() + 1; },
+        {"first episode not 0",
+         [](Sheets& s) {
+             for (auto& r : s.maps["MapInfoConfigs"]) r["episodeid"] = r["episodeid"].get<int>() + 1;
+         },
          "MapInfoConfigSheetSerializableSet", "row 0: episodeid: the first row must be of episode 0, got 1"},
-        {"episode skipped", [](Sheets& s) { for (int i = 3; i < 9; ++i) s.maps["MapInfoConfigs"][i]["episodeid"] = s.maps["MapInfoConfigs"][i]["episodeid"].get<int>() + 1; },
+        {"episode skipped",
+         [](Sheets& s) {
+             for (int i = 3; i < 9; ++i)
+                 s.maps["MapInfoConfigs"][i]["episodeid"] = s.maps["MapInfoConfigs"][i]["episodeid"].get<int>() + 1;
+         },
          "MapInfoConfigSheetSerializableSet",
-         "row 3: episodeid: episode 2 after episode 0; rows must be grouped by episode, numbered up from 0 without gaps"},
-        {"episodes descending", [](Sheets& s) { for (int i = 6; i < 9; ++i) s.maps["MapInfoConfigs"][i]["episodeid"] = 0; },
+         "row 3: episodeid: episode 2 after episode 0; rows must be grouped by episode, numbered up from 0 without "
+         "gaps"},
+        {"episodes descending",
+         [](Sheets& s) {
+             for (int i = 6; i < 9; ++i) s.maps["MapInfoConfigs"][i]["episodeid"] = 0;
+         },
          "MapInfoConfigSheetSerializableSet",
-         "row 6: episodeid: episode 0 after episode 1; rows must be grouped by episode, numbered up from 0 without gaps"},
+         "row 6: episodeid: episode 0 after episode 1; rows must be grouped by episode, numbered up from 0 without "
+         "gaps"},
         {"episode without its exam", [](Sheets& s) { s.maps["MapInfoConfigs"][2]["isexam"] = false; },
          "MapInfoConfigSheetSerializableSet", "row 2: isexam: episode 0 must end with its exam"},
         {"last episode without its exam", [](Sheets& s) { s.maps["MapInfoConfigs"][8]["isexam"] = false; },
          "MapInfoConfigSheetSerializableSet", "row 8: isexam: episode 2 must end with its exam"},
         {"exam before the last row", [](Sheets& s) { s.maps["MapInfoConfigs"][4]["isexam"] = true; },
          "MapInfoConfigSheetSerializableSet", "row 4: isexam: the exam of episode 1 must be its last row"},
-        {"episode of only its exam", [](Sheets& s) { s.maps["MapInfoConfigs"].erase(6); s.maps["MapInfoConfigs"].erase(6); },
+        {"episode of only its exam",
+         [](Sheets& s) {
+             s.maps["MapInfoConfigs"].erase(6);
+             s.maps["MapInfoConfigs"].erase(6);
+         },
          "MapInfoConfigSheetSerializableSet", "row 6: isexam: episode 2 needs a regular level before its exam"},
-        {"opponent beyond the AI sheet", [](Sheets& s) { s.maps["MapInfoConfigs"][4]["aiInfoId"] = {0, 3}; },
+        {"opponent beyond the AI sheet",
+         [](Sheets& s) {
+             s.maps["MapInfoConfigs"][4]["aiInfoId"] = {0, 3};
+         },
          "MapInfoConfigSheetSerializableSet", "row 4: aiInfoId[1]: 3 is outside the AI car sheet (3 rows)"},
         {"negative opponent", [](Sheets& s) { s.maps["MapInfoConfigs"][7]["aiInfoId"] = {-1}; },
          "MapInfoConfigSheetSerializableSet", "row 7: aiInfoId[0]: -1 is outside the AI car sheet (3 rows)"},
-        {"nitro price beyond 32 bits", [](Sheets& s) { s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, 3e9, 12.0}; },
+        {"nitro price beyond 32 bits",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, 3e9, 12.0};
+         },
          "CarInfoConfigSheetSerializableSet", "row 1: carNos[1]: a price is from 0 to 2147483647, got 3e+09"},
-        {"negative nitro price", [](Sheets& s) { s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, -4.0, 12.0}; },
+        {"negative nitro price",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][1]["carNos"] = {0.0, -4.0, 12.0};
+         },
          "CarInfoConfigSheetSerializableSet", "row 1: carNos[1]: a price is from 0 to 2147483647, got -4"},
-        {"half a price kind", [](Sheets& s) { s.cars["CarInfoConfigs"][2]["carNos"] = {0.5, 100.0, 12.0}; },
+        {"half a price kind",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][2]["carNos"] = {0.5, 100.0, 12.0};
+         },
          "CarInfoConfigSheetSerializableSet", "row 2: carNos[0]: 0.5 is not a price kind (0 coins, 1 tickets)"},
-        {"unknown price kind", [](Sheets& s) { s.cars["CarInfoConfigs"][0]["price"] = {2, 100}; },
+        {"unknown price kind",
+         [](Sheets& s) {
+             s.cars["CarInfoConfigs"][0]["price"] = {2, 100};
+         },
          "CarInfoConfigSheetSerializableSet", "row 0: price[0]: 2 is not a price kind (0 coins, 1 tickets)"},
         {"negative step price", [](Sheets& s) { s.cars["CarInfoConfigs"][3]["carBrake"][1] = -100; },
          "CarInfoConfigSheetSerializableSet", "row 3: carBrake[1]: a price is not negative, got -100"},
-        {"negative exam cost", [](Sheets& s) { s.maps["MapInfoConfigs"][2]["exam_cost"] = {1, -31}; },
+        {"negative exam cost",
+         [](Sheets& s) {
+             s.maps["MapInfoConfigs"][2]["exam_cost"] = {1, -31};
+         },
          "MapInfoConfigSheetSerializableSet", "row 2: exam_cost[1]: a price is not negative, got -31"},
         {"negative reward", [](Sheets& s) { s.maps["MapInfoConfigs"][1]["price"][2] = -300; },
          "MapInfoConfigSheetSerializableSet", "row 1: price[2]: an amount is not negative, got -300"},
@@ -195,7 +241,10 @@ TEST(GameDataGet, BrokenSheetsAreRejectedWithFileRowAndField) {
          "GoodsInfoConfigSheetSerializableSet", "row 0: coinsnum: an amount is not negative, got -1000"},
         {"negative start balance", [](Sheets& s) { s.player["PlayerConfigs"][0]["defaultcoins"] = -5; },
          "PlayerConfigSheetSerializableSet", "row 0: defaultcoins: an amount is not negative, got -5"},
-        {"good unlocking an unknown car", [](Sheets& s) { s.goods["GoodsInfoConfigs"][1]["carids"] = {2, 9}; },
+        {"good unlocking an unknown car",
+         [](Sheets& s) {
+             s.goods["GoodsInfoConfigs"][1]["carids"] = {2, 9};
+         },
          "GoodsInfoConfigSheetSerializableSet",
          "row 1: carids[1]: 9 is not a car of the car sheet (-1 as the only first element means every car)"},
     };
@@ -219,12 +268,15 @@ TEST(GameDataGet, InvalidJsonNamesTheLine) {
     // A syntax error and a number no double holds are both bad input with a line.
     for (const char* row : {"{\"id\": 0,,}", "{\"id\": 1e999}"}) {
         Env env;
-        env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json", std::string("{\n  \"AiCarInfoConfigs\": [\n    ") + row + "\n");
+        env.WriteFile("data/AiCarInfoConfigSheetSerializableSet.json",
+                      std::string("{\n  \"AiCarInfoConfigs\": [\n    ") + row + "\n");
         try {
             GameDataGet d;
             ADD_FAILURE() << "accepted " << row;
         } catch (const DataError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          env.dir() + "/data/AiCarInfoConfigSheetSerializableSet.json: line 3: not valid JSON", 0),
+                      0u)
                 << e.what();
         }
     }

@@ -1,11 +1,10 @@
 #pragma once
 // A throwaway asset folder with small sheets, an in-memory profile and clean managers.
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/game_context.h"
@@ -27,25 +26,41 @@ inline std::string MakeTempDir(const std::string& tag) {
     return p;
 }
 
-inline json CarRow(int carid, int level, const std::string& rate, json price, int speed, int stepPrice,
-                   int kind = 0) {
-    return {{"objid", 0},           {"carid", carid},
-            {"level", level},       {"carname", "car" + std::to_string(carid)},
-            {"carname2", ""},       {"rate", rate},
-            {"price", price},       {"carMaxSpeed", {kind, stepPrice, speed}},
+inline json CarRow(int carid, int level, const std::string& rate, json price, int speed, int stepPrice, int kind = 0) {
+    return {{"objid", 0},
+            {"carid", carid},
+            {"level", level},
+            {"carname", "car" + std::to_string(carid)},
+            {"carname2", ""},
+            {"rate", rate},
+            {"price", price},
+            {"carMaxSpeed", {kind, stepPrice, speed}},
             {"carAcc", {kind, stepPrice + 1, 3000 + level * 100}},
             {"carBrake", {kind, stepPrice + 2, 2000 + level * 100}},
             {"carNos", {static_cast<double>(kind), stepPrice + 0.9, 10.0 + level}}};
 }
 
 inline json MapRow(int episode, bool exam, int mode = 0, std::vector<int> ai = {0, 1, 2}) {
-    return {{"episodeid", episode}, {"episode_name", 1000 + episode}, {"isexam", exam},
+    return {{"episodeid", episode},
+            {"episode_name", 1000 + episode},
+            {"isexam", exam},
             {"exam_cost", exam ? json{1, 30 + episode} : json{0, 0}},
-            {"level_name", 2000},   {"scene_name", "x"}, {"exam_des", exam ? json{4000, 4001} : json::array()},
-            {"desc", 3000},         {"mode", exam ? 3 : mode}, {"passtimer", 90.5}, {"sceneid", 1 + episode},
-            {"levelindex", 0},      {"limitCar", ""},    {"lap", 2},    {"first_price", 1000},
-            {"price", {100, 200, 300}}, {"record", 400}, {"advice_car", 1},
-            {"level_unlock_price", {0, 700}}, {"aiInfoId", ai}};
+            {"level_name", 2000},
+            {"scene_name", "x"},
+            {"exam_des", exam ? json{4000, 4001} : json::array()},
+            {"desc", 3000},
+            {"mode", exam ? 3 : mode},
+            {"passtimer", 90.5},
+            {"sceneid", 1 + episode},
+            {"levelindex", 0},
+            {"limitCar", ""},
+            {"lap", 2},
+            {"first_price", 1000},
+            {"price", {100, 200, 300}},
+            {"record", 400},
+            {"advice_car", 1},
+            {"level_unlock_price", {0, 700}},
+            {"aiInfoId", ai}};
 }
 
 // Three cars (4, 3 and 3 rows), three episodes of three maps each (the third one the exam),
@@ -56,7 +71,10 @@ struct Sheets {
     static Sheets Small() {
         Sheets s;
         s.player = {{"PlayerConfigs",
-                     {{{"defaultcoins", 3000}, {"defaultdiamond", 20}, {"defaultnos", 5}, {"defaultcoinsByAds", 500},
+                     {{{"defaultcoins", 3000},
+                       {"defaultdiamond", 20},
+                       {"defaultnos", 5},
+                       {"defaultcoinsByAds", 500},
                        {"defaultnosByAds", 2}}}}};
         json cars = json::array();
         for (int l = 0; l < 4; ++l) cars.push_back(CarRow(0, l, "C", {0, 0}, 180 + 10 * l, l * 1000));
@@ -65,10 +83,21 @@ struct Sheets {
         s.cars = {{"CarInfoConfigs", cars}};
         json goods = json::array();
         for (int g = 0; g < 2; ++g)
-            goods.push_back({{"id", g},         {"good_type", 1},   {"page", g},        {"itemName", "g"},
-                             {"money", "10"},   {"discount", ""},   {"cost", ""},       {"picid", 0},
-                             {"price", 10},     {"coinsnum", 1000}, {"diamondnum", 0},  {"nosnum", 0},
-                             {"carids", g == 1 ? json{2} : json::array()}, {"rebuy", g == 0}, {"des", 5000 + g},
+            goods.push_back({{"id", g},
+                             {"good_type", 1},
+                             {"page", g},
+                             {"itemName", "g"},
+                             {"money", "10"},
+                             {"discount", ""},
+                             {"cost", ""},
+                             {"picid", 0},
+                             {"price", 10},
+                             {"coinsnum", 1000},
+                             {"diamondnum", 0},
+                             {"nosnum", 0},
+                             {"carids", g == 1 ? json{2} : json::array()},
+                             {"rebuy", g == 0},
+                             {"des", 5000 + g},
                              {"temp", ""}});
         s.goods = {{"GoodsInfoConfigs", goods}};
         json maps = json::array();
@@ -80,8 +109,11 @@ struct Sheets {
         s.maps = {{"MapInfoConfigs", maps}};
         json ai = json::array();
         for (int i = 0; i < 3; ++i)
-            ai.push_back({{"id", i}, {"carname", "AI" + std::to_string(i)}, {"rate", i == 2 ? "SS" : "C"},
-                          {"maxspeed", 200.0 + i}, {"acc", 3000.0 + i}});
+            ai.push_back({{"id", i},
+                          {"carname", "AI" + std::to_string(i)},
+                          {"rate", i == 2 ? "SS" : "C"},
+                          {"maxspeed", 200.0 + i},
+                          {"acc", 3000.0 + i}});
         s.ai = {{"AiCarInfoConfigs", ai}};
         json names = json::array();
         for (int i = 0; i < 2; ++i) {

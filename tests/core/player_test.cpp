@@ -103,7 +103,8 @@ TEST_F(PlayerTest, SpendingAtTheBalanceAndOneAbove) {
 
 // Values an old or edited profile holds are read with the bounds a write keeps.
 TEST_F(PlayerTest, OutOfRangeStoredBalancesReadClamped) {
-    for (const char* k : {"STR_COINS", "STR_TICKETS", "STR_NOS", "STR_USEDNOS", "STR_GETCOINS", "STR_USEDDIA", "STR_PLAYNUM"})
+    for (const char* k :
+         {"STR_COINS", "STR_TICKETS", "STR_NOS", "STR_USEDNOS", "STR_GETCOINS", "STR_USEDDIA", "STR_PLAYNUM"})
         Prefs().SetInt(k, -40);
     Log::ClearRecent();
     Restart();
@@ -169,8 +170,8 @@ TEST(PrefsStore, BooleansAreExactlyTheTextTrue) {
         bool withDefaultTrue, withDefaultFalse, withoutDefault;
     };
     const Case cases[] = {
-        {nullptr, true, false, false}, {"true", true, true, true},   {"false", false, false, false},
-        {"True", false, false, false}, {"1", false, false, false},   {"", false, false, false},
+        {nullptr, true, false, false}, {"true", true, true, true}, {"false", false, false, false},
+        {"True", false, false, false}, {"1", false, false, false}, {"", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");

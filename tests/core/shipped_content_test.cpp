@@ -61,8 +61,8 @@ TEST_F(ShippedContent, BootsAndANewPlayerCanAffordAFirstUpgradeButNotASecondCar)
     ASSERT_EQ(cars.size(), 8u);
     const int coins = PlayerManager::Instance->Coins();
     const Car& starter = cars[0];
-    const int cheapest = std::min({starter.NextSpeedPrice(), starter.NextAccCoins(), starter.NextBrakePrice(),
-                                   starter.NextFuelPrice()});
+    const int cheapest =
+        std::min({starter.NextSpeedPrice(), starter.NextAccCoins(), starter.NextBrakePrice(), starter.NextFuelPrice()});
     EXPECT_LE(cheapest, coins);
     for (size_t i = 1; i < cars.size(); ++i) {
         SCOPED_TRACE(cars[i].carname);
@@ -100,7 +100,8 @@ TEST_F(ShippedContent, BootsAndANewPlayerCanAffordAFirstUpgradeButNotASecondCar)
 
     // Every opponent of every level has a template of that exact name.
     for (const auto& m : MapManager::Instance->mapList)
-        for (const AiCar& a : m->aiCars) EXPECT_NE(GameContext::gameContext->GetAICarByName(a.carname), nullptr) << a.carname;
+        for (const AiCar& a : m->aiCars)
+            EXPECT_NE(GameContext::gameContext->GetAICarByName(a.carname), nullptr) << a.carname;
 }
 
 TEST_F(ShippedContent, EpisodesFollowTheDesignRules) {
@@ -213,10 +214,14 @@ TEST_F(ShippedContent, EveryWordOfTheRaceKitComesFromTheTextSheets) {
         for (const auto& c : comps) {
             const std::string type = c.value("type", "");
             if (type == "Text") shown = c.value("text", "");
-            if (type == "UIWjTextInt") want = dyn.count(c.at("key")[0].get<int>()) ? dyn.at(c.at("key")[0].get<int>()) : "?";
+            if (type == "UIWjTextInt")
+                want = dyn.count(c.at("key")[0].get<int>()) ? dyn.at(c.at("key")[0].get<int>()) : "?";
             if (type == "UIWjTextTag") {
-                const auto at = std::find(kTextTagNames.begin(), kTextTagNames.end(), c.at("textTag").get<std::string>());
-                want = fixed.count(static_cast<int>(at - kTextTagNames.begin())) ? fixed.at(static_cast<int>(at - kTextTagNames.begin())) : "?";
+                const auto at =
+                    std::find(kTextTagNames.begin(), kTextTagNames.end(), c.at("textTag").get<std::string>());
+                want = fixed.count(static_cast<int>(at - kTextTagNames.begin()))
+                           ? fixed.at(static_cast<int>(at - kTextTagNames.begin()))
+                           : "?";
             }
         }
         bool word = false;
@@ -226,7 +231,8 @@ TEST_F(ShippedContent, EveryWordOfTheRaceKitComesFromTheTextSheets) {
                      std::isalpha(static_cast<unsigned char>(shown[i - 1])));
         if (want) {
             ++localised;
-            if (shown != *want) faults.push_back(o.value("name", "") + " shows \"" + shown + "\", its sheet \"" + *want + "\"");
+            if (shown != *want)
+                faults.push_back(o.value("name", "") + " shows \"" + shown + "\", its sheet \"" + *want + "\"");
         } else if (word) {
             faults.push_back(o.value("name", "") + " \"" + shown + "\" is not from a text sheet");
         }

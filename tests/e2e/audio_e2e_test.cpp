@@ -29,7 +29,8 @@ std::string RunScript(const std::string& script, int& rc) {
 
 TEST(AudioEndToEnd, GarageBootPlaysTheMenuMusicHeadless) {
     int rc = 0;
-    std::string out = RunScript("frames 3\\nget GameContext:AudioSource.clip\\nget GameContext:AudioSource.loop\\n", rc);
+    std::string out =
+        RunScript("frames 3\\nget GameContext:AudioSource.clip\\nget GameContext:AudioSource.loop\\n", rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(out, "BGM0\ntrue\n");
 }

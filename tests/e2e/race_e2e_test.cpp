@@ -2,8 +2,8 @@
 // end by a script, its result read back from the profile, and the same seed giving the same race.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "core/game_env.h"
@@ -34,8 +34,7 @@ TEST_F(RaceEndToEnd, ALevelRunToItsEndStoresItsResultInTheProfile) {
     auto r = Run("p", "--level 0 --seed 3 --autoplay",
                  "frames 1\nrace\nwait 300\nrace\nprefs STR_STAR0\nprefs STR_MAPLOCKED1\n");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("mode=Classics state=built lap=1/1 rank=4/4 time=0.00 active=4 star=0"),
-              std::string::npos)
+    EXPECT_NE(r.output.find("mode=Classics state=built lap=1/1 rank=4/4 time=0.00 active=4 star=0"), std::string::npos)
         << r.output;
     const std::string over = Lines(r.output, "mode=");
     ASSERT_NE(over.find("state=over"), std::string::npos) << r.output;
@@ -47,9 +46,12 @@ TEST_F(RaceEndToEnd, ALevelRunToItsEndStoresItsResultInTheProfile) {
     std::string stars, best, locked;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("[", 0) == 0) continue;
-        if (stars.empty()) stars = line;
-        else if (best.empty()) best = line;
-        else if (locked.empty()) locked = line;
+        if (stars.empty())
+            stars = line;
+        else if (best.empty())
+            best = line;
+        else if (locked.empty())
+            locked = line;
     }
     EXPECT_EQ(stars, std::to_string(star));
     EXPECT_GT(std::stof(best), 30.f);

@@ -44,10 +44,10 @@ const std::string kPause = "RaceKit/RaceScreens/PauseView/Root/";
 class RaceScreensE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile =
-            (std::filesystem::temp_directory_path() / (std::string("apex_race_screens_").append(std::to_string(::getpid())) + "_" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+        profile = (std::filesystem::temp_directory_path() /
+                   (std::string("apex_race_screens_").append(std::to_string(::getpid())) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                      .string();
         Fresh(kNoVideo);
     }
     void TearDown() override { std::filesystem::remove_all(profile); }

@@ -270,7 +270,8 @@ TEST_F(RewardsE2E, FreeSpinAfterAVideoThenTheFiveMinutePause) {
                   "\nwait 1\nprint " + counter +
                   "\nwait 12\n"
                   // a video is ready, so the prize is offered for doubling; cancel pays it once
-                  "tap MessageUI/MessageWindow/Props/btnClose\nwait 1.6\ntap RewardsUI/Bonus/RewardPanel(Clone)/btnCanel\nwait 285\nprint " +
+                  "tap MessageUI/MessageWindow/Props/btnClose\nwait 1.6\ntap "
+                  "RewardsUI/Bonus/RewardPanel(Clone)/btnCanel\nwait 285\nprint " +
                   counter + "\nwait 1\nprint " + counter + "\nprint " + kWheel + "Side/btnFreeChance\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "Rewards: notice \"获得1次免费抽奖\"")) << r.output;

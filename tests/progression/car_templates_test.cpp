@@ -2,12 +2,11 @@
 // staying on its wheels in a hard turn. Figures print with APEX_CAR_FIGURES=1.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "platform/app/game_loop.h"
@@ -34,7 +33,7 @@ Json Sheet(const std::string& name) {
 struct Template {
     std::string prefab;
     bool player;
-    float maxspeed, torque;  // the sheet's first-row values
+    float maxspeed, torque;     // the sheet's first-row values
     float topSpeed, topTorque;  // fully upgraded (players) or boosting (opponents)
 };
 
@@ -203,7 +202,8 @@ TEST_P(CarTemplates, PaintTheDisplayCarAndTheRaceCopyWearsItButNoOtherCar) {
     for (auto& r : ps->spoilerRenderers) EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), paint);
     EXPECT_EQ(tmpl->GetComponent<PlayShare>()->BodyColor(), paint);
     EXPECT_EQ(otherCar->GetComponent<PlayShare>()->BodyColor(), otherFactory);
-    EXPECT_EQ(otherCar->Find("Body")->GetComponent<MeshRenderer>()->material()->GetColor("_DiffuseColor"), otherFactory);
+    EXPECT_EQ(otherCar->Find("Body")->GetComponent<MeshRenderer>()->material()->GetColor("_DiffuseColor"),
+              otherFactory);
     // The glass is not paint.
     EXPECT_NE(ps->chechuangMaterial->GetColor("_DiffuseColor"), paint);
 }

@@ -200,8 +200,7 @@ TEST(CarManager, NeedsSheetRowsAndTemplates) {
     GameDataGet data;
     PlayerManager pm;
     auto extra = test::CarTemplate("Ghost", nullptr);
-    auto a = test::CarTemplate("A", nullptr), b = test::CarTemplate("B", nullptr),
-         c = test::CarTemplate("C", nullptr);
+    auto a = test::CarTemplate("A", nullptr), b = test::CarTemplate("B", nullptr), c = test::CarTemplate("C", nullptr);
     try {
         CarManager cm({a.get(), b.get(), c.get(), extra.get()});
         ADD_FAILURE() << "a car without sheet rows was accepted";

@@ -125,7 +125,9 @@ TEST(MapManager, UnlockChainStepByStep) {
         const char* episodes;
     };
     auto pass = [](MapManager& mm) { mm.UnLockedNextEpisodeOrNextMap(); };
-    auto pick = [](int id) { return [id](MapManager& mm) { mm.currentMap = mm.mapList[static_cast<size_t>(id)].get(); }; };
+    auto pick = [](int id) {
+        return [id](MapManager& mm) { mm.currentMap = mm.mapList[static_cast<size_t>(id)].get(); };
+    };
     const std::vector<Step> steps = {
         {"pass 0", pass, 1, "110|000|000", "100"},
         {"pass 1, the last regular level", pass, 3, "110|100|000", "110"},

@@ -53,7 +53,8 @@ protected:
         MapManager::Instance->currentMap = &Level(id);
         SceneManager::LoadSceneNow(std::to_string(Level(id).sceneId));
         Frames(2);
-        ASSERT_TRUE(RunUntil([] { return GameMgr::Instance->gameControll && GameMgr::Instance->gameControll->start; }, 20))
+        ASSERT_TRUE(
+            RunUntil([] { return GameMgr::Instance->gameControll && GameMgr::Instance->gameControll->start; }, 20))
             << "the intro never gave the start signal";
     }
     void Frames(int n) {

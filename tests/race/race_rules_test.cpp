@@ -1,10 +1,9 @@
 // The race's rules on small hand-made cases: crossing rank waypoints, positions, time texts,
 // stars by mode, settlement rows and awards, elimination, and the level set-up checks.
-#include "race/race_env.h"
-
 #include "core/game_context.h"
 #include "race/ai_car_controller.h"
 #include "race/help.h"
+#include "race/race_env.h"
 #include "race/race_setup.h"
 #include "race/waypoints.h"
 
@@ -16,7 +15,9 @@ TEST(Help, FormatsRaceTimesTruncatedToTheHundredth) {
         float t;
         int m, s, h;
         const char* text;
-    } cases[] = {{75.456f, 1, 15, 45, "01:15.45"}, {0.f, 0, 0, 0, "00:00.00"}, {59.999f, 0, 59, 99, "00:59.99"},
+    } cases[] = {{75.456f, 1, 15, 45, "01:15.45"},
+                 {0.f, 0, 0, 0, "00:00.00"},
+                 {59.999f, 0, 59, 99, "00:59.99"},
                  {3600.5f, 60, 0, 50, "60:00.50"}};
     for (auto& c : cases) {
         EXPECT_EQ(Help::Minutes(c.t), c.m) << c.t;
@@ -135,18 +136,18 @@ TEST_F(RaceRules, StarsByMode) {
         int stars;
         bool records;  // the level's own stars and best time are written
     } cases[] = {
-        {GameMode::Classics, 1, 80, 2, 3, true},    {GameMode::Classics, 2, 80, 2, 2, true},
-        {GameMode::Classics, 3, 80, 2, 1, true},    {GameMode::Classics, 4, 80, 2, 0, true},
-        {GameMode::LimitTime, 5, 90, 2, 3, true},   {GameMode::LimitTime, 1, 105, 2, 2, true},
-        {GameMode::LimitTime, 1, 120, 2, 1, true},  {GameMode::LimitTime, 1, 120.01f, 2, 0, true},
-        {GameMode::WeedOut, 1, 80, 2, 3, true},     {GameMode::WeedOut, 3, 80, 2, 2, true},
-        {GameMode::WeedOut, 4, 80, 2, 1, true},     {GameMode::WeedOut, 5, 80, 2, 0, true},
-        {GameMode::WeedOut, 1, 80, 1, 0, false},    {GameMode::Exam, 1, 80, 2, 3, false},
+        {GameMode::Classics, 1, 80, 2, 3, true},   {GameMode::Classics, 2, 80, 2, 2, true},
+        {GameMode::Classics, 3, 80, 2, 1, true},   {GameMode::Classics, 4, 80, 2, 0, true},
+        {GameMode::LimitTime, 5, 90, 2, 3, true},  {GameMode::LimitTime, 1, 105, 2, 2, true},
+        {GameMode::LimitTime, 1, 120, 2, 1, true}, {GameMode::LimitTime, 1, 120.01f, 2, 0, true},
+        {GameMode::WeedOut, 1, 80, 2, 3, true},    {GameMode::WeedOut, 3, 80, 2, 2, true},
+        {GameMode::WeedOut, 4, 80, 2, 1, true},    {GameMode::WeedOut, 5, 80, 2, 0, true},
+        {GameMode::WeedOut, 1, 80, 1, 0, false},   {GameMode::Exam, 1, 80, 2, 3, false},
         {GameMode::Exam, 2, 80, 2, 0, false},
     };
     for (auto& k : cases) {
-        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(k.mode)) + " rank " + std::to_string(k.rank) +
-                     " time " + std::to_string(k.time));
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(k.mode)) + " rank " + std::to_string(k.rank) + " time " +
+                     std::to_string(k.time));
         PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
         Map fresh(m.id);
         fresh.lap = 2;

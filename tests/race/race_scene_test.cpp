@@ -2,25 +2,24 @@
 // race run to its end with its banners, settlement and stored progress.
 #include <set>
 
-#include "race/race_env.h"
-
+#include "audio/sound_manager.h"
 #include "core/game_context.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/car_manager.h"
 #include "race/ai_car_controller.h"
 #include "race/level.h"
+#include "race/race_env.h"
 #include "race/waypoints.h"
-#include "audio/sound_manager.h"
-#include "platform/audio/audio_clip.h"
-#include "platform/audio/audio_source.h"
-#include "platform/core/random.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
-#include "platform/ui/canvas.h"
 #include "ui/message_window.h"
-#include "ui/ui_components.h"
 #include "ui/text_luanger_manager.h"
+#include "ui/ui_components.h"
 
 namespace apex {
 namespace {
@@ -51,8 +50,9 @@ TEST_F(RaceScene, OpponentsTakeTheirGridSlotsAndThePlayerSlotSevenWithNamesDropp
         for (size_t i = 0; i < n; ++i)
             EXPECT_LT(Vector3::Distance(gc.cars[i]->transform()->position(), layout->aiSpawnPoint[i]->position()), 1.5f)
                 << "opponent " << i;
-        EXPECT_LT(Vector3::Distance(gc.playerAICarControll->transform()->position(), layout->aiSpawnPoint[7]->position()),
-                  1.5f);
+        EXPECT_LT(
+            Vector3::Distance(gc.playerAICarControll->transform()->position(), layout->aiSpawnPoint[7]->position()),
+            1.5f);
         EXPECT_EQ(gc.cars.back(), gc.playerAICarControll);
         EXPECT_EQ(gc.playerAICarControll->racername, "You");
         std::set<std::string> names;
@@ -163,10 +163,13 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     OverArgs seen;
     int overCalls = 0;
     GameControll::onGameOver.push_back([&](GameControll&, const OverArgs& oa) { seen = oa, ++overCalls; });
-    ASSERT_TRUE(RunUntil([&] {
-        if (banner() != banners.back()) banners.push_back(banner());
-        return gc.over;
-    }, 600.f)) << "race did not end";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (banner() != banners.back()) banners.push_back(banner());
+            return gc.over;
+        },
+        600.f))
+        << "race did not end";
     GameControll::onGameOver.clear();
     EXPECT_EQ(banners, (std::vector<std::string>{"Start(Clone)", "Lap2(Clone)", "Lap3(Clone)", "Finish(Clone)"}));
     EXPECT_EQ(overCalls, 1);
@@ -214,8 +217,9 @@ TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
         GameObject* elim = SceneManager::FindPath(root + "EliminationGroup");
         EXPECT_EQ(elim != nullptr && elim->activeInHierarchy(), k.eliminationWidgets);
         if (k.eliminationWidgets) {
-            EXPECT_EQ(SceneManager::FindPath(root + "EliminationGroup/txtNexteltminationTime")
-                          ->GetComponent<Text>()->text, "15");
+            EXPECT_EQ(
+                SceneManager::FindPath(root + "EliminationGroup/txtNexteltminationTime")->GetComponent<Text>()->text,
+                "15");
         }
         GameObject* limit = SceneManager::FindPath(root + "LimitGroup/txtOneStar");
         EXPECT_EQ(limit->activeInHierarchy(), k.limitText != nullptr);
@@ -253,18 +257,18 @@ TEST_F(RaceScene, PositionChangesSpeakAtMostOnceInThreeSecondsAndAlwaysMoveTheBa
     const uint64_t speaks = seedWith(true), silent = seedWith(false);
     enum Says { None, Up, Down };
     struct Step {
-        float after;     // seconds of game time since the step before
+        float after;  // seconds of game time since the step before
         int rank;
         uint64_t seed;
         bool opensWindow;
         Says says;
     } steps[] = {
-        {0.5f, 4, speaks, true, Up},    // 5 -> 4
-        {1.0f, 6, speaks, false, None}, // inside the window: no draw, no line
-        {1.6f, 5, speaks, false, None}, // 2.6 s on: still inside
-        {0.6f, 7, silent, true, None},  // 3.2 s on: the window restarts though the draw says nothing
-        {1.0f, 3, speaks, false, None}, // inside the restarted window
-        {2.5f, 3, speaks, false, None}, // no change, nothing
+        {0.5f, 4, speaks, true, Up},     // 5 -> 4
+        {1.0f, 6, speaks, false, None},  // inside the window: no draw, no line
+        {1.6f, 5, speaks, false, None},  // 2.6 s on: still inside
+        {0.6f, 7, silent, true, None},   // 3.2 s on: the window restarts though the draw says nothing
+        {1.0f, 3, speaks, false, None},  // inside the restarted window
+        {2.5f, 3, speaks, false, None},  // no change, nothing
         {0.1f, 8, speaks, true, Down},
     };
     gc.rankTemp = p->rank = 5;
@@ -289,16 +293,20 @@ TEST_F(RaceScene, PositionChangesSpeakAtMostOnceInThreeSecondsAndAlwaysMoveTheBa
         if (k.says == None) {
             EXPECT_EQ(clip, "");
         } else {
-            EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return clip.find(l) != std::string::npos; }),
-                      lines.end()) << clip;
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return clip.find(l) != std::string::npos; }),
+                      lines.end())
+                << clip;
             EXPECT_TRUE(voice->isPlaying());
         }
         EXPECT_EQ(gc.rankTemp, k.rank);
-        EXPECT_EQ(SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/RankGroup/txtRank")->GetComponent<Text>()->text,
-                  std::to_string(k.rank));
+        EXPECT_EQ(
+            SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/RankGroup/txtRank")->GetComponent<Text>()->text,
+            std::to_string(k.rank));
         // The badge: one copy per race, showing the picture of the new position.
         std::vector<RankAni*> copies;
-        SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/rankAniPos")->GetComponentsInChildren<RankAni>(copies, true);
+        SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/rankAniPos")
+            ->GetComponentsInChildren<RankAni>(copies, true);
         ASSERT_EQ(copies.size(), 2u) << "the template and its one copy";
         GameObject* live = copies[0]->gameObject()->activeSelf() ? copies[0]->gameObject() : copies[1]->gameObject();
         if (!badge) badge = live;
@@ -346,7 +354,8 @@ TEST_F(RaceScene, ARaceWithoutItsOptionalPiecesStillRunsToItsEnd) {
     GameMgr::autopilot = true;
     MapManager::Instance->currentMap = &Level(0);
     SceneManager::LoadSceneNow(std::to_string(Level(0).sceneId));
-    for (const char* path : {"RaceKit/RaceHUD", "CarCamera", "CameraLookScene", "CameraStartAni", "Track/Level0/FireStart"})
+    for (const char* path :
+         {"RaceKit/RaceHUD", "CarCamera", "CameraLookScene", "CameraStartAni", "Track/Level0/FireStart"})
         if (GameObject* g = SceneManager::FindPath(path)) DestroyImmediate(g);
     Frames(2);
     ASSERT_TRUE(RunUntil([&] { return Race().start; }, 12.f)) << "the intro gives the start signal without them";

@@ -1,9 +1,10 @@
+#include "race/track_builder.h"
+
 #include <gtest/gtest.h>
 
-#include "race/level.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh_renderer.h"
-#include "race/track_builder.h"
+#include "race/level.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 #include "support/engine_fixture.h"
@@ -17,7 +18,8 @@ protected:
     // `style`: more components of the track object, e.g. `,{"type":"TrackStyle",...}`.
     void Load(const std::string& builderFields, const std::string& points = kLoop, const std::string& style = "") {
         WriteAsset("scenes/1.json", R"({"objects":[{"name":"Track","components":[{"type":"TrackBuilder",
-            "controlPoints":[)" + points + "]" + builderFields + "}" + style + "]}]}");
+            "controlPoints":[)" + points +
+                                        "]" + builderFields + "}" + style + "]}]}");
         SceneManager::LoadSceneNow("1");
     }
 };
@@ -85,7 +87,8 @@ TEST_F(TrackBuilderTest, BadParametersNameTheField) {
     } cases[] = {
         {R"(,"roadWidth":3)", "Track: TrackBuilder: roadWidth: must be between 6 and 40 metres"},
         {R"(,"layoutStarts":[])", "Track: TrackBuilder: layoutStarts: at least one layout is needed"},
-        {R"(,"layoutStarts":[10,20],"layoutStartLaps":[1])", "Track: TrackBuilder: layoutStartLaps: needs one entry per layout start"},
+        {R"(,"layoutStarts":[10,20],"layoutStartLaps":[1])",
+         "Track: TrackBuilder: layoutStartLaps: needs one entry per layout start"},
     };
     for (const Case& c : cases) {
         try {
@@ -104,17 +107,25 @@ TEST_F(TrackBuilderTest, OutOfWorldNumbersAreRefusedBeforeSampling) {
         const char* fields;
         const char* message;
     } cases[] = {
-        {"[0,0,0],[0,0,300],[1e38,0,420],[300,0,0]", "", "scenes/1.json: Track: TrackBuilder: controlPoints[2]: each coordinate"},
-        {"[0,0,0],[0,0,300],[1e308,0,420],[300,0,0]", "", "Track: TrackBuilder.controlPoints: [2]: number out of range"},
-        {"[0,0,0],[0,0,300],[150,0,9223372036854775807],[300,0,0]", "", "Track: TrackBuilder: controlPoints[2]: each coordinate"},
+        {"[0,0,0],[0,0,300],[1e38,0,420],[300,0,0]", "",
+         "scenes/1.json: Track: TrackBuilder: controlPoints[2]: each coordinate"},
+        {"[0,0,0],[0,0,300],[1e308,0,420],[300,0,0]", "",
+         "Track: TrackBuilder.controlPoints: [2]: number out of range"},
+        {"[0,0,0],[0,0,300],[150,0,9223372036854775807],[300,0,0]", "",
+         "Track: TrackBuilder: controlPoints[2]: each coordinate"},
         {"[0,0,0],[0,0,300],[150,0,-99999999],[300,0,0]", "", "Track: TrackBuilder: controlPoints[2]: each coordinate"},
         {"[0,0,0],[0,0,9000],[9000,0,9000],[9000,0,-9000],[-9000,0,-9000],[-9000,0,9000],[0,0,9000],[0,0,-9000]", "",
          "Track: TrackBuilder: controlPoints: the lap is longer than"},
-        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"spacing":0.0000001)", "Track: TrackBuilder: spacing: must be between"},
-        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"banking":1000)", "Track: TrackBuilder: banking: must be between"},
-        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"smallNitro":2000000000)", "Track: TrackBuilder: smallNitro: must be between"},
-        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"waypointCount":100000000)", "Track: TrackBuilder: waypointCount: must be between"},
-        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"layoutStarts":[-5])", "Track: TrackBuilder: layoutStarts[0]: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"spacing":0.0000001)",
+         "Track: TrackBuilder: spacing: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"banking":1000)",
+         "Track: TrackBuilder: banking: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"smallNitro":2000000000)",
+         "Track: TrackBuilder: smallNitro: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"waypointCount":100000000)",
+         "Track: TrackBuilder: waypointCount: must be between"},
+        {"[0,0,0],[0,0,300],[150,0,420],[300,0,0]", R"(,"layoutStarts":[-5])",
+         "Track: TrackBuilder: layoutStarts[0]: must be between"},
     };
     for (const Case& c : cases) {
         try {
@@ -127,7 +138,8 @@ TEST_F(TrackBuilderTest, OutOfWorldNumbersAreRefusedBeforeSampling) {
 }
 
 TEST_F(TrackBuilderTest, TheLookComesFromTheSceneAndBadScenerySaysSo) {
-    Load("", kLoop, R"(,{"type":"TrackStyle","name":"coast","sunIntensity":1.25,"scenery":"palms","streetLights":false})");
+    Load("", kLoop,
+         R"(,{"type":"TrackStyle","name":"coast","sunIntensity":1.25,"scenery":"palms","streetLights":false})");
     auto* sun = SceneManager::FindPath("Track/Sun")->GetComponent<Light>();
     EXPECT_FLOAT_EQ(sun->intensity, 1.25f);
     EXPECT_NE(SceneManager::FindPath("Track/Scenery/Leaves"), nullptr) << "palms have leaves";

@@ -1,7 +1,7 @@
 // The shipped race tracks are drivable: right length, no impossible bends, no road crossing itself.
 #include <gtest/gtest.h>
 
-#include "support/shipped_assets.h"
+#include <algorithm>
 
 #include "platform/app/game_loop.h"
 #include "platform/core/log.h"
@@ -12,8 +12,7 @@
 #include "race/level.h"
 #include "race/track_builder.h"
 #include "race/waypoints.h"
-
-#include <algorithm>
+#include "support/shipped_assets.h"
 
 namespace apex {
 namespace {

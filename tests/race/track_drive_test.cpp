@@ -2,8 +2,6 @@
 // full lap without leaving the road or getting stuck.
 #include <gtest/gtest.h>
 
-#include "support/shipped_assets.h"
-
 #include "platform/app/game_loop.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -12,6 +10,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/track_builder.h"
 #include "race/waypoints.h"
+#include "support/shipped_assets.h"
 
 namespace apex {
 namespace {
@@ -32,8 +31,8 @@ TEST_P(ShippedLayouts, ALapCanBeDrivenOnTheRoad) {
     auto* line = SceneManager::FindPath("Track/AIPaths/RacingLine")->GetComponent<AIWaypointsContainer>();
     GameObject* slot = SceneManager::FindPath("Track/Level" + std::to_string(l.level) + "/StartPoint/7");
     ASSERT_NE(slot, nullptr);
-    GameObject* carObj = BuildTestCar("Car", slot->transform()->position() + Vector3::up() * 0.3f,
-                                      slot->transform()->rotation());
+    GameObject* carObj =
+        BuildTestCar("Car", slot->transform()->position() + Vector3::up() * 0.3f, slot->transform()->rotation());
     auto* car = carObj->GetComponent<VehicleController>();
     const float halfRoad = builder->roadWidth * 0.5f;
     const int n = static_cast<int>(line->waypoints.size());
@@ -81,11 +80,12 @@ TEST_P(ShippedLayouts, ALapCanBeDrivenOnTheRoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShippedLayouts,
-                         ::testing::Values(Layout{"1", 0}, Layout{"1", 1}, Layout{"2", 0}, Layout{"2", 1}, Layout{"3", 0},
-                                           Layout{"3", 1}, Layout{"4", 0}, Layout{"4", 1}, Layout{"5", 0}, Layout{"6", 0},
-                                           Layout{"6", 1}, Layout{"Guide", 0}),
+                         ::testing::Values(Layout{"1", 0}, Layout{"1", 1}, Layout{"2", 0}, Layout{"2", 1},
+                                           Layout{"3", 0}, Layout{"3", 1}, Layout{"4", 0}, Layout{"4", 1},
+                                           Layout{"5", 0}, Layout{"6", 0}, Layout{"6", 1}, Layout{"Guide", 0}),
                          [](const auto& info) {
-                             return std::string("scene_") + info.param.scene + "_layout" + std::to_string(info.param.level);
+                             return std::string("scene_") + info.param.scene + "_layout" +
+                                    std::to_string(info.param.level);
                          });
 
 }  // namespace

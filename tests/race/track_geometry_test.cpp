@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "race/track_geometry.h"
+
+#include <gtest/gtest.h>
 
 namespace apex {
 namespace {

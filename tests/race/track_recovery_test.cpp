@@ -1,15 +1,15 @@
 // Cars that leave the world come back on the road at their last rank waypoint.
+#include "race/track_recovery.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "support/shipped_assets.h"
-
 #include "platform/app/game_loop.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "race/track_recovery.h"
 #include "race/waypoints.h"
+#include "support/shipped_assets.h"
 
 namespace apex {
 namespace {
@@ -28,7 +28,8 @@ protected:
     // A car on grid slot `slot` of the first layout, driven straight for a second.
     VehicleController* Car(const char* name, int slot) {
         Transform* at = SceneManager::FindPath("Track/Level0/StartPoint/" + std::to_string(slot))->transform();
-        auto* car = BuildTestCar(name, at->position() + Vector3::up() * 0.3f, at->rotation())->GetComponent<VehicleController>();
+        auto* car = BuildTestCar(name, at->position() + Vector3::up() * 0.3f, at->rotation())
+                        ->GetComponent<VehicleController>();
         car->gasInput = 1;
         return car;
     }
@@ -42,11 +43,26 @@ TEST_F(TrackRecoveryTest, CarsThatLeaveTheWorldAreBackAtTheirLastWaypoint) {
         const char* what;
         Vector3 (*away)(Vector3 from);
     } cases[] = {
-        {"fell through the ground", [](Vector3 p) { return Vector3{p.x, -234000.f, p.z}; }},
-        {"just below the floor", [](Vector3 p) { return Vector3{p.x, p.y - 60.f, p.z}; }},
-        {"far beyond the scenery", [](Vector3 p) { return Vector3{p.x + 5000.f, p.y, p.z}; }},
-        {"thrown into the sky", [](Vector3 p) { return Vector3{p.x, p.y + 3000.f, p.z}; }},
-        {"a non-finite position", [](Vector3 p) { return Vector3{NAN, p.y, p.z}; }},
+        {"fell through the ground",
+         [](Vector3 p) {
+             return Vector3{p.x, -234000.f, p.z};
+         }},
+        {"just below the floor",
+         [](Vector3 p) {
+             return Vector3{p.x, p.y - 60.f, p.z};
+         }},
+        {"far beyond the scenery",
+         [](Vector3 p) {
+             return Vector3{p.x + 5000.f, p.y, p.z};
+         }},
+        {"thrown into the sky",
+         [](Vector3 p) {
+             return Vector3{p.x, p.y + 3000.f, p.z};
+         }},
+        {"a non-finite position",
+         [](Vector3 p) {
+             return Vector3{NAN, p.y, p.z};
+         }},
     };
     VehicleController* player = Car("Player", 7);
     VehicleController* opponent = Car("Opponent", 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
 #include "core/prefs_store.h"
@@ -13,14 +14,13 @@
 #include "platform/ui/button.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "race/input_system.h"
-#include "cameras/car_camera.h"
-#include "ui/text_luanger_manager.h"
 #include "race/race_env.h"  // tests/race
 #include "rewards/reward_panel.h"
 #include "screens/race/game_view.h"
 #include "screens/race/over_view.h"
 #include "screens/race/pause_view.h"
 #include "settings/set_manager.h"
+#include "ui/text_luanger_manager.h"
 
 namespace apex {
 namespace {

@@ -30,13 +30,20 @@ TEST(SetDefaults, LanguageFollowsTheSystemLanguage) {
         const char* system;
         LanguageType expected;
     } cases[] = {
-        {"Arabic", LanguageType::Arabic},         {"Chinese", LanguageType::English},
-        {"English", LanguageType::English},       {"French", LanguageType::French},
-        {"German", LanguageType::German},         {"Japanese", LanguageType::Japanese},
-        {"Korean", LanguageType::Korean},         {"Portuguese", LanguageType::Portuguese},
-        {"Russian", LanguageType::Russian},       {"Spanish", LanguageType::Spainish},
-        {"ChineseSimplified", LanguageType::Chinese}, {"ChineseTraditional", LanguageType::Chinese},
-        {"Dutch", LanguageType::Chinese},         {"Unknown", LanguageType::Chinese},
+        {"Arabic", LanguageType::Arabic},
+        {"Chinese", LanguageType::English},
+        {"English", LanguageType::English},
+        {"French", LanguageType::French},
+        {"German", LanguageType::German},
+        {"Japanese", LanguageType::Japanese},
+        {"Korean", LanguageType::Korean},
+        {"Portuguese", LanguageType::Portuguese},
+        {"Russian", LanguageType::Russian},
+        {"Spanish", LanguageType::Spainish},
+        {"ChineseSimplified", LanguageType::Chinese},
+        {"ChineseTraditional", LanguageType::Chinese},
+        {"Dutch", LanguageType::Chinese},
+        {"Unknown", LanguageType::Chinese},
         {"", LanguageType::Chinese},
     };
     for (const auto& c : cases) EXPECT_EQ(Set::DefaultLanguage(c.system), c.expected) << c.system;
@@ -46,7 +53,8 @@ TEST_F(SettingsTest, FreshInstallationReadsDefaultsAndWritesNothing) {
     struct Case {
         const char* system;
         LanguageType expected;
-    } cases[] = {{"German", LanguageType::German}, {"Chinese", LanguageType::English}, {"Dutch", LanguageType::Chinese}};
+    } cases[] = {
+        {"German", LanguageType::German}, {"Chinese", LanguageType::English}, {"Dutch", LanguageType::Chinese}};
     for (const auto& c : cases) {
         Device::SetSystemLanguage(c.system);
         Set s;
@@ -57,8 +65,8 @@ TEST_F(SettingsTest, FreshInstallationReadsDefaultsAndWritesNothing) {
         EXPECT_EQ(s.CameraPoint(), 0);
         EXPECT_FLOAT_EQ(s.MusicVolume(), 0.5f);
         EXPECT_FLOAT_EQ(s.SoundVolume(), 1.0f);
-        for (const char* key : {"Mute", "STR_BLUR", "STR_CONTROL", "STR_CAMERA", "STR_LANGUAGE", "STR_MUSIC_VOLUME",
-                                "STR_SOUND_VOLUME"})
+        for (const char* key :
+             {"Mute", "STR_BLUR", "STR_CONTROL", "STR_CAMERA", "STR_LANGUAGE", "STR_MUSIC_VOLUME", "STR_SOUND_VOLUME"})
             EXPECT_FALSE(Prefs().HasKey(key)) << key;
     }
     // Once a language is stored it wins over the system's.

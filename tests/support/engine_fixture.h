@@ -23,8 +23,9 @@ protected:
         Log::SetStderr(false);
         Log::ClearRecent();
         previousRoot_ = Assets::Root();
-        root_ = std::filesystem::temp_directory_path() /
-                ("apex-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("apex-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "prefabs");
@@ -38,9 +39,7 @@ protected:
         Assets::SetRoot(previousRoot_);
         Log::SetStderr(true);
     }
-    void WriteAsset(const std::string& rel, const std::string& text) {
-        std::ofstream(root_ / rel) << text;
-    }
+    void WriteAsset(const std::string& rel, const std::string& text) { std::ofstream(root_ / rel) << text; }
     void Frames(int n, float dt = 1.f / 45.f) {
         for (int i = 0; i < n; ++i) GameLoop::Step(dt);
     }

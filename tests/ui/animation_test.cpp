@@ -29,7 +29,8 @@ TEST_F(Animations, CountingTextOnlyGoesUpAndEndsAtTheTarget) {
     anim->TransFontNum(t, 100, 400, 1.f);
     for (int i = 0; i < 30; ++i) {
         Frame();
-        if (written.empty() ? t->text != "old" : std::to_string(written.back()) != t->text) written.push_back(std::stoi(t->text));
+        if (written.empty() ? t->text != "old" : std::to_string(written.back()) != t->text)
+            written.push_back(std::stoi(t->text));
     }
     ASSERT_GT(written.size(), 5u);
     EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
@@ -47,7 +48,7 @@ TEST_F(Animations, TransitionsWaitAFrameThenEndExactlyAtTheTarget) {
     const Vector3 from{0.1f, 0.7f, 0}, to{0.3f, 1.1f, 0.2f};
     rt->SetLocalPosition(from);
     anim->TransfromPosition(rt, {5, 5, 5}, to, 0.3f);  // the start value is not applied
-    Frame();  // the zero wait lasts until this frame, then one frame more
+    Frame();                                           // the zero wait lasts until this frame, then one frame more
     EXPECT_EQ(rt->localPosition(), from);
     Frame();
     EXPECT_NE(rt->localPosition(), from);
@@ -126,7 +127,7 @@ TEST_F(Animations, SettleStampShownAgainCompletesAtItsFirstFrame) {
     EXPECT_EQ(done, 0);
     Frames(15);
     EXPECT_EQ(done, 1);
-    EXPECT_TRUE(g->activeSelf());  // the stamp stays
+    EXPECT_TRUE(g->activeSelf());                            // the stamp stays
     EXPECT_NEAR(g->transform()->localScale().x, 1.f, 0.1f);  // the curve sampled just before the end
     s->ShowAni();
     Frame();

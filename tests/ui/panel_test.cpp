@@ -31,7 +31,8 @@ protected:
     }
     void Tap(const std::string& path) {
         std::ostringstream out;
-        Console::Execute("tap " + path, [this] { Frame(); }, out);
+        Console::Execute(
+            "tap " + path, [this] { Frame(); }, out);
     }
 };
 
@@ -63,12 +64,19 @@ TEST_F(Panels, RegisterBtnCopiesArgumentsAtBindingTime) {
     p->RegisterBtn(b, RegisterName([&](const std::string& n) { calls.push_back("name " + n); }));
     p->RegisterBtn(b, RegisterNum([&](int n) { calls.push_back("num " + std::to_string(n)); }), num);
     p->RegisterBtn(b, RegisterBool([&](bool v) { calls.push_back(std::string("bool ") + (v ? "1" : "0")); }), flag);
-    p->RegisterBtn(b, RegisterTwoBool([&](bool x, bool y) { calls.push_back("two " + std::to_string(x) + std::to_string(y)); }),
-                   flag, !flag);
+    p->RegisterBtn(
+        b, RegisterTwoBool([&](bool x, bool y) { calls.push_back("two " + std::to_string(x) + std::to_string(y)); }),
+        flag, !flag);
     p->RegisterBtn(b, RegisterButton([&](Button* x) { calls.push_back(x == b ? "button" : "other"); }));
-    p->RegisterBtn(b, RegisterButtonInt([&](Button* x, int i) { calls.push_back((x == b ? "bint " : "? ") + std::to_string(i)); }), num);
-    p->RegisterBtn(b, RegisterGameObj([&](GameObject* go) { calls.push_back(go ? "go " + go->name : "go null"); }), target);
-    p->RegisterBtn(b, RegisterButtonLanguage([&](LanguageType l) { calls.push_back("lang " + std::to_string(static_cast<int>(l))); }), lt);
+    p->RegisterBtn(
+        b, RegisterButtonInt([&](Button* x, int i) { calls.push_back((x == b ? "bint " : "? ") + std::to_string(i)); }),
+        num);
+    p->RegisterBtn(b, RegisterGameObj([&](GameObject* go) { calls.push_back(go ? "go " + go->name : "go null"); }),
+                   target);
+    p->RegisterBtn(b, RegisterButtonLanguage([&](LanguageType l) {
+                       calls.push_back("lang " + std::to_string(static_cast<int>(l)));
+                   }),
+                   lt);
 
     num = 9;
     flag = false;

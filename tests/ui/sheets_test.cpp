@@ -71,8 +71,10 @@ std::vector<std::string> MissingTextIds(const fs::path& data, int& checked) {
                 for (const std::string& f : fields) {
                     if (!rows[i].is_object() || !rows[i].contains(f)) continue;
                     std::vector<int> refs;
-                    if (rows[i][f].is_array()) refs = rows[i][f].get<std::vector<int>>();
-                    else refs.push_back(rows[i][f].get<int>());
+                    if (rows[i][f].is_array())
+                        refs = rows[i][f].get<std::vector<int>>();
+                    else
+                        refs.push_back(rows[i][f].get<int>());
                     for (int id : refs) {
                         ++checked;
                         if (!ids.count(id))

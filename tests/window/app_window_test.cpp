@@ -54,7 +54,7 @@ TEST_F(GameWindow, ScriptScreenshotWritesTheRenderedFrame) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
     EXPECT_EQ(px[(120 * w + 160) * 4 + 0], 255);  // the unlit red box in the middle
-    EXPECT_EQ(px[(2 * w + 2) * 4 + 1], 255);     // green clear colour in the corner
+    EXPECT_EQ(px[(2 * w + 2) * 4 + 1], 255);      // green clear colour in the corner
     stbi_image_free(px);
 }
 
@@ -70,8 +70,8 @@ TEST(GameHeadless, ScreenshotWithoutAWindowSaysWhy) {
     auto dir = std::filesystem::path(::testing::TempDir()) / "apex_app_headless";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "s.txt") << "screenshot " << (dir / "x.png").string() << "\n";
-    GameRun r = RunGame("--headless --assets " + std::string(APEX_SOURCE_DIR) + "/assets --profile " + (dir / "p").string() +
-                    " --script " + (dir / "s.txt").string());
+    GameRun r = RunGame("--headless --assets " + std::string(APEX_SOURCE_DIR) + "/assets --profile " +
+                        (dir / "p").string() + " --script " + (dir / "s.txt").string());
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find("screenshot"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));

@@ -1,6 +1,6 @@
 // Real window under Xvfb with Mesa: renders the shared scene and checks its pixels.
-#include <gtest/gtest.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "platform/app/console.h"
+#include "platform/app/dev_overlay.h"
 #include "platform/app/options.h"
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
-#include "platform/render/camera.h"
 #include "platform/core/log.h"
-#include "platform/app/dev_overlay.h"
+#include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_effects.h"
+#include "platform/render/render_test_scene.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
-#include "platform/render/render_test_scene.h"
 
 namespace apex {
 namespace {
@@ -64,9 +64,7 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return img;
     }
-    static Material* BoxMaterial() {
-        return SceneManager::FindPath("Box")->GetComponent<MeshRenderer>()->material();
-    }
+    static Material* BoxMaterial() { return SceneManager::FindPath("Box")->GetComponent<MeshRenderer>()->material(); }
     static inline std::unique_ptr<SdlWindow> window;
     static inline bool opened = false;
     static inline std::string openError;
@@ -135,7 +133,8 @@ TEST_P(PostEffectWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
 INSTANTIATE_TEST_SUITE_P(
     Effects, PostEffectWindow,
     ::testing::Values(EffectCase{"RadialBlur", [](GameObject* g) { return g->AddComponent<RadialBlur>(); }},
-                      EffectCase{"RadialBlurEffect2", [](GameObject* g) { return g->AddComponent<RadialBlurEffect2>(); }},
+                      EffectCase{"RadialBlurEffect2",
+                                 [](GameObject* g) { return g->AddComponent<RadialBlurEffect2>(); }},
                       EffectCase{"FocusedBlursPE",
                                  [](GameObject* g) {
                                      auto* f = g->AddComponent<FocusedBlursPE>();
@@ -159,7 +158,8 @@ TEST_F(RenderWindow, ScreenshotCommandWritesThePng) {
     const std::string path = ::testing::TempDir() + "/apex_shot.png";
     std::filesystem::remove(path);
     std::ostringstream out;
-    Console::Execute("screenshot " + path, [] { test::StepFrames(1); }, out);
+    Console::Execute(
+        "screenshot " + path, [] { test::StepFrames(1); }, out);
     int w = 0, h = 0, c = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &c, 4);
     ASSERT_NE(data, nullptr) << "no PNG at " << path;
@@ -171,7 +171,10 @@ TEST_F(RenderWindow, ScreenshotCommandWritesThePng) {
 
     for (const char* bad : {"shot.jpg", "", "/no/such/folder/shot.png"}) {
         std::ostringstream o;
-        EXPECT_THROW(Console::Execute(std::string("screenshot ") + bad, [] {}, o), ConsoleError) << bad;
+        EXPECT_THROW(Console::Execute(
+                         std::string("screenshot ") + bad, [] {}, o),
+                     ConsoleError)
+            << bad;
     }
 }
 

@@ -1,6 +1,6 @@
 // The one shader source must also build as GLSL ES 3.00 (phones) and as desktop GLSL 3.30.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <map>
 
@@ -12,13 +12,19 @@ namespace {
 void CompileAll(bool es) {
     std::map<std::string, std::string> src;
     for (auto& [name, text] : GLRenderDevice::ShaderSources()) src[name] = text;
-    const std::pair<const char*, const char*> programs[] = {
-        {"lit.vert", "lit.frag"},          {"shadow.vert", "shadow.frag"}, {"post.vert", "copy.frag"},    {"post.vert", "radial.frag"},
-        {"post.vert", "radial_combine.frag"}, {"post.vert", "radial2.frag"}, {"post.vert", "radial2_combine.frag"},
-        {"post.vert", "focus.frag"},       {"ui.vert", "ui.frag"}};
+    const std::pair<const char*, const char*> programs[] = {{"lit.vert", "lit.frag"},
+                                                            {"shadow.vert", "shadow.frag"},
+                                                            {"post.vert", "copy.frag"},
+                                                            {"post.vert", "radial.frag"},
+                                                            {"post.vert", "radial_combine.frag"},
+                                                            {"post.vert", "radial2.frag"},
+                                                            {"post.vert", "radial2_combine.frag"},
+                                                            {"post.vert", "focus.frag"},
+                                                            {"ui.vert", "ui.frag"}};
     for (auto& [vs, fs] : programs) {
         std::string log;
-        EXPECT_TRUE(GLRenderDevice::CompileProgram(src.at(vs), src.at(fs), es, log)) << vs << " + " << fs << ": " << log;
+        EXPECT_TRUE(GLRenderDevice::CompileProgram(src.at(vs), src.at(fs), es, log))
+            << vs << " + " << fs << ": " << log;
     }
 }
 

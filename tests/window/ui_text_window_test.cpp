@@ -90,7 +90,8 @@ TEST(UiTextWindow, ChineseAndEnglishTextRenderAsGlyphs) {
         int centreY;
         int minRuns;
     };
-    for (Region r : {Region{"Chinese", cy - static_cast<int>(140 * k), 6}, Region{"English", cy + static_cast<int>(160 * k), 9}}) {
+    for (Region r :
+         {Region{"Chinese", cy - static_cast<int>(140 * k), 6}, Region{"English", cy + static_cast<int>(160 * k), 9}}) {
         float share = 0;
         int runs = 0;
         Ink(s, cx - static_cast<int>(600 * k), r.centreY - static_cast<int>(100 * k), cx + static_cast<int>(600 * k),

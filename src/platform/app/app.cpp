@@ -222,8 +222,8 @@ int App::Run(int argc, char** argv) {
     }
     Screen::SetSize(o.windowWidth, o.windowHeight);
     Random::Seed(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    Log::Info("Apex Drift starting: profile \"", A().profile, "\", assets \"", Assets::Root(), "\", seed ", Random::seed(),
-              o.headless ? ", headless" : "");
+    Log::Info("Apex Drift starting: profile \"", A().profile, "\", assets \"", Assets::Root(), "\", seed ",
+              Random::seed(), o.headless ? ", headless" : "");
 
     int rc = 0;
     std::unique_ptr<WindowBackend> window;
@@ -251,7 +251,8 @@ int App::Run(int argc, char** argv) {
             } else {
                 if (!A().bootScene.empty()) {
                     if (!SceneLoader::Exists(A().bootScene))
-                        throw DataError(Assets::Root() + "/scenes/" + A().bootScene + ".json: the boot scene is missing");
+                        throw DataError(Assets::Root() + "/scenes/" + A().bootScene +
+                                        ".json: the boot scene is missing");
                     SceneManager::LoadSceneNow(A().bootScene);
                 }
                 SceneManager::LoadSceneNow(o.scene);

@@ -76,7 +76,8 @@ GameObject* Resolve(const std::string& path) {
     for (GameObject* g : AllNamed(name))
         if (g->activeInHierarchy()) active.push_back(g);
     if (active.size() > 1)
-        throw ConsoleError(std::to_string(active.size()) + " active objects are named \"" + name + "\"; give a full path");
+        throw ConsoleError(std::to_string(active.size()) + " active objects are named \"" + name +
+                           "\"; give a full path");
     return active.empty() ? nullptr : active.front();
 }
 
@@ -163,7 +164,8 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
         float s = ParseFloat(rest, "seconds");
         if (s < 0) throw ConsoleError("seconds cannot be negative");
         if (s > Console::kMaxWaitSeconds)
-            throw ConsoleError("a wait is at most " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " s, got " + rest);
+            throw ConsoleError("a wait is at most " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) +
+                               " s, got " + rest);
         const float end = Time::time() + s;
         while (Time::time() + 1e-5f < end && !Device::quitRequested()) {
             if (Time::timeScale() <= 0) throw ConsoleError("game time is stopped (time scale 0)");
@@ -239,11 +241,16 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
             return;
         }
         if (type == "GameObject") {
-            if (field == "name") out << g->name << "\n";
-            else if (field == "tag") out << g->tag << "\n";
-            else if (field == "layer") out << Layers::LayerToName(g->layer) << "\n";
-            else if (field == "activeSelf") out << (g->activeSelf() ? "true" : "false") << "\n";
-            else throw ConsoleError("GameObject has no field \"" + field + "\"");
+            if (field == "name")
+                out << g->name << "\n";
+            else if (field == "tag")
+                out << g->tag << "\n";
+            else if (field == "layer")
+                out << Layers::LayerToName(g->layer) << "\n";
+            else if (field == "activeSelf")
+                out << (g->activeSelf() ? "true" : "false") << "\n";
+            else
+                throw ConsoleError("GameObject has no field \"" + field + "\"");
             return;
         }
         Component* c = g->GetComponentByTypeName(type);
@@ -287,7 +294,8 @@ void Builtins(std::map<std::string, Console::Handler>& m) {
             if (Device::quitRequested()) throw ConsoleError("the game quit while waiting for \"" + path + "\"");
             if (Time::time() >= end)
                 throw ConsoleError("\"" + path + "\" was not active after " + ShowFloat(limit) + " s of game time");
-            if (Time::timeScale() <= 0) throw ConsoleError("game time is stopped (time scale 0) while waiting for \"" + path + "\"");
+            if (Time::timeScale() <= 0)
+                throw ConsoleError("game time is stopped (time scale 0) while waiting for \"" + path + "\"");
             (*C().step)();
         }
     };

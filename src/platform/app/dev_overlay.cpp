@@ -117,7 +117,8 @@ float DevOverlay::TextWidth(const std::string& text, float scale) {
 void DevOverlay::DrawText(const std::string& text, Vector2 topLeft, float scale, Color color) {
     // stb_easy_font emits quads (x, y, z, rgba) with y growing downwards.
     static std::vector<char> buf(64 * 1024);
-    int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buf.data(), static_cast<int>(buf.size()));
+    int quads =
+        stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buf.data(), static_cast<int>(buf.size()));
     struct V {
         float x, y, z;
         unsigned char c[4];

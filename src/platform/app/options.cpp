@@ -60,16 +60,23 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--gles") o.gles = true;
-        else if (a == "--unpaced") o.unpaced = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--test-build") o.testBuild = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--gles")
+            o.gles = true;
+        else if (a == "--unpaced")
+            o.unpaced = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--test-build")
+            o.testBuild = true;
         else if (a == "--sandbox") {
             o.sandbox = true;
             if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') o.sandboxScene = args[++i];
-        } else if (a == "--check-content") o.checkContent = true;
+        } else if (a == "--check-content")
+            o.checkContent = true;
         else if (a == "--car") {
             if (!value(o.car)) return false;
             if (o.car.empty()) return error = "--car needs a prefab name", false;
@@ -78,14 +85,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!ParseInt(v, o.layout) || o.layout < 0 || o.layout > 99)
                 return error = "--layout expects a layout number from 0, got \"" + v + "\"", false;
             layoutGiven = true;
-        }
-        else if (a == "--level") {
+        } else if (a == "--level") {
             if (!value(v)) return false;
             int id = 0;
-            if (!ParseInt(v, id) || id < 0) return error = "--level expects a level number from 0, got \"" + v + "\"", false;
+            if (!ParseInt(v, id) || id < 0)
+                return error = "--level expects a level number from 0, got \"" + v + "\"", false;
             o.level = id;
-        }
-        else if (a == "--help" || a == "-h") o.help = true;
+        } else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--profile") {
             if (!value(o.profileDir)) return false;
             if (o.profileDir.empty()) return error = "--profile needs a folder", false;
@@ -124,15 +131,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
-    if (o.level && (o.sandbox || sceneGiven)) return error = "--level starts its own scene; it cannot be combined with --scene or --sandbox", false;
+    if (o.level && (o.sandbox || sceneGiven))
+        return error = "--level starts its own scene; it cannot be combined with --scene or --sandbox", false;
     if (o.sandbox) {
         if (sceneGiven) return error = "--sandbox drives on its own ground; it cannot be combined with --scene", false;
         o.scene = o.sandboxScene.empty() ? "Sandbox" : o.sandboxScene;
     }
-    if (o.unpaced && o.headless) return error = "--unpaced is for windowed runs (headless frames are never paced)", false;
+    if (o.unpaced && o.headless)
+        return error = "--unpaced is for windowed runs (headless frames are never paced)", false;
     if (layoutGiven && o.sandboxScene.empty()) return error = "--layout goes with --sandbox SCENE", false;
     if (!o.car.empty() && !o.sandbox) return error = "--car goes with --sandbox", false;
-    if (o.gles && o.headless) return error = "--gles chooses the window's OpenGL; it cannot be combined with --headless", false;
+    if (o.gles && o.headless)
+        return error = "--gles chooses the window's OpenGL; it cannot be combined with --headless", false;
     return true;
 }
 

@@ -49,7 +49,9 @@ public:
         voices_[v].position = 0;
     }
     bool IsPlaying(int v) override { return Valid(v) && voices_[v].playing; }
-    float Position(int v) override { return Valid(v) && voices_[v].playing ? static_cast<float>(voices_[v].position) : 0.f; }
+    float Position(int v) override {
+        return Valid(v) && voices_[v].playing ? static_cast<float>(voices_[v].position) : 0.f;
+    }
     void SetGain(int v, float g) override {
         if (Valid(v)) voices_[v].gain = g;
     }

@@ -16,7 +16,9 @@ public:
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
-    float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0.f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0.f;
+    }
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
     int64_t frames() const { return frames_; }

@@ -31,7 +31,7 @@ public:
     void Play();
     void Stop();
     bool isPlaying() const;
-    float time() const;  // seconds into the clip while playing
+    float time() const;        // seconds into the clip while playing
     float deviceGain() const;  // what the backend applies: volume, or 0 when muted
 
     void Fields(FieldVisitor& v) override;

@@ -201,8 +201,10 @@ public:
     void SetPaused(bool p) override {
         if (p == paused_) return;
         paused_ = p;
-        if (p) Mix_Pause(-1);
-        else Mix_Resume(-1);
+        if (p)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
     }
     bool paused() const override { return paused_; }
     bool IsClipInUse(const AudioClip& clip) const override {

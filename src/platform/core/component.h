@@ -8,9 +8,9 @@ namespace apex {
 
 class GameObject;
 class Transform;
-class Collider;      // physics
-struct Collision;    // physics
-class Routine;       // routine
+class Collider;    // physics
+struct Collision;  // physics
+class Routine;     // routine
 struct RoutineHandle;
 
 // Behaviour attached to a GameObject. Lifecycle: Awake once (at first activation), OnEnable each

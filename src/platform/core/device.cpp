@@ -61,8 +61,7 @@ bool DateTime::Parse(const std::string& text, DateTime& out) {
     int y, mo, d, h, mi, s;
     char tail;
     if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
     int64_t secs = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
     out = FromUnix(secs);
     return out.day == d && out.month == mo;  // rejects 2026-02-30
@@ -80,8 +79,8 @@ DateTime Device::Now() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    int64_t secs = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 +
-                   local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    int64_t secs = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 + local.tm_hour * 3600 +
+                   local.tm_min * 60 + local.tm_sec;
     return DateTime::FromUnix(secs);
 }
 void Device::SetFakeNow(const DateTime& t) {
@@ -91,8 +90,10 @@ void Device::SetFakeNow(const DateTime& t) {
 void Device::ClearFakeNow() { F().base.reset(); }
 
 void Device::OpenURL(const std::string& url) {
-    if (openUrl_) openUrl_(url);
-    else Log::Info("OpenURL (no handler): ", url);
+    if (openUrl_)
+        openUrl_(url);
+    else
+        Log::Info("OpenURL (no handler): ", url);
 }
 
 }  // namespace apex

@@ -10,7 +10,7 @@ namespace apex {
 
 struct DateTime {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    int dayOfWeek = 4;  // 0 Sunday
+    int dayOfWeek = 4;        // 0 Sunday
     int64_t unixSeconds = 0;  // seconds of this local time as if it were UTC
     static DateTime FromUnix(int64_t seconds);
     static bool Parse(const std::string& text, DateTime& out);  // "YYYY-MM-DD HH:MM:SS"

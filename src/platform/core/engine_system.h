@@ -10,10 +10,10 @@ class Component;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void FrameBegin() {}        // poll devices
-    virtual void FixedStepBegin() {}    // step the simulation
-    virtual void FixedStepEnd() {}      // deliver trigger and collision notices
-    virtual void AfterUpdate() {}       // step routines
+    virtual void FrameBegin() {}      // poll devices
+    virtual void FixedStepBegin() {}  // step the simulation
+    virtual void FixedStepEnd() {}    // deliver trigger and collision notices
+    virtual void AfterUpdate() {}     // step routines
     virtual void Render() {}
     virtual void FrameEnd() {}
     virtual void ObjectDeactivated(GameObject&) {}  // left the active hierarchy

@@ -18,8 +18,8 @@ std::map<int, std::string>& LayerTable() {
     return t;
 }
 std::set<std::string, std::less<>>& TagTable() {
-    static std::set<std::string, std::less<>> t{
-        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "GameController"};
+    static std::set<std::string, std::less<>> t{"Untagged",   "Respawn",    "Finish",
+                                                "EditorOnly", "MainCamera", "GameController"};
     return t;
 }
 }  // namespace
@@ -155,8 +155,10 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
     bool wasLive = isLive();
     parent_ = parent;
     auto& list = parent ? parent->children_ : scene->roots_;
-    if (index < 0 || index > static_cast<int>(list.size())) list.push_back(std::move(self));
-    else list.insert(list.begin() + index, std::move(self));
+    if (index < 0 || index > static_cast<int>(list.size()))
+        list.push_back(std::move(self));
+    else
+        list.insert(list.begin() + index, std::move(self));
     bool live = scene && scene->live_;
     SetSceneRecursive(scene, live);
     transform_.MarkDirty();

@@ -78,7 +78,8 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        if constexpr (std::is_same_v<T, Transform>) return const_cast<Transform*>(&transform_);
+        if constexpr (std::is_same_v<T, Transform>)
+            return const_cast<Transform*>(&transform_);
         else {
             for (auto& c : components_)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -156,8 +157,10 @@ T* Component::GetComponent() const {
 template <class T>
 T* ResolveRefTarget(GameObject* go) {
     if (!go) return nullptr;
-    if constexpr (std::is_same_v<T, GameObject>) return go;
-    else if constexpr (std::is_same_v<T, Transform>) return go->transform();
+    if constexpr (std::is_same_v<T, GameObject>)
+        return go;
+    else if constexpr (std::is_same_v<T, Transform>)
+        return go->transform();
     else {
         T* t = go->GetComponent<T>();
         if (!t) throw FieldError("object \"" + go->Path() + "\" has no " + std::string(T::kTypeName));

@@ -25,14 +25,18 @@ void Log::Write(LogLevel level, std::string_view message) {
     line.reserve(message.size() + 8);
     line += level == LogLevel::Info ? "[info] " : (level == LogLevel::Warning ? "[warn] " : "[error] ");
     for (char c : message) {
-        if (c == '\n') line += "\\n";
-        else if (c != '\r') line += c;
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
     }
     LogState& s = State();
     if (s.toStderr) {
 #ifdef __ANDROID__
         // A phone app has no terminal: its standard error goes nowhere, logcat is where we look.
-        __android_log_write(level == LogLevel::Info ? ANDROID_LOG_INFO : level == LogLevel::Warning ? ANDROID_LOG_WARN : ANDROID_LOG_ERROR,
+        __android_log_write(level == LogLevel::Info      ? ANDROID_LOG_INFO
+                            : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                         : ANDROID_LOG_ERROR,
                             "ApexDrift", line.c_str());
 #else
         std::fputs(line.c_str(), stderr);

@@ -13,11 +13,17 @@ enum class LogLevel { Info, Warning, Error };
 class Log {
 public:
     template <class... A>
-    static void Info(const A&... a) { Write(LogLevel::Info, Concat(a...)); }
+    static void Info(const A&... a) {
+        Write(LogLevel::Info, Concat(a...));
+    }
     template <class... A>
-    static void Warn(const A&... a) { Write(LogLevel::Warning, Concat(a...)); }
+    static void Warn(const A&... a) {
+        Write(LogLevel::Warning, Concat(a...));
+    }
     template <class... A>
-    static void Error(const A&... a) { Write(LogLevel::Error, Concat(a...)); }
+    static void Error(const A&... a) {
+        Write(LogLevel::Error, Concat(a...));
+    }
 
     static void Write(LogLevel level, std::string_view message);
 
@@ -25,7 +31,7 @@ public:
     static bool OpenFile(const std::string& path);
     static void CloseFile();
     static void SetStderr(bool on);
-    static const std::deque<std::string>& Recent();  // newest last
+    static const std::deque<std::string>& Recent();   // newest last
     static bool Contains(std::string_view fragment);  // any recent line contains it
     static void ClearRecent();
 

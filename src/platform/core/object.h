@@ -1,7 +1,7 @@
 #pragma once
 // Base of everything a Ref<T> can point at, and the slot table that makes Refs weak.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace apex {

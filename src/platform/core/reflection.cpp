@@ -171,9 +171,7 @@ void FieldTraits<Vector3>::Read(Vector3& v, const Json& in, ReadContext&) {
     const JsonNode& j = *in;
     ReadFloats(j, &v.x, 3, "[x, y, z]");
 }
-std::string FieldTraits<Vector3>::Show(const Vector3& v) {
-    return Tuple({v.x, v.y, v.z});
-}
+std::string FieldTraits<Vector3>::Show(const Vector3& v) { return Tuple({v.x, v.y, v.z}); }
 const char* FieldTraits<Vector3>::Name() { return "vector3"; }
 
 // Rotations are authored as Euler angles in degrees.
@@ -183,9 +181,7 @@ void FieldTraits<Quaternion>::Read(Quaternion& v, const Json& in, ReadContext&) 
     ReadFloats(j, e, 3, "Euler angles [x, y, z]");
     v = Quaternion::Euler(e[0], e[1], e[2]);
 }
-std::string FieldTraits<Quaternion>::Show(const Quaternion& v) {
-    return FieldTraits<Vector3>::Show(v.eulerAngles());
-}
+std::string FieldTraits<Quaternion>::Show(const Quaternion& v) { return FieldTraits<Vector3>::Show(v.eulerAngles()); }
 const char* FieldTraits<Quaternion>::Name() { return "rotation"; }
 
 static int HexDigit(char c) {
@@ -205,8 +201,10 @@ void FieldTraits<Color>::Read(Color& v, const Json& in, ReadContext&) {
             bool ok = true;
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-                if (hi < 0 || lo < 0) ok = false;
-                else c[i / 2] = (hi * 16 + lo) / 255.f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    c[i / 2] = (hi * 16 + lo) / 255.f;
             }
             if (ok) {
                 v = {c[0], c[1], c[2], c[3]};
@@ -225,9 +223,7 @@ void FieldTraits<Color>::Read(Color& v, const Json& in, ReadContext&) {
     ReadFloats(j, c, 4, "[r, g, b, a]");
     v = {c[0], c[1], c[2], c[3]};
 }
-std::string FieldTraits<Color>::Show(const Color& v) {
-    return Tuple({v.r, v.g, v.b, v.a});
-}
+std::string FieldTraits<Color>::Show(const Color& v) { return Tuple({v.r, v.g, v.b, v.a}); }
 const char* FieldTraits<Color>::Name() { return "colour"; }
 
 }  // namespace apex

@@ -59,13 +59,13 @@ std::string Kind(const Json& j);           // "number", "string", ...
 template <class T, class Enable = void>
 struct FieldTraits;  // Read(T&, const Json&, ReadContext&), Show(const T&), Copy(T&, const T&, remap), Name()
 
-#define APEX_PLAIN_FIELD(T)                                           \
-    template <>                                                       \
-    struct FieldTraits<T> {                                           \
-        static void Read(T& v, const Json& j, ReadContext& ctx);      \
-        static std::string Show(const T& v);                          \
+#define APEX_PLAIN_FIELD(T)                                                \
+    template <>                                                            \
+    struct FieldTraits<T> {                                                \
+        static void Read(T& v, const Json& j, ReadContext& ctx);           \
+        static std::string Show(const T& v);                               \
         static void Copy(T& d, const T& s, const RemapContext&) { d = s; } \
-        static const char* Name();                                    \
+        static const char* Name();                                         \
     };
 APEX_PLAIN_FIELD(bool)
 APEX_PLAIN_FIELD(int)
@@ -110,16 +110,20 @@ struct FieldTraits<std::vector<T>> {
         std::string s = "[";
         for (size_t i = 0; i < v.size(); ++i) {
             if (i) s += ", ";
-            if constexpr (std::is_same_v<T, bool>) s += FieldTraits<bool>::Show(static_cast<bool>(v[i]));
-            else s += FieldTraits<T>::Show(v[i]);
+            if constexpr (std::is_same_v<T, bool>)
+                s += FieldTraits<bool>::Show(static_cast<bool>(v[i]));
+            else
+                s += FieldTraits<T>::Show(v[i]);
         }
         return s + "]";
     }
     static void Copy(std::vector<T>& d, const std::vector<T>& s, const RemapContext& r) {
         d.resize(s.size());
         for (size_t i = 0; i < s.size(); ++i) {
-            if constexpr (std::is_same_v<T, bool>) d[i] = s[i];
-            else FieldTraits<T>::Copy(d[i], s[i], r);
+            if constexpr (std::is_same_v<T, bool>)
+                d[i] = s[i];
+            else
+                FieldTraits<T>::Copy(d[i], s[i], r);
         }
     }
     static const char* Name() { return "array"; }
@@ -139,8 +143,7 @@ struct FieldTraits<Ref<T>> {
         }
         const std::string* s = jsonv::String(j);
         if (!s || s->size() < 2 || ((*s)[0] != '@' && (*s)[0] != '#'))
-            throw FieldError("expected \"@path\", \"#prefab\" or null, got " +
-                             (s ? "\"" + *s + "\"" : jsonv::Kind(j)));
+            throw FieldError("expected \"@path\", \"#prefab\" or null, got " + (s ? "\"" + *s + "\"" : jsonv::Kind(j)));
         if ((*s)[0] == '#') {
             GameObject* tmpl = ctx.PrefabTemplate(s->substr(1));
             v.Reset(ResolveRefTarget<T>(tmpl));
@@ -150,9 +153,7 @@ struct FieldTraits<Ref<T>> {
         ctx.DeferPath(s->substr(1), [slot](GameObject* go) { slot->Reset(ResolveRefTarget<T>(go)); });
     }
     static std::string Show(const Ref<T>& v) { return DescribeObject(v.get()); }
-    static void Copy(Ref<T>& d, const Ref<T>& s, const RemapContext& r) {
-        d.Reset(static_cast<T*>(r.Map(s.get())));
-    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const RemapContext& r) { d.Reset(static_cast<T*>(r.Map(s.get()))); }
     static const char* Name() { return "reference"; }
 };
 

@@ -20,13 +20,13 @@ public:
 }  // namespace apex
 
 // Inside a component's class body: names the type and registers it with the registry.
-#define APEX_COMPONENT(T)                                                              \
-public:                                                                                \
-    static constexpr const char* kTypeName = #T;                                       \
-    const char* TypeName() const override { return #T; }                               \
-    static ::apex::Component* CreateInstance_() { return new T(); }                    \
-                                                                                       \
-private:                                                                               \
+#define APEX_COMPONENT(T)                                                                                \
+public:                                                                                                  \
+    static constexpr const char* kTypeName = #T;                                                         \
+    const char* TypeName() const override { return #T; }                                                 \
+    static ::apex::Component* CreateInstance_() { return new T(); }                                      \
+                                                                                                         \
+private:                                                                                                 \
     static inline const bool registered_ = ::apex::ComponentRegistry::Register(#T, &T::CreateInstance_); \
-                                                                                       \
+                                                                                                         \
 public:

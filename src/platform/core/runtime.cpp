@@ -173,8 +173,10 @@ void Runtime::ProcessDestroys(float scaledDt) {
         if (due.empty()) break;
         scaledDt = 0;  // delays already advanced this frame
         for (auto& d : due) {
-            if (GameObject* g = d.object.get()) DestroyNow(g);
-            else if (Component* c = d.component.get()) DestroyComponentNow(c);
+            if (GameObject* g = d.object.get())
+                DestroyNow(g);
+            else if (Component* c = d.component.get())
+                DestroyComponentNow(c);
         }
     }
     Compact();

@@ -10,7 +10,7 @@ public:
     static float fixedDeltaTime() { return fixedDeltaTime_; }
     static float timeScale() { return timeScale_; }
     static void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
-    static float time() { return time_; }                  // scaled seconds since start
+    static float time() { return time_; }  // scaled seconds since start
     static float unscaledTime() { return unscaledTime_; }
     static float realtimeSinceStartup() { return unscaledTime_; }
     static float fixedTime() { return fixedTime_; }

@@ -65,9 +65,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetRotation(q);
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    return localToWorldMatrix().inverse().MultiplyPoint3x4(p);
-}
+Vector3 Transform::InverseTransformPoint(Vector3 p) const { return localToWorldMatrix().inverse().MultiplyPoint3x4(p); }
 
 void Transform::Translate(Vector3 d, Space space) {
     if (space == Space::Self) d = TransformDirection(d);
@@ -75,8 +73,10 @@ void Transform::Translate(Vector3 d, Space space) {
 }
 void Transform::Rotate(Vector3 euler, Space space) {
     Quaternion q = Quaternion::Euler(euler);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * rotation());
 }
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
     Quaternion q = Quaternion::AngleAxis(degrees, axis);

@@ -1,18 +1,18 @@
 #include "platform/input/input.h"
 
-#include "platform/core/app_events.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
+#include "platform/core/app_events.h"
+
 namespace apex {
 namespace {
 struct KeyState {
-    bool down = false;       // live state from the backend
-    bool held = false;       // state latched for this frame
-    bool pressed = false;    // went down since the previous frame
+    bool down = false;     // live state from the backend
+    bool held = false;     // state latched for this frame
+    bool pressed = false;  // went down since the previous frame
     bool released = false;
     bool pendingPress = false;
     bool pendingRelease = false;
@@ -33,9 +33,9 @@ State& S() {
 }
 const std::set<std::string, std::less<>>& KnownKeys() {
     static const std::set<std::string, std::less<>> k = [] {
-        std::set<std::string, std::less<>> s{"Left",   "Right", "Up",     "Down",   "Space", "Escape", "Return",
-                                             "Tab",    "Backspace", "Left Shift", "Right Shift", "Left Ctrl",
-                                             "Right Ctrl", "Left Alt", "Right Alt", "AC Back"};
+        std::set<std::string, std::less<>> s{
+            "Left",      "Right",      "Up",          "Down",      "Space",      "Escape",   "Return",    "Tab",
+            "Backspace", "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt", "AC Back"};
         for (char c = 'A'; c <= 'Z'; ++c) s.insert(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) s.insert(std::string(1, c));
         for (int i = 1; i <= 12; ++i) s.insert(std::string("F").append(std::to_string(i)));

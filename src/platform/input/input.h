@@ -13,13 +13,27 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position;       // pixels, origin bottom-left
+    Vector2 position;  // pixels, origin bottom-left
     Vector2 deltaPosition;
     TouchPhase phase = TouchPhase::Began;
 };
 
 // A game controller in the common layout (SDL's): face buttons by position, A at the bottom.
-enum class PadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count };
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
 enum class PadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 
 class Input {
@@ -43,7 +57,7 @@ public:
     static void SetKey(std::string_view name, bool down);
     static void SetAcceleration(Vector3 a) { acceleration_ = a; }
     static void SetTouches(std::vector<Touch> touches);
-    static void ReleaseAllKeys();  // every held key goes up (seen as released next frame)
+    static void ReleaseAllKeys();          // every held key goes up (seen as released next frame)
     static void SetPadConnected(bool on);  // false also releases every button and centres the axes
     static void SetPadAxis(PadAxis a, float value);
     static void SetPadButton(PadButton b, bool down);

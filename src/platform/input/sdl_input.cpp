@@ -57,8 +57,8 @@ Vector2 MousePos(Uint32 windowId, int x, int y) {
 }
 bool Held(int id) {
     auto it = S().touches.find(id);
-    return it != S().touches.end() && it->second.phase != TouchPhase::Ended && it->second.phase != TouchPhase::Canceled &&
-           !it->second.endAfterBegan;
+    return it != S().touches.end() && it->second.phase != TouchPhase::Ended &&
+           it->second.phase != TouchPhase::Canceled && !it->second.endAfterBegan;
 }
 // Finger events come normalised to the window; junk values are kept on the screen.
 Vector2 FingerPos(float x, float y) {
@@ -82,8 +82,10 @@ void Up(int id, Vector2 p) {
     if (it == S().touches.end()) return;
     it->second.delta += p - it->second.pos;
     it->second.pos = p;
-    if (it->second.phase == TouchPhase::Began) it->second.endAfterBegan = true;
-    else it->second.phase = TouchPhase::Ended;
+    if (it->second.phase == TouchPhase::Began)
+        it->second.endAfterBegan = true;
+    else
+        it->second.phase = TouchPhase::Ended;
 }
 void OpenPad(int deviceIndex) {
     if (S().pad || !SDL_IsGameController(deviceIndex)) return;
@@ -106,30 +108,50 @@ void ClosePad() {
 }
 int PadButtonOf(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::A);
-        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(PadButton::B);
-        case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(PadButton::X);
-        case SDL_CONTROLLER_BUTTON_Y: return static_cast<int>(PadButton::Y);
-        case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(PadButton::Back);
-        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::Start);
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::LeftShoulder);
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::RightShoulder);
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(PadButton::DpadUp);
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(PadButton::DpadDown);
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(PadButton::DpadLeft);
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(PadButton::DpadRight);
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_A:
+            return static_cast<int>(PadButton::A);
+        case SDL_CONTROLLER_BUTTON_B:
+            return static_cast<int>(PadButton::B);
+        case SDL_CONTROLLER_BUTTON_X:
+            return static_cast<int>(PadButton::X);
+        case SDL_CONTROLLER_BUTTON_Y:
+            return static_cast<int>(PadButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return static_cast<int>(PadButton::Back);
+        case SDL_CONTROLLER_BUTTON_START:
+            return static_cast<int>(PadButton::Start);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return static_cast<int>(PadButton::LeftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return static_cast<int>(PadButton::RightShoulder);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return static_cast<int>(PadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return static_cast<int>(PadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return static_cast<int>(PadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return static_cast<int>(PadButton::DpadRight);
+        default:
+            return -1;
     }
 }
 int PadAxisOf(Uint8 a) {
     switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return static_cast<int>(PadAxis::LeftX);
-        case SDL_CONTROLLER_AXIS_LEFTY: return static_cast<int>(PadAxis::LeftY);
-        case SDL_CONTROLLER_AXIS_RIGHTX: return static_cast<int>(PadAxis::RightX);
-        case SDL_CONTROLLER_AXIS_RIGHTY: return static_cast<int>(PadAxis::RightY);
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return static_cast<int>(PadAxis::TriggerLeft);
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return static_cast<int>(PadAxis::TriggerRight);
-        default: return -1;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return static_cast<int>(PadAxis::LeftX);
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return static_cast<int>(PadAxis::LeftY);
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return static_cast<int>(PadAxis::RightX);
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return static_cast<int>(PadAxis::RightY);
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return static_cast<int>(PadAxis::TriggerLeft);
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return static_cast<int>(PadAxis::TriggerRight);
+        default:
+            return -1;
     }
 }
 }  // namespace
@@ -197,11 +219,21 @@ void SdlInput::CancelAll() {
 
 void HandleSdlInputEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_APP_WILLENTERBACKGROUND: AppEvents::Post(AppEvent::WillEnterBackground); break;
-        case SDL_APP_DIDENTERBACKGROUND: AppEvents::Post(AppEvent::DidEnterBackground); break;
-        case SDL_APP_WILLENTERFOREGROUND: AppEvents::Post(AppEvent::WillEnterForeground); break;
-        case SDL_APP_DIDENTERFOREGROUND: AppEvents::Post(AppEvent::DidEnterForeground); break;
-        case SDL_APP_LOWMEMORY: AppEvents::Post(AppEvent::LowMemory); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            AppEvents::Post(AppEvent::WillEnterBackground);
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            AppEvents::Post(AppEvent::DidEnterBackground);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            AppEvents::Post(AppEvent::WillEnterForeground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            AppEvents::Post(AppEvent::DidEnterForeground);
+            break;
+        case SDL_APP_LOWMEMORY:
+            AppEvents::Post(AppEvent::LowMemory);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
@@ -219,14 +251,18 @@ void HandleSdlInputEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
             // A second down without an up (a lost event) carries on the press it never ended.
-            if (Held(kMouseId)) Move(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
-            else Down(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
+            if (Held(kMouseId))
+                Move(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
+            else
+                Down(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Move(kMouseId, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Move(kMouseId, MousePos(e.motion.windowID, e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) Up(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Up(kMouseId, MousePos(e.button.windowID, e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN: {
             const Vector2 p = FingerPos(e.tfinger.x, e.tfinger.y);
@@ -298,7 +334,8 @@ void SdlInput::EndOfEvents(float dt) {
     if (S().accel) {
         float d[3] = {0, 0, 0};
         if (SDL_SensorGetData(S().accel, d, 3) == 0)
-            Input::SetAcceleration({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
+            Input::SetAcceleration(
+                {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
         return;
     }
     int dir = (S().keyRight || S().keyD ? 1 : 0) - (S().keyLeft || S().keyA ? 1 : 0);

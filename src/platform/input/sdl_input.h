@@ -8,7 +8,7 @@ namespace apex {
 
 class SdlInput {
 public:
-    static void Open();   // sensors, the browser handler
+    static void Open();  // sensors, the browser handler
     static void Close();
     // Lifts every finger and key without a click (the app left the foreground, the device was
     // reset), so no control stays held.

@@ -332,7 +332,9 @@ std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
         e.geometry = h;
         return e.mesh;
     }
-    const char* why = baked == Baked::Missing ? "no baked mesh" : baked == Baked::Stale ? "the baked mesh is stale" : "the baked mesh is unreadable";
+    const char* why = baked == Baked::Missing ? "no baked mesh"
+                      : baked == Baked::Stale ? "the baked mesh is stale"
+                                              : "the baked mesh is unreadable";
     try {
         e.mesh = Build(verts, tris);
         e.geometry = h;

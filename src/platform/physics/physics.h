@@ -112,11 +112,11 @@ class Rigidbody final : public Component {
     APEX_COMPONENT(Rigidbody)
 public:
     float mass = 1.f;
-    float drag = 0.f;         // linear velocity loss per second, v *= 1 / (1 + drag * dt)
+    float drag = 0.f;  // linear velocity loss per second, v *= 1 / (1 + drag * dt)
     float angularDrag = 0.05f;
     bool isKinematic = false;
     bool useGravity = true;
-    Vector3 centerOfMass{};   // local to the object
+    Vector3 centerOfMass{};  // local to the object
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
@@ -142,9 +142,9 @@ private:
     friend class PhysicsWorld;
     Vector3 velocity_{};
     Vector3 angularVelocity_{};
-    Vector3 pendingForce_{};    // world, newtons
-    Vector3 pendingTorque_{};   // world
-    Vector3 pendingDeltaV_{};   // velocity changes
+    Vector3 pendingForce_{};   // world, newtons
+    Vector3 pendingTorque_{};  // world
+    Vector3 pendingDeltaV_{};  // velocity changes
     Vector3 pendingDeltaW_{};
     Vector3 pendingAngImpulse_{};  // world, turned into spin through the body's inertia
     Vector3 pendingAngAccel_{};

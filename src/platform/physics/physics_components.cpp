@@ -1,9 +1,8 @@
-#include "platform/physics/physics.h"
+#include <typeinfo>
 
 #include "platform/core/json_private.h"
 #include "platform/core/scene.h"
-
-#include <typeinfo>
+#include "platform/physics/physics.h"
 
 namespace apex {
 
@@ -15,8 +14,7 @@ void FieldTraits<PhysicMaterial>::Read(PhysicMaterial& v, const Json& in, ReadCo
         if (k != "friction" && k != "bounciness") throw FieldError("unknown material field \"" + k + "\"");
         if (!val.is_number()) throw FieldError("\"" + k + "\" expects a number, got " + jsonv::Kind(val));
         const float f = val.get<float>();
-        if (f < 0 || (k == "bounciness" && f > 1))
-            throw FieldError("\"" + k + "\" out of range: " + ShowFloat(f));
+        if (f < 0 || (k == "bounciness" && f > 1)) throw FieldError("\"" + k + "\" out of range: " + ShowFloat(f));
         (k == "friction" ? m.friction : m.bounciness) = f;
     }
     v = m;
@@ -45,7 +43,8 @@ void SphereCollider::Validate() const {
 void CapsuleCollider::Validate() const {
     if (!(radius > 0)) Reject("radius", "must be positive, got " + ShowFloat(radius));
     if (!(height >= 0)) Reject("height", "must not be negative, got " + ShowFloat(height));
-    if (direction < 0 || direction > 2) Reject("direction", "must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction));
+    if (direction < 0 || direction > 2)
+        Reject("direction", "must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction));
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -143,7 +142,8 @@ void MeshCollider::Validate() const {
             why.append(" is not a vertex index (").append(std::to_string(n)).append(" vertices)");
             Reject("triangles", why);
         }
-    if (triangles.size() % 3 != 0) Reject("triangles", "length " + std::to_string(triangles.size()) + " is not a multiple of 3");
+    if (triangles.size() % 3 != 0)
+        Reject("triangles", "length " + std::to_string(triangles.size()) + " is not a multiple of 3");
 }
 void MeshCollider::WorldTriangles(std::vector<Vector3>& verts, std::vector<int>& tris) const {
     const int base = static_cast<int>(verts.size());
@@ -178,28 +178,52 @@ Vector3 Rigidbody::GetPointVelocity(Vector3 p) const {
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
     const float m = std::max(1e-4f, mass);
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += f; break;
-        case ForceMode::Acceleration: pendingForce_ += f * m; break;
-        case ForceMode::Impulse: pendingDeltaV_ += f / m; break;
-        case ForceMode::VelocityChange: pendingDeltaV_ += f; break;
+        case ForceMode::Force:
+            pendingForce_ += f;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += f * m;
+            break;
+        case ForceMode::Impulse:
+            pendingDeltaV_ += f / m;
+            break;
+        case ForceMode::VelocityChange:
+            pendingDeltaV_ += f;
+            break;
     }
 }
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += t; break;
-        case ForceMode::Acceleration: pendingAngAccel_ += t; break;
-        case ForceMode::Impulse: pendingAngImpulse_ += t; break;
-        case ForceMode::VelocityChange: pendingDeltaW_ += t; break;
+        case ForceMode::Force:
+            pendingTorque_ += t;
+            break;
+        case ForceMode::Acceleration:
+            pendingAngAccel_ += t;
+            break;
+        case ForceMode::Impulse:
+            pendingAngImpulse_ += t;
+            break;
+        case ForceMode::VelocityChange:
+            pendingDeltaW_ += t;
+            break;
     }
 }
 void Rigidbody::AddForceAtPosition(Vector3 f, Vector3 p, ForceMode mode) {
     AddForce(f, mode);
     const Vector3 arm = p - worldCenterOfMass();
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += Vector3::Cross(arm, f); break;
-        case ForceMode::Acceleration: pendingTorque_ += Vector3::Cross(arm, f * std::max(1e-4f, mass)); break;
-        case ForceMode::Impulse: pendingAngImpulse_ += Vector3::Cross(arm, f); break;
-        case ForceMode::VelocityChange: pendingAngImpulse_ += Vector3::Cross(arm, f * std::max(1e-4f, mass)); break;
+        case ForceMode::Force:
+            pendingTorque_ += Vector3::Cross(arm, f);
+            break;
+        case ForceMode::Acceleration:
+            pendingTorque_ += Vector3::Cross(arm, f * std::max(1e-4f, mass));
+            break;
+        case ForceMode::Impulse:
+            pendingAngImpulse_ += Vector3::Cross(arm, f);
+            break;
+        case ForceMode::VelocityChange:
+            pendingAngImpulse_ += Vector3::Cross(arm, f * std::max(1e-4f, mass));
+            break;
     }
 }
 void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) { AddForce(transform()->TransformDirection(f), mode); }

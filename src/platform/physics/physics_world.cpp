@@ -195,7 +195,7 @@ public:
         broadphase_ = std::make_unique<btDbvtBroadphase>();
         solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                            config_.get());
+                                                           config_.get());
         world_->setGravity(btVector3(0, -9.81f, 0));
         world_->getPairCache()->setOverlapFilterCallback(&filter_);
     }
@@ -231,7 +231,8 @@ public:
             rigids_.erase(it);
             for (auto& [col, st] : colliders_)
                 if (st.owner == r) {
-                    if (st.body && st.body->kind != BodyRec::Kind::Rigid) DestroyBody(st.body);  // a trigger riding on it
+                    if (st.body && st.body->kind != BodyRec::Kind::Rigid)
+                        DestroyBody(st.body);  // a trigger riding on it
                     st.built = false;
                     st.body = nullptr;
                     st.owner = nullptr;
@@ -310,7 +311,8 @@ public:
     void Sync() {
         for (auto& [r, rs] : rigids_) {
             const bool act = r->gameObject()->isLive() && r->gameObject()->activeInHierarchy();
-            if (act != rs.active || r->isKinematic != rs.kinematic || r->mass != rs.mass || !(r->centerOfMass == rs.com))
+            if (act != rs.active || r->isKinematic != rs.kinematic || r->mass != rs.mass ||
+                !(r->centerOfMass == rs.com))
                 rs.dirty = true;
         }
         for (auto& [c, cs] : colliders_) {
@@ -325,8 +327,10 @@ public:
                            !(c->Shape() == cs.shape) || !(c->center == cs.center) || !(c->material == cs.material);
             if (auto* m = dynamic_cast<MeshCollider*>(c); m && m->meshVersion() != cs.meshVersion) changed = true;
             if (!changed && act && t->version() != cs.seenVersion) {
-                if (!(t->lossyScale() == cs.scale)) changed = true;
-                else if (owner && !c->isTrigger && !Near(RelPose(c, owner), cs.relPose)) changed = true;
+                if (!(t->lossyScale() == cs.scale))
+                    changed = true;
+                else if (owner && !c->isTrigger && !Near(RelPose(c, owner), cs.relPose))
+                    changed = true;
             }
             if (!changed) continue;
             // Drop the old placement.
@@ -400,14 +404,17 @@ private:
         const Vector3 a{std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)};
         switch (s.kind) {
             case ColliderShape::Kind::Box:
-                return std::make_unique<btBoxShape>(
-                    btVector3(std::max(1e-3f, s.size.x * a.x * 0.5f), std::max(1e-3f, s.size.y * a.y * 0.5f),
-                              std::max(1e-3f, s.size.z * a.z * 0.5f)));
+                return std::make_unique<btBoxShape>(btVector3(std::max(1e-3f, s.size.x * a.x * 0.5f),
+                                                              std::max(1e-3f, s.size.y * a.y * 0.5f),
+                                                              std::max(1e-3f, s.size.z * a.z * 0.5f)));
             case ColliderShape::Kind::Sphere:
                 return std::make_unique<btSphereShape>(std::max(1e-3f, s.radius * std::max({a.x, a.y, a.z})));
             case ColliderShape::Kind::Capsule: {
                 const float r = std::max(1e-3f, s.radius * std::max(a.x, a.z));
-                const float h = std::max(0.f, s.height * (s.direction == 0 ? a.x : s.direction == 2 ? a.z : a.y) - 2 * r);
+                const float h = std::max(0.f, s.height * (s.direction == 0   ? a.x
+                                                          : s.direction == 2 ? a.z
+                                                                             : a.y) -
+                                                  2 * r);
                 if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, h);
                 if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
                 return std::make_unique<btCapsuleShape>(r, h);
@@ -464,8 +471,10 @@ private:
         rec->tf = c->transform();
         // Static boxes become triangles: Bullet's convex ray casts against big boxes (whole
         // grounds) are off by centimetres, which wheel rays would feel as a bumpy road.
-        if (!c->isTrigger && c->Shape().kind == ColliderShape::Kind::Box) rec->shape = StaticBox(c, *rec);
-        else rec->shape = MakeShape(c, false, *rec);
+        if (!c->isTrigger && c->Shape().kind == ColliderShape::Kind::Box)
+            rec->shape = StaticBox(c, *rec);
+        else
+            rec->shape = MakeShape(c, false, *rec);
         if (!rec->shape) return nullptr;
         rec->colliders.push_back(c);
         rec->comOffset = btTransform(btQuaternion::getIdentity(), B(Vector3::Scale(c->center, rec->tf->lossyScale())));
@@ -477,7 +486,8 @@ private:
         rec->obj->setRestitution(c->material.bounciness);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
         if (c->isTrigger) {
-            flags = btCollisionObject::CF_NO_CONTACT_RESPONSE | (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+            flags =
+                btCollisionObject::CF_NO_CONTACT_RESPONSE | (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : flags);
             rec->obj->setActivationState(DISABLE_DEACTIVATION);
         }
         rec->obj->setCollisionFlags(flags);
@@ -524,8 +534,10 @@ private:
         const float mass = r->isKinematic ? 0.f : std::max(1e-4f, r->mass);
         btVector3 inertia(0, 0, 0);
         if (mass > 0) {
-            if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
-            else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
+            if (compound->getNumChildShapes() > 0)
+                compound->calculateLocalInertia(mass, inertia);
+            else
+                inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
         }
         rec->shape = std::move(compound);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rec->shape.get(), inertia);
@@ -561,8 +573,10 @@ private:
     }
 
     void DestroyBody(BodyRec* b) {
-        if (auto* body = b->body()) world_->removeRigidBody(body);
-        else world_->removeCollisionObject(b->obj.get());
+        if (auto* body = b->body())
+            world_->removeRigidBody(body);
+        else
+            world_->removeCollisionObject(b->obj.get());
         auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; });
         if (it != bodies_.end()) bodies_.erase(it);
     }
@@ -650,7 +664,8 @@ private:
                 // Triggers pair collider by collider; solid contacts pair body by body, so a car of
                 // several colliders hitting a wall is one collision with all its contact points.
                 auto side = [&](const BodyRec* r, Collider* c) {
-                    return !trig && r->kind == BodyRec::Kind::Rigid ? rigids_.id(r->rb) | (1ull << 63) : colliders_.id(c);
+                    return !trig && r->kind == BodyRec::Kind::Rigid ? rigids_.id(r->rb) | (1ull << 63)
+                                                                    : colliders_.id(c);
                 };
                 const uint64_t ia = side(A, ca), ib = side(Bo, cb);
                 if (ia == ib) continue;
@@ -751,9 +766,10 @@ private:
         for (auto* m : {&live_, &current_})
             for (auto it = m->begin(); it != m->end();) {
                 auto& cs = it->second.contacts;
-                cs.erase(std::remove_if(cs.begin(), cs.end(),
-                                        [&](const ContactPoint& p) { return p.thisCollider == c || p.otherCollider == c; }),
-                         cs.end());
+                cs.erase(
+                    std::remove_if(cs.begin(), cs.end(),
+                                   [&](const ContactPoint& p) { return p.thisCollider == c || p.otherCollider == c; }),
+                    cs.end());
                 if (it->first.a == c || it->first.b == c) {
                     if (m == &live_) exits.push_back(it->second);
                     it = m->erase(it);

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/core/log.h"
-
 #include "platform/core/app_events.h"
+#include "platform/core/log.h"
 
 namespace apex {
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/prefs/sqlite_prefs.h"
 
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +25,8 @@ struct Salvage {
 // Failure while opening: either the file is not a usable preferences database (move it aside)
 // or the store cannot be reached at all (stop, touch nothing).
 struct Damaged : std::runtime_error {
-    Damaged(const std::string& what, std::shared_ptr<Salvage> s = nullptr) : std::runtime_error(what), salvage(std::move(s)) {}
+    Damaged(const std::string& what, std::shared_ptr<Salvage> s = nullptr)
+        : std::runtime_error(what), salvage(std::move(s)) {}
     std::shared_ptr<Salvage> salvage;
 };
 
@@ -47,7 +47,8 @@ std::string Stamp() {
 
 bool TableExists(sqlite3* db) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs'", -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs'", -1, &s, nullptr) !=
+        SQLITE_OK)
         return false;
     bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_finalize(s);
@@ -69,20 +70,28 @@ int ReadEntries(sqlite3* db, std::map<std::string, PrefValue>& out, std::vector<
                 sqlite3_int64 v = sqlite3_column_int64(s, 1);
                 if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
                     unreadable.push_back(key + " (an integer outside 32 bits)");
-                else out[key] = static_cast<int32_t>(v);
+                else
+                    out[key] = static_cast<int32_t>(v);
                 break;
             }
             case SQLITE_FLOAT: {
                 double v = sqlite3_column_double(s, 1);
-                if (!std::isfinite(static_cast<float>(v))) unreadable.push_back(key + " (a number beyond float range)");
-                else out[key] = static_cast<float>(v);
+                if (!std::isfinite(static_cast<float>(v)))
+                    unreadable.push_back(key + " (a number beyond float range)");
+                else
+                    out[key] = static_cast<float>(v);
                 break;
             }
             case SQLITE_TEXT:
-                out[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+                out[key] =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
                 break;
-            case SQLITE_NULL: unreadable.push_back(key + " (no value)"); break;
-            default: unreadable.push_back(key + " (neither a number nor a text)"); break;
+            case SQLITE_NULL:
+                unreadable.push_back(key + " (no value)");
+                break;
+            default:
+                unreadable.push_back(key + " (neither a number nor a text)");
+                break;
         }
     }
     sqlite3_finalize(s);
@@ -96,14 +105,17 @@ bool WriteStore(const std::string& to, const std::map<std::string, PrefValue>& e
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(to.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     sqlite3_stmt* s = nullptr;
-    ok = ok && sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
-                                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+    ok = ok && sqlite3_exec(db,
+                            "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
+                            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
                             nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &s, nullptr) == SQLITE_OK;
     for (auto it = entries.begin(); ok && it != entries.end(); ++it) {
         sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
-        if (auto* i = std::get_if<int32_t>(&it->second)) sqlite3_bind_int64(s, 2, *i);
-        else if (auto* f = std::get_if<float>(&it->second)) sqlite3_bind_double(s, 2, static_cast<double>(*f));
+        if (auto* i = std::get_if<int32_t>(&it->second))
+            sqlite3_bind_int64(s, 2, *i);
+        else if (auto* f = std::get_if<float>(&it->second))
+            sqlite3_bind_double(s, 2, static_cast<double>(*f));
         else {
             const auto& str = std::get<std::string>(it->second);
             sqlite3_bind_text(s, 2, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
@@ -161,7 +173,6 @@ struct SqlitePrefs::Db {
 SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)), db_(std::make_unique<Db>()) {}
 SqlitePrefs::~SqlitePrefs() = default;
 
-
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
     std::unique_ptr<SqlitePrefs> p(new SqlitePrefs(path));
     const std::string rebuilt = path + ".rebuilt";
@@ -217,7 +228,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
         }
         d.Exec(path, "PRAGMA synchronous=NORMAL");
         if (existed && !TableExists(d.db))
-            Log::Error("preferences file \"", path, "\" is damaged: its table of entries is missing; an empty one was created");
+            Log::Error("preferences file \"", path,
+                       "\" is damaged: its table of entries is missing; an empty one was created");
         d.Exec(path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         // Proves the store takes writes before the game relies on it.
         d.Exec(path, "BEGIN IMMEDIATE; COMMIT;");
@@ -262,8 +274,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
         for (const char* side : {"-wal", "-shm"}) {
             if (fs::exists(path + side, ec)) {
                 fs::rename(path + side, target + side, ec);
-                if (ec)
-                    throw PrefsOpenError("cannot move \"" + path + side + "\" aside: " + ec.message());
+                if (ec) throw PrefsOpenError("cannot move \"" + path + side + "\" aside: " + ec.message());
             }
         }
         if (salvage) {
@@ -271,8 +282,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
             if (ec) throw PrefsOpenError("cannot put the rebuilt preferences file in place: " + ec.message());
             for (const std::string& key : salvage->unreadable)
                 Log::Error("preferences: entry ", key, " could not be read; it falls back to its default");
-            Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target, "\" and carried ",
-                       salvage->entries.size(), " readable entries into a new one");
+            Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target,
+                       "\" and carried ", salvage->entries.size(), " readable entries into a new one");
         } else {
             Log::Error("preferences file \"", path, "\" is damaged (", e.what(), "); moved it to \"", target,
                        "\" and started a fresh profile");
@@ -306,8 +317,10 @@ void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
     sqlite3_stmt* s = db_->upsert;
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (auto* i = std::get_if<int32_t>(&value)) sqlite3_bind_int64(s, 2, *i);
-    else if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(s, 2, static_cast<double>(*f));
+    if (auto* i = std::get_if<int32_t>(&value))
+        sqlite3_bind_int64(s, 2, *i);
+    else if (auto* f = std::get_if<float>(&value))
+        sqlite3_bind_double(s, 2, static_cast<double>(*f));
     else {
         const auto& str = std::get<std::string>(value);
         sqlite3_bind_text(s, 2, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);

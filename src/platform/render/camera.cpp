@@ -64,8 +64,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     Vector3 v = worldToCameraMatrix().MultiplyPoint3x4(world);
     if (std::fabs(v.z) < 1e-6f) v.z = v.z < 0 ? -1e-6f : 1e-6f;
     Vector3 ndc = projectionMatrix().MultiplyPoint(v);
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(pixelWidth()), (ndc.y + 1) * 0.5f * static_cast<float>(pixelHeight()),
-            v.z};
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(pixelWidth()),
+            (ndc.y + 1) * 0.5f * static_cast<float>(pixelHeight()), v.z};
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const {

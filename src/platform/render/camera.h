@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/registry.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 namespace apex {
 

@@ -38,7 +38,8 @@ public:
     static void RemoveLayer(LayerId id);
 
     // Corners: bottom-left, top-left, top-right, bottom-right.
-    static void Quad(const std::shared_ptr<Texture>& texture, const Vector2 corners[4], const Vector2 uvs[4], Color color);
+    static void Quad(const std::shared_ptr<Texture>& texture, const Vector2 corners[4], const Vector2 uvs[4],
+                     Color color);
     static void Rect(const std::shared_ptr<Texture>& texture, RectPx rect, RectPx uvRect, Color color);
     static void FillRect(RectPx rect, Color color);
     static void Triangles(const std::shared_ptr<Texture>& texture, const std::vector<Vertex2D>& vertices,

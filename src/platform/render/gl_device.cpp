@@ -7,9 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <array>
 #include <map>
 #include <string>
 
@@ -329,8 +329,8 @@ struct GLRenderDevice::Impl {
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
     int cur = 0;
-    std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;  // texture slot -> (fbo, depth)
-    Target* small = nullptr;  // the pair in use, from `smallBySize`
+    std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;       // texture slot -> (fbo, depth)
+    Target* small = nullptr;                                           // the pair in use, from `smallBySize`
     std::map<std::pair<int, int>, std::array<Target, 2>> smallBySize;  // one pair per blur size
     int width = 0, height = 0;
     bool haveFrame = false;
@@ -392,7 +392,8 @@ struct GLRenderDevice::Impl {
             // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
             const bool keep = o.renderTarget && !fresh;
             if (!keep)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             t.pixels().data());
             if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
@@ -415,8 +416,8 @@ struct GLRenderDevice::Impl {
         for (int f = 0; f < 6; ++f) {
             const Texture* t = c.faces[f].get();
             static const uint8_t black[4] = {0, 0, 0, 255};
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, t ? t->width() : 1, t ? t->height() : 1, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, t ? t->pixels().data() : black);
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, t ? t->width() : 1, t ? t->height() : 1, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, t ? t->pixels().data() : black);
         }
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -463,7 +464,8 @@ struct GLRenderDevice::Impl {
             }
             glBindVertexArray(s->vao);
             glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                         GL_STATIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->ibo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
                          m.indices.data(), GL_STATIC_DRAW);
@@ -542,7 +544,8 @@ struct GLRenderDevice::Impl {
             glBindFramebuffer(GL_FRAMEBUFFER, it->second.first);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, it->second.second);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("camera target incomplete");
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("camera target incomplete");
         }
         glBindFramebuffer(GL_FRAMEBUFFER, it->second.first);
         glViewport(0, 0, t.width(), t.height());
@@ -553,15 +556,15 @@ struct GLRenderDevice::Impl {
         if (shadowFbo && shadowSize != cam.shadow.mapSize) {  // the quality changed
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             shadowSize = cam.shadow.mapSize;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                         nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
         }
         if (!shadowFbo) {
             shadowSize = cam.shadow.mapSize;
             glGenTextures(1, &shadowTex);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                         nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -632,7 +635,8 @@ struct GLRenderDevice::Impl {
         glUniformMatrix4fv(lp.Loc("uViewProj"), 1, GL_FALSE, vp.m);
         Vector3 ld = sun.direction.normalized();
         glUniform3f(lp.Loc("uLightDir"), ld.x, ld.y, ld.z);
-        glUniform3f(lp.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity, sun.color.b * sun.intensity);
+        glUniform3f(lp.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+                    sun.color.b * sun.intensity);
         glUniform3f(lp.Loc("uAmbient"), sun.ambient.r, sun.ambient.g, sun.ambient.b);
         glUniform3f(lp.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
         glUniform1i(lp.Loc("uMainTex"), 0);
@@ -667,12 +671,15 @@ struct GLRenderDevice::Impl {
                 const TextureSlot* ts = mat.textureSlot("_MainTex");
                 glActiveTexture(GL_TEXTURE0);
                 TextureFor(ts && ts->texture ? *ts->texture : *Texture::White());
-                if (ts) glUniform4f(lp.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
-                else glUniform4f(lp.Loc("uTexST"), 1, 1, 0, 0);
+                if (ts)
+                    glUniform4f(lp.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
+                else
+                    glUniform4f(lp.Loc("uTexST"), 1, 1, 0, 0);
                 glActiveTexture(GL_TEXTURE1);
                 auto cube = mat.GetCubeMap("_ReflectionMap");
                 glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? CubeFor(*cube) : blackCube);
-                glUniform1f(lp.Loc("uReflectStrength"), cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
+                glUniform1f(lp.Loc("uReflectStrength"),
+                            cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
                 glActiveTexture(GL_TEXTURE0);
                 glBindVertexArray(ms->vao);
                 glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
@@ -765,7 +772,8 @@ struct GLRenderDevice::Impl {
         const auto& idx = Draw2D::indices();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawCmd2D& c : cmds) {
             if (!c.indexCount) continue;
@@ -794,10 +802,20 @@ std::string GLRenderDevice::ShaderHeader(bool es) {
 }
 
 std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources() {
-    return {{"lit.vert", kLitVert},       {"lit.frag", kLitFrag},  {"lit_one_tap.frag", kLitOneTapFrag},  {"shadow.vert", kShadowVert}, {"shadow.frag", kShadowFrag},         {"post.vert", kPostVert},
-            {"copy.frag", kCopyFrag},     {"radial.frag", kRadialFrag},   {"radial_combine.frag", kRadialCombineFrag},
-            {"radial2.frag", kRadial2Frag}, {"radial2_combine.frag", kRadial2CombineFrag}, {"focus.frag", kFocusFrag},
-            {"ui.vert", k2DVert},         {"ui.frag", k2DFrag}};
+    return {{"lit.vert", kLitVert},
+            {"lit.frag", kLitFrag},
+            {"lit_one_tap.frag", kLitOneTapFrag},
+            {"shadow.vert", kShadowVert},
+            {"shadow.frag", kShadowFrag},
+            {"post.vert", kPostVert},
+            {"copy.frag", kCopyFrag},
+            {"radial.frag", kRadialFrag},
+            {"radial_combine.frag", kRadialCombineFrag},
+            {"radial2.frag", kRadial2Frag},
+            {"radial2_combine.frag", kRadial2CombineFrag},
+            {"focus.frag", kFocusFrag},
+            {"ui.vert", k2DVert},
+            {"ui.frag", k2DFrag}};
 }
 
 bool GLRenderDevice::CompileProgram(const std::string& vs, const std::string& fs, bool es, std::string& log) {
@@ -849,7 +867,8 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
     const GLsizei stride = sizeof(Vertex2D);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
@@ -896,7 +915,8 @@ GLRenderDevice::~GLRenderDevice() {
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
     if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
-    for (Program* p : {&g.lit, &g.litOneTap, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
+    for (Program* p :
+         {&g.lit, &g.litOneTap, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
         if (p->id) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.uiVao);

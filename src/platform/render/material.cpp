@@ -3,10 +3,10 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -194,14 +194,17 @@ Cache& C() {
 }
 // Deterministic value noise: procedural textures must look the same every run.
 float Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + static_cast<uint32_t>(seed) * 2246822519u;
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xffffff) / static_cast<float>(0xffffff);
 }
 float Noise(float x, float y, int period, int seed) {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
-    auto h = [&](int a, int b) { return Hash(((a % period) + period) % period, ((b % period) + period) % period, seed); };
+    auto h = [&](int a, int b) {
+        return Hash(((a % period) + period) % period, ((b % period) + period) % period, seed);
+    };
     float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     float a = h(x0, y0) + (h(x0 + 1, y0) - h(x0, y0)) * sx;
     float b = h(x0, y0 + 1) + (h(x0 + 1, y0 + 1) - h(x0, y0 + 1)) * sx;
@@ -230,11 +233,14 @@ std::shared_ptr<Texture> Textures::Asphalt(int n) {
 }
 std::shared_ptr<Texture> Textures::Kerb(int n) {
     // Red and white bands along v, one pair per texture repeat.
-    return Make(8, n, [n](int, int y) { return y < n / 2 ? Color{0.85f, 0.1f, 0.1f, 1} : Color{0.95f, 0.95f, 0.95f, 1}; });
+    return Make(8, n, [n](int, int y) {
+        return y < n / 2 ? Color{0.85f, 0.1f, 0.1f, 1} : Color{0.95f, 0.95f, 0.95f, 1};
+    });
 }
 std::shared_ptr<Texture> Textures::Grass(int n) {
     return Make(n, n, [n](int x, int y) {
-        float a = Noise(x * 0.7f, y * 0.7f, static_cast<int>(n * 0.7f), 4), b = Noise(x / 20.f, y / 20.f, std::max(1, n / 20), 5);
+        float a = Noise(x * 0.7f, y * 0.7f, static_cast<int>(n * 0.7f), 4),
+              b = Noise(x / 20.f, y / 20.f, std::max(1, n / 20), 5);
         return Color{0.18f + 0.08f * a, 0.42f + 0.15f * a + 0.08f * b, 0.12f + 0.05f * b, 1};
     });
 }
@@ -274,8 +280,8 @@ std::shared_ptr<Texture> Textures::Decode(const std::string& bytes, TextureOptio
     };
     const uint32_t side = static_cast<uint32_t>(kMaxImageSide);
     if (be32(16) == 0 || be32(20) == 0 || be32(16) > side || be32(20) > side) {
-        error = std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + " pixels is beyond " + std::to_string(side) + "x" +
-                std::to_string(side);
+        error = std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + " pixels is beyond " +
+                std::to_string(side) + "x" + std::to_string(side);
         return nullptr;
     }
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
@@ -309,14 +315,20 @@ std::shared_ptr<Texture> Textures::Get(const std::string& name) {
         if (it != C().textures.end()) return it->second;
     }
     std::shared_ptr<Texture> t;
-    if (name == "asphalt") t = Asphalt();
-    else if (name == "kerb") t = Kerb();
-    else if (name == "grass") t = Grass();
-    else if (name == "checker") t = Checker();
-    else if (name == "white") t = Texture::White();
+    if (name == "asphalt")
+        t = Asphalt();
+    else if (name == "kerb")
+        t = Kerb();
+    else if (name == "grass")
+        t = Grass();
+    else if (name == "checker")
+        t = Checker();
+    else if (name == "white")
+        t = Texture::White();
     else {
         if (!Assets::IsSafeName(name) || name.size() < 5 || name.substr(name.size() - 4) != ".png")
-            throw FieldError("unknown texture \"" + name + "\" (asphalt, kerb, grass, checker, white or a .png under the assets)");
+            throw FieldError("unknown texture \"" + name +
+                             "\" (asphalt, kerb, grass, checker, white or a .png under the assets)");
         if (!Assets::Exists(name)) throw FieldError("no image file \"" + name + "\" under the assets");
         t = LoadFile(Assets::Path(name));
     }

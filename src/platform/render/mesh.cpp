@@ -14,7 +14,11 @@ Mesh::~Mesh() {
     if (gpuHandle && gpuRelease) gpuRelease(gpuHandle);
 }
 Mesh::Mesh(const Mesh& o)
-    : positions(o.positions), normals(o.normals), uvs(o.uvs), colors(o.colors), indices(o.indices),
+    : positions(o.positions),
+      normals(o.normals),
+      uvs(o.uvs),
+      colors(o.colors),
+      indices(o.indices),
       description(o.description) {}
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this != &o) {
@@ -52,8 +56,10 @@ void Mesh::Append(const Mesh& o, Vector3 offset) {
     normals.insert(normals.end(), o.normals.begin(), o.normals.end());
     uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
     if (hadColors) {
-        if (o.colors.empty()) colors.resize(positions.size(), Color::white());
-        else colors.insert(colors.end(), o.colors.begin(), o.colors.end());
+        if (o.colors.empty())
+            colors.resize(positions.size(), Color::white());
+        else
+            colors.insert(colors.end(), o.colors.begin(), o.colors.end());
     }
     for (uint32_t i : o.indices) indices.push_back(base + i);
     ++version_;
@@ -66,7 +72,9 @@ void AddTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward);
 
 namespace {
 using MeshBuilder::AddVertex;
-void AddTri(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) { MeshBuilder::AddTriangle(m, a, b, c, outward); }
+void AddTri(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vector3 outward) {
+    MeshBuilder::AddTriangle(m, a, b, c, outward);
+}
 // Quad around `c` spanned by half-axes u (right on the face) and v (up on the face).
 void AddQuad(Mesh& m, Vector3 c, Vector3 u, Vector3 v, Vector2 uvMin = {0, 0}, Vector2 uvMax = {1, 1}) {
     Vector3 n = Vector3::Cross(v, u).normalized();
@@ -153,7 +161,8 @@ Vector3 Spline::Eval(float t) const {
     };
     Vector3 p0 = at(seg - 1), p1 = at(seg), p2 = at(seg + 1), p3 = at(seg + 2);
     float f2 = f * f, f3 = f2 * f;
-    return (p1 * 2.f + (p2 - p0) * f + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * f2 + (p1 * 3.f - p0 - p2 * 3.f + p3) * f3) *
+    return (p1 * 2.f + (p2 - p0) * f + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * f2 +
+            (p1 * 3.f - p0 - p2 * 3.f + p3) * f3) *
            0.5f;
 }
 
@@ -201,12 +210,12 @@ std::shared_ptr<Mesh> Box(Vector3 size) {
     auto m = std::make_shared<Mesh>();
     Vector3 h = size * 0.5f;
     const Vector3 X{h.x, 0, 0}, Y{0, h.y, 0}, Z{0, 0, h.z};
-    AddQuad(*m, -Z, X, Y);       // back (-Z)
-    AddQuad(*m, Z, -X, Y);       // front (+Z)
-    AddQuad(*m, X, Z, Y);        // right
-    AddQuad(*m, -X, -Z, Y);      // left
-    AddQuad(*m, Y, X, Z);        // top
-    AddQuad(*m, -Y, X, -Z);      // bottom
+    AddQuad(*m, -Z, X, Y);   // back (-Z)
+    AddQuad(*m, Z, -X, Y);   // front (+Z)
+    AddQuad(*m, X, Z, Y);    // right
+    AddQuad(*m, -X, -Z, Y);  // left
+    AddQuad(*m, Y, X, Z);    // top
+    AddQuad(*m, -Y, X, -Z);  // bottom
     m->description = "box " + ToString(size);
     return m;
 }
@@ -281,7 +290,8 @@ std::shared_ptr<Mesh> ExtrudeProfile(const std::vector<Vector2>& profileIn, floa
         for (auto& p : prof)
             AddVertex(*m, {side * hx, p.y, p.x}, nrm,
                       {sz.z > 0 ? (p.x - b2.min.z) / sz.z : 0, sz.y > 0 ? (p.y - b2.min.y) / sz.y : 0});
-        for (size_t t = 0; t + 2 < tris.size(); t += 3) AddTri(*m, base + tris[t], base + tris[t + 1], base + tris[t + 2], nrm);
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            AddTri(*m, base + tris[t], base + tris[t + 1], base + tris[t + 2], nrm);
     }
     m->description = "extrude " + std::to_string(n) + " points w=" + ShowFloat(width);
     return m;
@@ -386,7 +396,8 @@ V Vec(const JsonNode& j, const char* key, V def) {
     if (it == j.end()) return def;
     V v = def;
     float* f = &v.x;
-    if (!it->is_array() || it->size() != N) throw FieldError(std::string("\"") + key + "\": expected " + std::to_string(N) + " numbers");
+    if (!it->is_array() || it->size() != N)
+        throw FieldError(std::string("\"") + key + "\": expected " + std::to_string(N) + " numbers");
     for (int i = 0; i < N; ++i) {
         if (!(*it)[i].is_number()) throw FieldError(std::string("\"") + key + "\": expected numbers");
         f[i] = (*it)[i].get<float>();
@@ -396,15 +407,15 @@ V Vec(const JsonNode& j, const char* key, V def) {
 template <class V, int N>
 std::vector<V> VecList(const JsonNode& j, const char* key, size_t minCount) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_array())
-        throw FieldError(std::string("\"") + key + "\": expected an array of points");
+    if (it == j.end() || !it->is_array()) throw FieldError(std::string("\"") + key + "\": expected an array of points");
     std::vector<V> out;
     for (size_t i = 0; i < it->size(); ++i) {
         JsonNode wrap = {{"p", (*it)[i]}};
         try {
             out.push_back(Vec<V, N>(wrap, "p", V{}));
         } catch (const FieldError&) {
-            throw FieldError(std::string("\"") + key + "\"[" + std::to_string(i) + "]: expected " + std::to_string(N) + " numbers");
+            throw FieldError(std::string("\"") + key + "\"[" + std::to_string(i) + "]: expected " + std::to_string(N) +
+                             " numbers");
         }
     }
     if (out.size() < minCount)
@@ -421,7 +432,8 @@ std::shared_ptr<Mesh> FromJson(const Json& in) {
     const JsonNode& j = *in;
     if (!j.is_object()) throw FieldError(std::string("expected a mesh object {\"kind\": ...}, got ") + j.type_name());
     auto k = j.find("kind");
-    if (k == j.end() || !k->is_string()) throw FieldError("mesh needs \"kind\": box, cylinder, extrude, road, wall or plane");
+    if (k == j.end() || !k->is_string())
+        throw FieldError("mesh needs \"kind\": box, cylinder, extrude, road, wall or plane");
     const std::string kind = k->get<std::string>();
     static const std::map<std::string, std::set<std::string>> allowed = {
         {"box", {"size"}},
@@ -432,7 +444,8 @@ std::shared_ptr<Mesh> FromJson(const Json& in) {
         {"plane", {"size", "uvScale"}},
     };
     auto a = allowed.find(kind);
-    if (a == allowed.end()) throw FieldError("unknown mesh kind \"" + kind + "\" (box, cylinder, extrude, road, wall, plane)");
+    if (a == allowed.end())
+        throw FieldError("unknown mesh kind \"" + kind + "\" (box, cylinder, extrude, road, wall, plane)");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "kind" && !a->second.count(it.key()))
             throw FieldError("mesh kind \"" + kind + "\" has no field \"" + it.key() + "\"");

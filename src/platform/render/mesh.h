@@ -33,10 +33,10 @@ struct Bounds {
 class Mesh {
 public:
     std::vector<Vector3> positions;
-    std::vector<Vector3> normals;  // one per position
-    std::vector<Vector2> uvs;      // one per position
-    std::vector<Color> colors;     // empty: white
-    std::vector<uint32_t> indices; // triangles, clockwise seen from the front (left-handed)
+    std::vector<Vector3> normals;   // one per position
+    std::vector<Vector2> uvs;       // one per position
+    std::vector<Color> colors;      // empty: white
+    std::vector<uint32_t> indices;  // triangles, clockwise seen from the front (left-handed)
 
     // Call after editing the arrays so the device uploads them again.
     void MarkChanged() { ++version_; }
@@ -70,8 +70,8 @@ class Spline {
 public:
     explicit Spline(std::vector<Vector3> points, bool closed);
     float length() const { return length_; }
-    Vector3 PointAt(float distance) const;   // position at arc length `distance`
-    Vector3 TangentAt(float distance) const; // unit direction of travel
+    Vector3 PointAt(float distance) const;    // position at arc length `distance`
+    Vector3 TangentAt(float distance) const;  // unit direction of travel
     bool closed() const { return closed_; }
 
 private:

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/core/registry.h"
 #include "platform/core/math.h"
+#include "platform/core/registry.h"
 
 namespace apex {
 
@@ -31,11 +31,11 @@ enum class PostEffectKind { RadialBlur, RadialBlur2, FocusBlur };
 
 struct PostEffectPass {
     PostEffectKind kind = PostEffectKind::RadialBlur;
-    float sampleDist = 0, sampleStrength = 0;                 // RadialBlur
-    float blurFactor = 0, lerpFactor = 0;                     // RadialBlurEffect2
+    float sampleDist = 0, sampleStrength = 0;  // RadialBlur
+    float blurFactor = 0, lerpFactor = 0;      // RadialBlurEffect2
     int downSampleFactor = 1;
     Vector2 blurCenter{0.5f, 0.5f};
-    Vector3 focus{0.5f, 0.5f, 1};                             // FocusedBlursPE
+    Vector3 focus{0.5f, 0.5f, 1};  // FocusedBlursPE
     float step = 0, radius = 0;
     int neighbourPixels = 0;
 };

@@ -1,7 +1,7 @@
 #include "platform/render/renderer.h"
 
-#include <stb_image_write.h>
 #include <sched.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,7 +122,9 @@ RenderFrame Renderer::CollectFrame() {
             const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
             const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
             const float half = range * 0.75f, depth = range * 4;
-            Matrix4x4 lv = Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
+            Matrix4x4 lv =
+                Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one())
+                    .inverse();
             v.hasShadow = true;
             v.shadow.mapSize = q.shadowMapSize;
             v.shadow.taps = q.shadowTaps;
@@ -144,9 +146,12 @@ RenderFrame Renderer::CollectFrame() {
 
 QualityParams Renderer::Params(RenderQuality q) {
     switch (q) {
-        case RenderQuality::Low: return {1024, 1, 80.f};
-        case RenderQuality::Medium: return {2048, 1, 120.f};
-        case RenderQuality::High: break;
+        case RenderQuality::Low:
+            return {1024, 1, 80.f};
+        case RenderQuality::Medium:
+            return {2048, 1, 120.f};
+        case RenderQuality::High:
+            break;
     }
     return {2048, 4, 120.f};
 }
@@ -190,11 +195,13 @@ void Renderer::FrameEnd() {
     s.timedTotal = 0;
     if (median <= target * 1.15f || s.quality == RenderQuality::Low) {
         s.measuring = false;  // settled: the choice holds for this run
-        Log::Info("graphics quality: auto settled at ", QualityName(s.quality), " (median frame ", median * 1000.f, " ms)");
+        Log::Info("graphics quality: auto settled at ", QualityName(s.quality), " (median frame ", median * 1000.f,
+                  " ms)");
         return;
     }
     s.quality = static_cast<RenderQuality>(static_cast<int>(s.quality) - 1);
-    Log::Info("graphics quality: median frame ", median * 1000.f, " ms misses the target, down to ", QualityName(s.quality));
+    Log::Info("graphics quality: median frame ", median * 1000.f, " ms misses the target, down to ",
+              QualityName(s.quality));
 }
 
 void Renderer::Render() {

@@ -49,8 +49,8 @@ bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded drivers); --gles and the
-    // Android build go straight to GLES.
+        // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded drivers); --gles and the
+        // Android build go straight to GLES.
 #ifdef __ANDROID__
     const bool esOnly = true;
 #else
@@ -72,7 +72,8 @@ bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
         }
         s.context = SDL_GL_CreateContext(s.window);
         if (!s.context) {
-            error = std::string(esOnly ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+            error = std::string(esOnly ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 or OpenGL ES 3.0 context: ") +
+                    SDL_GetError();
             SDL_DestroyWindow(s.window);
             s.window = nullptr;
         }
@@ -134,8 +135,10 @@ bool SdlWindow::PumpEvents() {
     if (s.device) s.device->SetPaused(s.minimized);
     if (Device::neverSleep() != s.screenSaverOff) {
         s.screenSaverOff = Device::neverSleep();
-        if (s.screenSaverOff) SDL_DisableScreenSaver();
-        else SDL_EnableScreenSaver();
+        if (s.screenSaverOff)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
     }
     // Lifecycle and back notices reach their handlers before the frame's input is published, so
     // the fingers a trip to the background cancels never show as held.

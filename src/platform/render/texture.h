@@ -20,7 +20,8 @@ public:
     Texture(int width, int height, std::vector<uint8_t> rgba, TextureOptions options = {});
     ~Texture();
 
-    static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba, TextureOptions options = {});
+    static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
+                                           TextureOptions options = {});
     static std::shared_ptr<Texture> White();  // 1x1 opaque white
 
     int width() const { return width_; }

@@ -102,11 +102,16 @@ bool Ready(Routine::promise_type& p) {
     if (Time::frameCount() <= p.frame) return false;
     switch (p.wait) {
         case Routine::WaitKind::None:
-        case Routine::WaitKind::NextFrame: return true;
-        case Routine::WaitKind::Seconds: return detail::ScaledNow() >= p.until;
-        case Routine::WaitKind::RealSeconds: return detail::RealNow() >= p.until;
-        case Routine::WaitKind::Until: return !p.predicate || p.predicate();
-        case Routine::WaitKind::Child: return false;
+        case Routine::WaitKind::NextFrame:
+            return true;
+        case Routine::WaitKind::Seconds:
+            return detail::ScaledNow() >= p.until;
+        case Routine::WaitKind::RealSeconds:
+            return detail::RealNow() >= p.until;
+        case Routine::WaitKind::Until:
+            return !p.predicate || p.predicate();
+        case Routine::WaitKind::Child:
+            return false;
     }
     return false;
 }

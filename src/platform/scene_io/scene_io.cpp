@@ -62,11 +62,11 @@ public:
     }
 
     std::unique_ptr<GameObject> BuildObject(const JsonNode& node, const std::string& parentPath, int index) {
-        std::string label = parentPath.empty() ? "[" + std::to_string(index) + "]"
-                                               : parentPath + "/[" + std::to_string(index) + "]";
+        std::string label =
+            parentPath.empty() ? "[" + std::to_string(index) + "]" : parentPath + "/[" + std::to_string(index) + "]";
         if (!node.is_object()) Fail(label, "", "expected an object, got " + jsonv::Kind(node));
-        static const std::set<std::string> known{"name",  "tag",        "layer",    "active", "position",
-                                                 "rotation", "scale",  "components", "children", "prefab"};
+        static const std::set<std::string> known{"name",     "tag",   "layer",      "active",   "position",
+                                                 "rotation", "scale", "components", "children", "prefab"};
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!known.count(it.key())) Fail(label, it.key(), "unknown key");
 
@@ -86,8 +86,10 @@ public:
                 Fail(label, "name", "expected a non-empty string, got " + jsonv::Kind(*n));
             std::string name = n->get<std::string>();
             if (name.find('/') != std::string::npos) Fail(label, "name", "a name cannot contain '/'");
-            if (obj) obj->name = name;
-            else obj = std::make_unique<GameObject>(name);
+            if (obj)
+                obj->name = name;
+            else
+                obj = std::make_unique<GameObject>(name);
         } else if (!obj) {
             Fail(label, "name", "missing");
         }
@@ -95,13 +97,16 @@ public:
 
         if (auto t = node.find("tag"); t != node.end()) {
             if (!t->is_string()) Fail(path, "tag", "expected a string, got " + jsonv::Kind(*t));
-            if (!Tags::IsDefined(t->get<std::string>())) Fail(path, "tag", "unknown tag \"" + t->get<std::string>() + "\"");
+            if (!Tags::IsDefined(t->get<std::string>()))
+                Fail(path, "tag", "unknown tag \"" + t->get<std::string>() + "\"");
             obj->tag = t->get<std::string>();
         }
         if (auto l = node.find("layer"); l != node.end()) {
             int layer = -1;
-            if (l->is_string()) layer = Layers::NameToLayer(l->get<std::string>());
-            else if (l->is_number_integer()) layer = l->get<int>();
+            if (l->is_string())
+                layer = Layers::NameToLayer(l->get<std::string>());
+            else if (l->is_number_integer())
+                layer = l->get<int>();
             if (layer < 0 || layer > 31 || (l->is_string() && layer < 0))
                 Fail(path, "layer", "unknown layer " + jsonv::Kind(*l));
             obj->layer = layer;
@@ -275,7 +280,8 @@ std::unique_ptr<GameObject> CloneNode(const GameObject& src, CloneMap& m,
     m.map[const_cast<Transform*>(st)] = dst->transform();
     for (auto& c : src.components()) {
         auto copy = ComponentRegistry::Create(c->TypeName());
-        if (!copy) throw DataError(std::string("cannot copy component type ") + c->TypeName() + " of \"" + src.Path() + "\"");
+        if (!copy)
+            throw DataError(std::string("cannot copy component type ") + c->TypeName() + " of \"" + src.Path() + "\"");
         copy->SetEnabled(c->enabled());
         m.map[c.get()] = copy.get();
         pairs.emplace_back(c.get(), copy.get());
@@ -371,9 +377,7 @@ void SceneLoader::Install() {
     SceneManager::SetSceneExistsCheck([](const std::string& n) { return Exists(n); });
 }
 
-bool Prefabs::Exists(const std::string& name) {
-    return ValidName(name) && Assets::Exists("prefabs/" + name + ".json");
-}
+bool Prefabs::Exists(const std::string& name) { return ValidName(name) && Assets::Exists("prefabs/" + name + ".json"); }
 
 GameObject* Prefabs::Get(const std::string& name) {
     auto& t = Templates();

@@ -143,7 +143,8 @@ public:
     virtual ~AdvertSdk() = default;
     virtual std::shared_ptr<AdNative> CreateAdNative() = 0;
     // The SDK's Android-side advert manager: puts an express advert on the activity, or removes it.
-    virtual void ShowExpressAd(const std::shared_ptr<AndroidObject>& activity, const std::shared_ptr<ExpressAd>& ad) = 0;
+    virtual void ShowExpressAd(const std::shared_ptr<AndroidObject>& activity,
+                               const std::shared_ptr<ExpressAd>& ad) = 0;
     virtual void DestroyExpressAd(const std::shared_ptr<ExpressAd>& ad) = 0;
 };
 

@@ -13,7 +13,9 @@ constexpr const char* kNoFillMessage = "no ad to fill";
 class LocalRewardVideoAd : public RewardVideoAd, public std::enable_shared_from_this<LocalRewardVideoAd> {
 public:
     LocalRewardVideoAd(std::weak_ptr<LocalAdvertSdk> sdk, AdSlot slot) : sdk_(std::move(sdk)), slot_(std::move(slot)) {}
-    void SetRewardAdInteractionListener(std::shared_ptr<RewardAdInteractionListener> l) override { listener_ = std::move(l); }
+    void SetRewardAdInteractionListener(std::shared_ptr<RewardAdInteractionListener> l) override {
+        listener_ = std::move(l);
+    }
     void SetDownloadListener(std::shared_ptr<AppDownloadListener> l) override { download_ = std::move(l); }
     void Dispose() override { disposed_ = true; }
 
@@ -97,7 +99,9 @@ class LocalExpressAd : public ExpressAd {
 public:
     explicit LocalExpressAd(AdSlot slot) : slot(std::move(slot)) {}
     void SetSlideIntervalTime(int ms) override { slideInterval = ms; }
-    void SetExpressInteractionListener(std::shared_ptr<ExpressAdInteractionListener> l) override { interaction = std::move(l); }
+    void SetExpressInteractionListener(std::shared_ptr<ExpressAdInteractionListener> l) override {
+        interaction = std::move(l);
+    }
     void SetDislikeCallback(std::shared_ptr<DislikeInteractionListener> l) override { dislike = std::move(l); }
     void SetDownloadListener(std::shared_ptr<AppDownloadListener> l) override { download = std::move(l); }
     AdSlot slot;
@@ -173,9 +177,7 @@ LocalAdvertSdk::LocalAdvertSdk(SdkSettings::Advert s)
 
 LocalAdvertSdk::~LocalAdvertSdk() = default;
 
-std::shared_ptr<AdNative> LocalAdvertSdk::CreateAdNative() {
-    return std::make_shared<LocalAdNative>(weak_from_this());
-}
+std::shared_ptr<AdNative> LocalAdvertSdk::CreateAdNative() { return std::make_shared<LocalAdNative>(weak_from_this()); }
 
 void LocalAdvertSdk::ShowExpressAd(const std::shared_ptr<AndroidObject>&, const std::shared_ptr<ExpressAd>& ad) {
     auto local = std::dynamic_pointer_cast<LocalExpressAd>(ad);
@@ -186,10 +188,11 @@ void LocalAdvertSdk::ShowExpressAd(const std::shared_ptr<AndroidObject>&, const 
     }
     auto l = local->interaction;
     const float w = local->slot.expressWidth, h = local->slot.expressHeight;
-    if (l) worker_.Now([l, w, h] {
-        l->OnAdShow();
-        l->OnAdViewRenderSucc(w, h);
-    });
+    if (l)
+        worker_.Now([l, w, h] {
+            l->OnAdShow();
+            l->OnAdViewRenderSucc(w, h);
+        });
 }
 
 void LocalAdvertSdk::DestroyExpressAd(const std::shared_ptr<ExpressAd>& ad) {

@@ -37,8 +37,8 @@ public:
 
     // Used by the adverts it hands out.
     void CountLoad(const std::string& kind, const AdSlot& slot);
-    bool DrawFill();           // main thread: does this load find inventory
-    float DrawDelay();         // main thread
+    bool DrawFill();    // main thread: does this load find inventory
+    float DrawDelay();  // main thread
 
 private:
     SdkSettings::Advert settings_;

@@ -29,7 +29,8 @@ constexpr int kDeviceIdDigits = 32;
 // A configuration class whose fields come from an asset file.
 class ConfigObject : public AndroidObject {
 public:
-    ConfigObject(std::string cls, const std::string& file) : class_(std::move(cls)), fields_(file, "fields of " + class_) {}
+    ConfigObject(std::string cls, const std::string& file)
+        : class_(std::move(cls)), fields_(file, "fields of " + class_) {}
     const std::string& ClassName() const override { return class_; }
     AndroidValue Get(const std::string& field) override {
         return std::visit([](auto&& v) -> AndroidValue { return v; }, fields_.Scalar(field));
@@ -45,7 +46,8 @@ private:
 
 class ConsentObject : public AndroidObject {
 public:
-    ConsentObject(std::string cls, std::shared_ptr<ConsentSdk> consent) : class_(std::move(cls)), consent_(std::move(consent)) {}
+    ConsentObject(std::string cls, std::shared_ptr<ConsentSdk> consent)
+        : class_(std::move(cls)), consent_(std::move(consent)) {}
     const std::string& ClassName() const override { return class_; }
     AndroidValue Get(const std::string& field) override { throw AndroidError(class_ + " has no field " + field); }
     AndroidValue Call(const std::string& method, const std::vector<AndroidValue>& args) override {
@@ -106,8 +108,10 @@ void LocalAnalyticsSdk::Start(const std::string& appKey, const std::string& chan
     keyGiven_ = !appKey.empty();
     channel_ = channel;
     // The key itself is a secret: it goes nowhere, not even into our own log.
-    if (keyGiven_) Log::Info("analytics started, channel \"", channel, "\", events to ", path_);
-    else Log::Error("analytics started without an application key; events stay local");
+    if (keyGiven_)
+        Log::Info("analytics started, channel \"", channel, "\", events to ", path_);
+    else
+        Log::Error("analytics started without an application key; events stay local");
 }
 
 void LocalAnalyticsSdk::SetAccountId(const std::string& accountId) { account_ = accountId; }
@@ -213,7 +217,8 @@ void DesktopAndroidBridge::StartViewIntent(const std::string& address, const std
     Device::OpenURL(address);
 }
 
-void DesktopAndroidBridge::StartShareChooser(const std::string& subject, const std::string& text, const std::string& title) {
+void DesktopAndroidBridge::StartShareChooser(const std::string& subject, const std::string& text,
+                                             const std::string& title) {
     Log::Info("share \"", title, "\": ", subject);
     Sdk::GetClipboard().SetText(text);
     Sdk::Toast(text);
@@ -230,8 +235,10 @@ void LocalSdks::Install(const SdkSettings& s, const std::string& profileDir, boo
     Sdk::SetAnalytics(std::make_shared<LocalAnalyticsSdk>(s.analytics, profileDir));
     Sdk::SetConsent(consent);
     Sdk::SetAndroid(std::make_shared<DesktopAndroidBridge>(s.android, consent));
-    if (windowed) Sdk::SetClipboard(std::make_shared<SdlClipboard>());
-    else Sdk::SetClipboard(std::make_shared<MemoryClipboard>());
+    if (windowed)
+        Sdk::SetClipboard(std::make_shared<SdlClipboard>());
+    else
+        Sdk::SetClipboard(std::make_shared<MemoryClipboard>());
     I().advert = advert;
     Device::SetOpenURLHandler([windowed](const std::string& url) {
         if (!IsWebAddress(url)) {

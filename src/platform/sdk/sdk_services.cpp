@@ -39,8 +39,10 @@ void Sdk::SetAndroid(std::shared_ptr<AndroidBridge> s) { S().android = std::move
 void Sdk::SetClipboard(std::shared_ptr<Clipboard> c) { S().clipboard = std::move(c); }
 void Sdk::SetToastHandler(std::function<void(const std::string&)> h) { S().toast = std::move(h); }
 void Sdk::Toast(const std::string& text) {
-    if (S().toast) S().toast(text);
-    else Log::Info("toast: ", text);
+    if (S().toast)
+        S().toast(text);
+    else
+        Log::Info("toast: ", text);
 }
 void Sdk::Reset() { S() = Slots{}; }
 
@@ -56,9 +58,12 @@ bool AndroidBool(const AndroidValue& v, const std::string& what) {
 bool IsWebAddress(const std::string& a) {
     auto starts = [&](const char* p) { return a.rfind(p, 0) == 0; };
     size_t host;
-    if (starts("https://")) host = 8;
-    else if (starts("http://")) host = 7;
-    else return false;
+    if (starts("https://"))
+        host = 8;
+    else if (starts("http://"))
+        host = 7;
+    else
+        return false;
     if (a.size() <= host || a[host] == '/') return false;
     for (unsigned char c : a)
         if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '`') return false;

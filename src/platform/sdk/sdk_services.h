@@ -28,7 +28,7 @@ class ConsentSdk {
 public:
     virtual ~ConsentSdk() = default;
     virtual void CheckConsentStatus(const std::string& publisherId) = 0;
-    virtual bool ConsentUpdated() const = 0;   // any thread
+    virtual bool ConsentUpdated() const = 0;  // any thread
     virtual bool LocationInEea() const = 0;
 };
 

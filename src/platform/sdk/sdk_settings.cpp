@@ -98,7 +98,8 @@ SdkSettings SdkSettings::Load(const std::string& profileDir) {
             Apply(s, *t, p);
         }
     }
-    if (s.analytics.deviceIdKey.empty()) throw DataError(Assets::Path(shipped) + ": field \"analytics.deviceIdKey\": missing");
+    if (s.analytics.deviceIdKey.empty())
+        throw DataError(Assets::Path(shipped) + ": field \"analytics.deviceIdKey\": missing");
     return s;
 }
 

@@ -21,11 +21,11 @@ struct SdkSettings {
     struct Advert {
         float loadDelayMin = 1.f;  // seconds
         float loadDelayMax = 2.f;
-        float fillRate = 1.f;      // 0..1; 0 simulates no inventory
+        float fillRate = 1.f;  // 0..1; 0 simulates no inventory
         RewardNoticeOrder rewardNotices = RewardNoticeOrder::RewardThenClose;
-        float videoSeconds = 15.f;       // length of the stand-in video
-        float skipAfterSeconds = 5.f;    // the skip button appears after this
-        bool closeWhenDone = false;      // unattended runs: dismiss the video when it ends
+        float videoSeconds = 15.f;     // length of the stand-in video
+        float skipAfterSeconds = 5.f;  // the skip button appears after this
+        bool closeWhenDone = false;    // unattended runs: dismiss the video when it ends
     } advert;
     struct Analytics {
         std::string logFile = "analytics.log";  // inside the profile folder
@@ -38,7 +38,7 @@ struct SdkSettings {
     struct Android {
         // Class name -> asset file whose top-level fields the object exposes (AdConfigHolder).
         std::map<std::string, std::string> configClasses;
-        std::string consentClass;                  // class the local consent plugin answers to
+        std::string consentClass;                     // class the local consent plugin answers to
         std::vector<std::string> launchablePackages;  // apps the desktop pretends are installed
     } android;
 

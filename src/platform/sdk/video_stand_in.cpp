@@ -42,13 +42,13 @@ constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7
 void Digit(int d, float x, float y, float h, Color c) {
     const float w = h * 0.55f, t = h * 0.12f, half = h * 0.5f;
     const unsigned char s = kSegments[d];
-    if (s & 0x01) Draw2D::FillRect({x, y + h - t, w, t}, c);           // a: top
-    if (s & 0x02) Draw2D::FillRect({x + w - t, y + half, t, half}, c); // b: upper right
-    if (s & 0x04) Draw2D::FillRect({x + w - t, y, t, half}, c);        // c: lower right
-    if (s & 0x08) Draw2D::FillRect({x, y, w, t}, c);                   // d: bottom
-    if (s & 0x10) Draw2D::FillRect({x, y, t, half}, c);                // e: lower left
-    if (s & 0x20) Draw2D::FillRect({x, y + half, t, half}, c);         // f: upper left
-    if (s & 0x40) Draw2D::FillRect({x, y + half - t * 0.5f, w, t}, c); // g: middle
+    if (s & 0x01) Draw2D::FillRect({x, y + h - t, w, t}, c);            // a: top
+    if (s & 0x02) Draw2D::FillRect({x + w - t, y + half, t, half}, c);  // b: upper right
+    if (s & 0x04) Draw2D::FillRect({x + w - t, y, t, half}, c);         // c: lower right
+    if (s & 0x08) Draw2D::FillRect({x, y, w, t}, c);                    // d: bottom
+    if (s & 0x10) Draw2D::FillRect({x, y, t, half}, c);                 // e: lower left
+    if (s & 0x20) Draw2D::FillRect({x, y + half, t, half}, c);          // f: upper left
+    if (s & 0x40) Draw2D::FillRect({x, y + half - t * 0.5f, w, t}, c);  // g: middle
 }
 
 void Number(int value, float x, float y, float h, Color c) {
@@ -65,7 +65,8 @@ void Bar(Vector2 a, Vector2 b, float t, Color c) {
     float len = std::sqrt(d.x * d.x + d.y * d.y);
     if (len <= 0) return;
     Vector2 n{-d.y / len * t * 0.5f, d.x / len * t * 0.5f};
-    const Vector2 corners[4] = {{a.x - n.x, a.y - n.y}, {a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}};
+    const Vector2 corners[4] = {
+        {a.x - n.x, a.y - n.y}, {a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}};
     const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     Draw2D::Quad(Texture::White(), corners, uvs, c);
 }
@@ -157,7 +158,8 @@ void VideoStandIn::AfterUpdate() {
     const RectPx r = buttonRect();
     for (int i = 0; i < Input::touchCount(); ++i) {
         Touch t = Input::GetTouch(i);
-        bool inside = t.position.x >= r.x && t.position.x <= r.x + r.w && t.position.y >= r.y && t.position.y <= r.y + r.h;
+        bool inside =
+            t.position.x >= r.x && t.position.x <= r.x + r.w && t.position.y >= r.y && t.position.y <= r.y + r.h;
         if (t.phase == TouchPhase::Began && inside && Close()) return;
     }
 }
@@ -172,7 +174,8 @@ void VideoStandIn::Fill() const {
     // Seconds left, top left.
     const float digitH = h * 0.07f;
     if (!ended_)
-        Number(static_cast<int>(std::ceil(remaining())), digitH * 0.6f, h - digitH * 1.6f, digitH, Color(1, 1, 1, 0.9f));
+        Number(static_cast<int>(std::ceil(remaining())), digitH * 0.6f, h - digitH * 1.6f, digitH,
+               Color(1, 1, 1, 0.9f));
     // Close button (dim until the video may be skipped).
     const RectPx b = buttonRect();
     const bool live = canClose();

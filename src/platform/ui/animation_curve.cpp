@@ -12,8 +12,8 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(key
 }
 
 void AnimationCurve::AddKey(Keyframe k) {
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time,
-                               [](float t, const Keyframe& e) { return t < e.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), k.time, [](float t, const Keyframe& e) { return t < e.time; });
     keys_.insert(it, k);
 }
 
@@ -55,7 +55,8 @@ void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const Json& in, ReadCo
         where += "]: ";
         Keyframe k;
         if (e.is_array()) {
-            if (e.size() != 2 && e.size() != 4) throw FieldError(where + "expected [time, value] or [time, value, in, out]");
+            if (e.size() != 2 && e.size() != 4)
+                throw FieldError(where + "expected [time, value] or [time, value, in, out]");
             for (auto& x : e)
                 if (!x.is_number()) throw FieldError(where + "expected numbers");
             k.time = e[0].get<float>();
@@ -67,11 +68,16 @@ void FieldTraits<AnimationCurve>::Read(AnimationCurve& v, const Json& in, ReadCo
         } else if (e.is_object()) {
             for (auto& [name, x] : e.items()) {
                 if (!x.is_number()) throw FieldError(where + "\"" + name + "\" must be a number");
-                if (name == "time") k.time = x.get<float>();
-                else if (name == "value") k.value = x.get<float>();
-                else if (name == "inTangent") k.inTangent = x.get<float>();
-                else if (name == "outTangent") k.outTangent = x.get<float>();
-                else throw FieldError(where + "unknown field \"" + name + "\"");
+                if (name == "time")
+                    k.time = x.get<float>();
+                else if (name == "value")
+                    k.value = x.get<float>();
+                else if (name == "inTangent")
+                    k.inTangent = x.get<float>();
+                else if (name == "outTangent")
+                    k.outTangent = x.get<float>();
+                else
+                    throw FieldError(where + "unknown field \"" + name + "\"");
             }
             if (!e.contains("time") || !e.contains("value")) throw FieldError(where + "needs \"time\" and \"value\"");
         } else {

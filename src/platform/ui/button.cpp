@@ -12,7 +12,8 @@ void Button::Awake() {
 
 void Button::ApplyTint() {
     if (!targetGraphic) targetGraphic.Reset(GetComponent<Graphic>());  // a graphic added after the button
-    if (Graphic* g = targetGraphic.get()) g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+    if (Graphic* g = targetGraphic.get())
+        g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
 void Button::OnDisable() {
@@ -28,7 +29,9 @@ float Slider::normalizedValue() const {
     return maxValue > minValue ? std::clamp((value_ - minValue) / (maxValue - minValue), 0.f, 1.f) : 0.f;
 }
 
-void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
 
 void Slider::SetValue(float v) {
     const float old = value_;

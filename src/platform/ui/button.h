@@ -82,7 +82,7 @@ public:
         v("handleRect", handleRect);
     }
     float value() const { return value_; }
-    void SetValue(float v);                           // clamps, notifies when it changed
+    void SetValue(float v);  // clamps, notifies when it changed
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
     void LateUpdate() override { UpdateVisuals(); }

@@ -20,8 +20,10 @@ void DrawTree(GameObject& g, const UiLayout& l) {
     bool masked = false;
     for (auto& c : g.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* gr = dynamic_cast<Graphic*>(c.get())) gr->Draw(l);
-        else if (dynamic_cast<RectMask2D*>(c.get())) masked = true;
+        if (auto* gr = dynamic_cast<Graphic*>(c.get()))
+            gr->Draw(l);
+        else if (dynamic_cast<RectMask2D*>(c.get()))
+            masked = true;
     }
     if (masked) Draw2D::PushClip(l.ScreenBounds());
     for (size_t i = 0; i < g.children().size(); ++i) {
@@ -37,9 +39,12 @@ float Canvas::scaleFactor() const {
     const float rh = referenceResolution.y > 0 ? referenceResolution.y : 1080.f;
     const float lw = std::log2(Screen::width() / rw), lh = std::log2(Screen::height() / rh);
     switch (screenMatchMode) {
-        case ScreenMatchMode::Expand: return std::exp2(std::min(lw, lh));
-        case ScreenMatchMode::Shrink: return std::exp2(std::max(lw, lh));
-        case ScreenMatchMode::MatchWidthOrHeight: break;
+        case ScreenMatchMode::Expand:
+            return std::exp2(std::min(lw, lh));
+        case ScreenMatchMode::Shrink:
+            return std::exp2(std::max(lw, lh));
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
     }
     const float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     return std::exp2(lw + (lh - lw) * m);
@@ -78,8 +83,10 @@ void Canvas::Fill() {
     bool masked = false;
     for (auto& c : g.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* gr = dynamic_cast<Graphic*>(c.get())) gr->Draw(root);
-        else if (dynamic_cast<RectMask2D*>(c.get())) masked = true;
+        if (auto* gr = dynamic_cast<Graphic*>(c.get()))
+            gr->Draw(root);
+        else if (dynamic_cast<RectMask2D*>(c.get()))
+            masked = true;
     }
     if (masked) Draw2D::PushClip(root.ScreenBounds());
     for (size_t i = 0; i < g.children().size(); ++i) {

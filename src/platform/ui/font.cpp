@@ -1,9 +1,10 @@
 #include "platform/ui/font.h"
 
+#include <stb_truetype.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <stb_truetype.h>
 
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -24,7 +25,8 @@ struct Font::Impl {
     // The face that draws `cp` and its glyph index; the first face (index 0) when none has it.
     std::pair<const Face*, int> Find(uint32_t cp) const {
         for (auto& f : faces)
-            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp)); g > 0 && g < f->numGlyphs) return {f.get(), g};
+            if (int g = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp)); g > 0 && g < f->numGlyphs)
+                return {f.get(), g};
         return {faces.front().get(), 0};
     }
     const Face& First() const { return *faces.front(); }
@@ -40,9 +42,12 @@ std::shared_ptr<Font> Font::Default() {
             {"fonts/DroidSansFallbackFull.ttf", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"}};
         for (auto [bundled, system] : wanted) {
             const std::string b = Assets::Path(bundled);
-            if (std::ifstream(b, std::ios::binary)) paths.push_back(b);
-            else if (std::ifstream(system, std::ios::binary)) paths.push_back(system);
-            else throw DataError(b + ": font file not found (nor " + system + ")");
+            if (std::ifstream(b, std::ios::binary))
+                paths.push_back(b);
+            else if (std::ifstream(system, std::ios::binary))
+                paths.push_back(system);
+            else
+                throw DataError(b + ": font file not found (nor " + system + ")");
         }
         return Load(paths);
     }();
@@ -65,7 +70,8 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
         // A damaged face is left out; the rest of the stack still draws.
         const FontCheck check = CheckTrueTypeFont(face->data.data(), face->data.size());
         if (!check.fault.empty() || !stbtt_InitFont(&face->info, face->data.data(), 0)) {
-            const std::string why = path + ": damaged font (" + (check.fault.empty() ? "not a TrueType font" : check.fault) + ")";
+            const std::string why =
+                path + ": damaged font (" + (check.fault.empty() ? "not a TrueType font" : check.fault) + ")";
             Log::Error(why + ", not used");
             faults += (faults.empty() ? "" : "; ") + why;
             continue;
@@ -85,8 +91,10 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
 void Font::ResetAtlas() {
     std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
     for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
-    if (!atlas_) atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px), {true, false, false});
-    else atlas_->UpdateRegion(0, 0, kAtlasSize, kAtlasSize, px.data());
+    if (!atlas_)
+        atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px), {true, false, false});
+    else
+        atlas_->UpdateRegion(0, 0, kAtlasSize, kAtlasSize, px.data());
     glyphs_.clear();
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;

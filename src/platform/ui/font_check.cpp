@@ -50,28 +50,37 @@ void CheckCmap(const Range& cmap) {
     for (uint16_t i = 0; i < n; ++i) {
         const Range sub = cmap.Sub(cmap.U32(4 + 8 * i + 4, "cmap encoding records"), "cmap subtable offset");
         switch (sub.U16(0, "cmap subtable")) {
-        case 0: sub.Need(0, sub.U16(2, "cmap format 0"), "cmap format 0 length"); break;
-        case 4: {
-            const size_t segs = sub.U16(6, "cmap format 4") / 2;
-            // The reader's binary search trusts these three; they must be the ones segs implies.
-            size_t pow2 = 1, log2 = 0;
-            while (pow2 * 2 <= segs) pow2 *= 2, ++log2;
-            if (segs == 0 || sub.U16(8, "") != 2 * pow2 || sub.U16(10, "") != log2 || sub.U16(12, "") != 2 * segs - 2 * pow2)
-                throw Bad{"cmap format 4 search fields do not match its segments"};
-            const size_t ends = 14, starts = ends + segs * 2 + 2, ranges = starts + segs * 4;
-            sub.Need(0, ranges + segs * 2, "cmap format 4 segments");
-            for (size_t s = 0; s < segs; ++s) {
-                const uint16_t end = sub.U16(ends + 2 * s, ""), start = sub.U16(starts + 2 * s, "");
-                const uint16_t rangeOffset = sub.U16(ranges + 2 * s, "");
-                if (rangeOffset && end >= start)
-                    sub.Need(ranges + 2 * s + rangeOffset, (static_cast<size_t>(end - start) + 1) * 2, "cmap format 4 glyph ids");
+            case 0:
+                sub.Need(0, sub.U16(2, "cmap format 0"), "cmap format 0 length");
+                break;
+            case 4: {
+                const size_t segs = sub.U16(6, "cmap format 4") / 2;
+                // The reader's binary search trusts these three; they must be the ones segs implies.
+                size_t pow2 = 1, log2 = 0;
+                while (pow2 * 2 <= segs) pow2 *= 2, ++log2;
+                if (segs == 0 || sub.U16(8, "") != 2 * pow2 || sub.U16(10, "") != log2 ||
+                    sub.U16(12, "") != 2 * segs - 2 * pow2)
+                    throw Bad{"cmap format 4 search fields do not match its segments"};
+                const size_t ends = 14, starts = ends + segs * 2 + 2, ranges = starts + segs * 4;
+                sub.Need(0, ranges + segs * 2, "cmap format 4 segments");
+                for (size_t s = 0; s < segs; ++s) {
+                    const uint16_t end = sub.U16(ends + 2 * s, ""), start = sub.U16(starts + 2 * s, "");
+                    const uint16_t rangeOffset = sub.U16(ranges + 2 * s, "");
+                    if (rangeOffset && end >= start)
+                        sub.Need(ranges + 2 * s + rangeOffset, (static_cast<size_t>(end - start) + 1) * 2,
+                                 "cmap format 4 glyph ids");
+                }
+                break;
             }
-            break;
-        }
-        case 6: sub.Need(10, static_cast<size_t>(sub.U16(8, "cmap format 6")) * 2, "cmap format 6 glyph ids"); break;
-        case 12:
-        case 13: sub.Need(16, static_cast<size_t>(sub.U32(12, "cmap format 12")) * 12, "cmap groups"); break;
-        default: break;  // formats the reader never uses
+            case 6:
+                sub.Need(10, static_cast<size_t>(sub.U16(8, "cmap format 6")) * 2, "cmap format 6 glyph ids");
+                break;
+            case 12:
+            case 13:
+                sub.Need(16, static_cast<size_t>(sub.U32(12, "cmap format 12")) * 12, "cmap groups");
+                break;
+            default:
+                break;  // formats the reader never uses
         }
     }
 }
@@ -119,7 +128,9 @@ void CheckGlyphs(const Range& head, const Range& maxp, const Range& loca, const 
     const uint16_t format = head.U16(50, "head table");
     if (format > 1) throw Bad{"unknown loca format"};
     loca.Need(0, (static_cast<size_t>(numGlyphs) + 1) * (format ? 4 : 2), "loca table too short");
-    auto at = [&](int i) -> size_t { return format ? loca.U32(4 * i, "") : static_cast<size_t>(loca.U16(2 * i, "")) * 2; };
+    auto at = [&](int i) -> size_t {
+        return format ? loca.U32(4 * i, "") : static_cast<size_t>(loca.U16(2 * i, "")) * 2;
+    };
     std::vector<std::vector<int>> parts(numGlyphs);
     for (int i = 0; i < numGlyphs; ++i) {
         const size_t a = at(i), b = at(i + 1);
@@ -164,8 +175,10 @@ bool KernReadable(const Range& kern) {
 
 void CheckClassDef(const Range& t) {
     const uint16_t format = t.U16(0, "");
-    if (format == 1) t.Need(6, static_cast<size_t>(t.U16(4, "")) * 2, "");
-    else if (format == 2) t.Need(4, static_cast<size_t>(t.U16(2, "")) * 6, "");
+    if (format == 1)
+        t.Need(6, static_cast<size_t>(t.U16(4, "")) * 2, "");
+    else if (format == 2)
+        t.Need(4, static_cast<size_t>(t.U16(2, "")) * 6, "");
 }
 
 bool GposReadable(const Range& gpos) {
@@ -183,8 +196,10 @@ bool GposReadable(const Range& gpos) {
                 const uint16_t posFormat = t.U16(0, "");
                 const Range cover = t.Sub(t.U16(2, ""), "");
                 const uint16_t coverFormat = cover.U16(0, "");
-                if (coverFormat == 1) cover.Need(4, static_cast<size_t>(cover.U16(2, "")) * 2, "");
-                else if (coverFormat == 2) cover.Need(4, static_cast<size_t>(cover.U16(2, "")) * 6, "");
+                if (coverFormat == 1)
+                    cover.Need(4, static_cast<size_t>(cover.U16(2, "")) * 2, "");
+                else if (coverFormat == 2)
+                    cover.Need(4, static_cast<size_t>(cover.U16(2, "")) * 6, "");
                 if (t.U16(4, "") != 4 || t.U16(6, "") != 0) continue;
                 if (posFormat == 1) {
                     const uint16_t sets = t.U16(8, "");

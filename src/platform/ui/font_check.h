@@ -9,9 +9,9 @@
 namespace apex {
 
 struct FontCheck {
-    std::string fault;     // empty when the face is safe to use
-    bool kernOk = false;   // the kern table may be read
-    bool gposOk = false;   // the GPOS pair kerning may be read
+    std::string fault;    // empty when the face is safe to use
+    bool kernOk = false;  // the kern table may be read
+    bool gposOk = false;  // the GPOS pair kerning may be read
     int numGlyphs = 0;
 };
 

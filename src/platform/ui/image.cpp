@@ -104,7 +104,8 @@ void Image::Draw(const UiLayout& l) {
         // Nine patches: the border keeps its size (shrunk when the rectangle is too small).
         const float bx = std::min(sliceBorder, r.w / 2), by = std::min(sliceBorder, r.h / 2);
         const float ub = std::min(sliceBorder, s->rect.w / 2), vb = std::min(sliceBorder, s->rect.h / 2);
-        const float xs[4] = {r.x, r.x + bx, r.x + r.w - bx, r.x + r.w}, ys[4] = {r.y, r.y + by, r.y + r.h - by, r.y + r.h};
+        const float xs[4] = {r.x, r.x + bx, r.x + r.w - bx, r.x + r.w},
+                    ys[4] = {r.y, r.y + by, r.y + r.h - by, r.y + r.h};
         const float tw = static_cast<float>(s->texture->width()), th = static_cast<float>(s->texture->height());
         const float us[4] = {s->rect.x / tw, (s->rect.x + ub) / tw, (s->rect.x + s->rect.w - ub) / tw,
                              (s->rect.x + s->rect.w) / tw};

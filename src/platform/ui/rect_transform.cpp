@@ -63,7 +63,8 @@ void RectTransform::SetSize(Vector2 size) {
         RectPx pr = ui::LayoutOf(*p).rect;
         parentSize = {pr.w, pr.h};
     }
-    sizeDelta = {size.x - parentSize.x * (anchorMax.x - anchorMin.x), size.y - parentSize.y * (anchorMax.y - anchorMin.y)};
+    sizeDelta = {size.x - parentSize.x * (anchorMax.x - anchorMin.x),
+                 size.y - parentSize.y * (anchorMax.y - anchorMin.y)};
 }
 
 UiLayout RectTransform::Layout() const { return ui::LayoutOf(*gameObject()); }

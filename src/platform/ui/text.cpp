@@ -37,8 +37,10 @@ std::u32string Text::DecodeUtf8(const std::string& s) {
         uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
         bool ok = n >= 0;
         for (int k = 1; ok && k <= n; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) ok = false;
-            else cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2)
+                ok = false;
+            else
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
         if (!ok) {
             out.push_back(0xFFFD);  // a broken byte shows as the replacement character
@@ -53,15 +55,16 @@ std::u32string Text::DecodeUtf8(const std::string& s) {
 
 bool Text::ParseColor(const std::string& markup, Color& out) {
     static const std::map<std::string, uint32_t> named{
-        {"aqua", 0x00ffffff},      {"black", 0x000000ff}, {"blue", 0x0000ffff},    {"brown", 0xa52a2aff},
-        {"cyan", 0x00ffffff},      {"darkblue", 0x0000a0ff}, {"fuchsia", 0xff00ffff}, {"green", 0x008000ff},
-        {"grey", 0x808080ff},      {"gray", 0x808080ff},  {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},
-        {"magenta", 0xff00ffff},   {"maroon", 0x800000ff}, {"navy", 0x000080ff},   {"olive", 0x808000ff},
-        {"orange", 0xffa500ff},    {"purple", 0x800080ff}, {"red", 0xff0000ff},     {"silver", 0xc0c0c0ff},
-        {"teal", 0x008080ff},      {"white", 0xffffffff}, {"yellow", 0xffff00ff}};
+        {"aqua", 0x00ffffff},    {"black", 0x000000ff},    {"blue", 0x0000ffff},      {"brown", 0xa52a2aff},
+        {"cyan", 0x00ffffff},    {"darkblue", 0x0000a0ff}, {"fuchsia", 0xff00ffff},   {"green", 0x008000ff},
+        {"grey", 0x808080ff},    {"gray", 0x808080ff},     {"lightblue", 0xadd8e6ff}, {"lime", 0x00ff00ff},
+        {"magenta", 0xff00ffff}, {"maroon", 0x800000ff},   {"navy", 0x000080ff},      {"olive", 0x808000ff},
+        {"orange", 0xffa500ff},  {"purple", 0x800080ff},   {"red", 0xff0000ff},       {"silver", 0xc0c0c0ff},
+        {"teal", 0x008080ff},    {"white", 0xffffffff},    {"yellow", 0xffff00ff}};
     uint32_t v = 0;
     std::string s = markup;
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        s = s.substr(1, s.size() - 2);
     if (!s.empty() && s[0] == '#') {
         if (s.size() != 7 && s.size() != 9) return false;
         for (size_t i = 1; i < s.size(); ++i) {
@@ -185,7 +188,8 @@ TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
                 LaidGlyph lg;
                 lg.codepoint = it.cp;
                 lg.line = static_cast<int>(li);
-                lg.local = {pen + it.glyph.left * k, baseline + it.glyph.bottom * k, it.glyph.width * k, it.glyph.height * k};
+                lg.local = {pen + it.glyph.left * k, baseline + it.glyph.bottom * k, it.glyph.width * k,
+                            it.glyph.height * k};
                 lg.atlasRect = it.glyph.atlasRect;
                 lg.color = it.color;
                 lg.present = it.glyph.present;
@@ -214,7 +218,9 @@ void Text::Draw(const UiLayout& l) {
         Vector2 corners[4] = {l.ToScreen({r.x, r.y}), l.ToScreen({r.x, r.y + r.h}), l.ToScreen({r.x + r.w, r.y + r.h}),
                               l.ToScreen({r.x + r.w, r.y})};
         const RectPx& a = g.atlasRect;
-        Vector2 uvs[4] = {{a.x / as, a.y / as}, {a.x / as, (a.y + a.h) / as}, {(a.x + a.w) / as, (a.y + a.h) / as},
+        Vector2 uvs[4] = {{a.x / as, a.y / as},
+                          {a.x / as, (a.y + a.h) / as},
+                          {(a.x + a.w) / as, (a.y + a.h) / as},
                           {(a.x + a.w) / as, a.y / as}};
         Color c{g.color.r * tintc.r, g.color.g * tintc.g, g.color.b * tintc.b, g.color.a * tintc.a};
         if (c.a > 0) Draw2D::Quad(f.atlas(), corners, uvs, c);

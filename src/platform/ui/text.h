@@ -12,7 +12,15 @@
 namespace apex {
 
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 
@@ -24,8 +32,8 @@ struct TextRun {
 struct LaidGlyph {
     uint32_t codepoint = 0;
     int line = 0;
-    RectPx local;     // quad in the text's local units
-    RectPx atlasRect; // pixels in the font atlas
+    RectPx local;      // quad in the text's local units
+    RectPx atlasRect;  // pixels in the font atlas
     Color color;
     bool present = true;
 };

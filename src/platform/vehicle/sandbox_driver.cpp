@@ -91,15 +91,17 @@ void SandboxDriver::FixedUpdate() {
     vc->steerInput += std::clamp(target - vc->steerInput, -rate * dt, rate * dt);
 
     // Brake held at a standstill selects reverse; throttle selects forward again.
-    if (brake && vc->CurrentSpeed < 3) reverseHold_ += dt;
-    else if (!brake) reverseHold_ = 0;
+    if (brake && vc->CurrentSpeed < 3)
+        reverseHold_ += dt;
+    else if (!brake)
+        reverseHold_ = 0;
     if (reverseHold_ > 0.3f) vc->direction = -1;
     if (gas && vc->direction == -1 && vc->CurrentSpeed < 3) vc->direction = 1;
     if (vc->direction == 1) {
         vc->gasInput = gas ? 1.f : 0.f;
         vc->brakeInput = brake ? 1.f : 0.f;
     } else {
-        vc->gasInput = gas ? 1.f : 0.f;     // brakes while backing up
+        vc->gasInput = gas ? 1.f : 0.f;      // brakes while backing up
         vc->brakeInput = brake ? 1.f : 0.f;  // reverse throttle
     }
 

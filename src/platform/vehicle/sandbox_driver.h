@@ -1,11 +1,11 @@
 #pragma once
 // The handling sandbox: spawns a test car on the scene's ground, drives it from the keyboard
 // and keeps a chase-view object behind it for the camera to sit on.
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
-
-#include <string>
 
 namespace apex {
 

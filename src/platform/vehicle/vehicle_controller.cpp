@@ -1,10 +1,9 @@
 #include "platform/vehicle/vehicle_controller.h"
 
-#include "platform/audio/audio_source.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/json_private.h"
 #include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
@@ -64,7 +63,8 @@ void WheelCollider::FixedUpdate() {
     if (!rb) attachedRigidbody_ = rb = gameObject()->GetComponentInParent<Rigidbody>();
     if (!rb || rb->isKinematic) return;
     if (wheelsOnBody_ == 0)
-        wheelsOnBody_ = std::max<int>(1, static_cast<int>(rb->gameObject()->GetComponentsInChildren<WheelCollider>(true).size()));
+        wheelsOnBody_ =
+            std::max<int>(1, static_cast<int>(rb->gameObject()->GetComponentsInChildren<WheelCollider>(true).size()));
     const float dt = Time::fixedDeltaTime();
     const Transform* car = rb->transform();
     const Vector3 up = car->up(), fwd = car->forward();
@@ -124,7 +124,8 @@ void WheelCollider::FixedUpdate() {
             }
         }
         sidewaysSlip = vLat;
-        slipAngle = pv.magnitude() < 1.f ? 0.f : std::atan2(std::abs(vLat), std::max(std::abs(vLong), 0.5f)) * Mathf::Rad2Deg;
+        slipAngle =
+            pv.magnitude() < 1.f ? 0.f : std::atan2(std::abs(vLat), std::max(std::abs(vLong), 0.5f)) * Mathf::Rad2Deg;
         // Pushing at a point raised towards the centre of mass keeps the body from rolling over.
         const Vector3 com = rb->worldCenterOfMass();
         const Vector3 p = h.point + up * (Vector3::Dot(com - h.point, up) * 0.65f);
@@ -198,10 +199,14 @@ void VehicleController::Fields(FieldVisitor& v) {
 
 WheelCollider* VehicleController::wheel(int i) const {
     switch (i) {
-        case 0: return FrontLeftWheelCollider.get();
-        case 1: return FrontRightWheelCollider.get();
-        case 2: return RearLeftWheelCollider.get();
-        case 3: return RearRightWheelCollider.get();
+        case 0:
+            return FrontLeftWheelCollider.get();
+        case 1:
+            return FrontRightWheelCollider.get();
+        case 2:
+            return RearLeftWheelCollider.get();
+        case 3:
+            return RearRightWheelCollider.get();
     }
     return nullptr;
 }
@@ -209,8 +214,8 @@ WheelCollider* VehicleController::wheel(int i) const {
 void VehicleController::Awake() {
     if (totalGears < 1) RejectField(*this, "totalGears", "needs at least one gear, got " + std::to_string(totalGears));
     if (!(maxEngineRPM > minEngineRPM))
-        RejectField(*this, "maxEngineRPM", "must be above minEngineRPM (" + ShowFloat(minEngineRPM) + "), got " +
-                                               ShowFloat(maxEngineRPM));
+        RejectField(*this, "maxEngineRPM",
+                    "must be above minEngineRPM (" + ShowFloat(minEngineRPM) + "), got " + ShowFloat(maxEngineRPM));
     if (direction != 1 && direction != -1)
         RejectField(*this, "direction", "must be 1 or -1, got " + std::to_string(direction));
     if (!rigid) rigid = GetComponent<Rigidbody>();
@@ -324,7 +329,8 @@ void VehicleController::FixedUpdate() {
 
     // Slide angle of the whole car: positive when it travels to the right of where it points.
     const float planarSpeed = std::sqrt(fs * fs / 12.96f + Vector3::Dot(v, right) * Vector3::Dot(v, right));
-    const float beta = planarSpeed > 3.f ? std::atan2(Vector3::Dot(v, right), std::abs(Vector3::Dot(v, fwd))) * Mathf::Rad2Deg : 0.f;
+    const float beta =
+        planarSpeed > 3.f ? std::atan2(Vector3::Dot(v, right), std::abs(Vector3::Dot(v, fwd))) * Mathf::Rad2Deg : 0.f;
 
     const float t01 = std::clamp(SafeDiv(std::abs(fs), highspeedsteerAngleAtspeed), 0.f, 1.f);
     float wheelSteer = Mathf::Lerp(steerAngle, highspeedsteerAngle, t01) * steer;
@@ -336,7 +342,8 @@ void VehicleController::FixedUpdate() {
     const float limit = direction == 1 ? std::clamp((maxspeed - fs) / 3.f, 0.f, 1.f)
                                        : std::clamp((maxReverseSpeed + fs) / 3.f, 0.f, 1.f);
     const float radius = RearLeftWheelCollider ? RearLeftWheelCollider->radius : 0.35f;
-    const float drive = throttle * engineTorque * gearMul / std::max(0.1f, radius) * limit * static_cast<float>(direction);
+    const float drive =
+        throttle * engineTorque * gearMul / std::max(0.1f, radius) * limit * static_cast<float>(direction);
 
     const float mass = std::max(1.f, rb->mass);
     // Commands for the wheels; they run their own springs and tyres, so a held car stays held on
@@ -522,8 +529,10 @@ GameObject* BuildTestCar(const std::string& name, Vector3 position, Quaternion r
         w->layer = std::max(GetVehicleLayers().wheelLayer, 0);
         w->transform()->SetLocalPosition(pos[i]);
         auto* wc = w->AddComponent<WheelCollider>();
-        if (i >= 2) wc->driftFriction = {1.2f, 0.7f};
-        else wc->driftFriction = {1.2f, 1.3f};
+        if (i >= 2)
+            wc->driftFriction = {1.2f, 0.7f};
+        else
+            wc->driftFriction = {1.2f, 1.3f};
         wc->friction = wc->racingFriction;
         slots[i]->Reset(wc);
     }

@@ -44,7 +44,7 @@ public:
     void FixedUpdate() override;
 
     // Commands, set by the VehicleController each step and kept while it is disabled.
-    float steerAngle = 0;      // degrees, positive turns right
+    float steerAngle = 0;  // degrees, positive turns right
     float motorTorque = 0;
     float brakeTorque = 0;
     bool tractionControl = true;
@@ -54,10 +54,10 @@ public:
     bool isGrounded = false;
     Vector3 colliderPosition;  // wheel centre, world
     RaycastHit hit;
-    float compression = 0;     // metres
-    float sidewaysSlip = 0;    // m/s across the tyre
-    float slipAngle = 0;       // degrees between the tyre and its travel
-    float forwardSlip = 0;     // 0..1, how much of the grip the drive or brake wanted beyond what it had
+    float compression = 0;   // metres
+    float sidewaysSlip = 0;  // m/s across the tyre
+    float slipAngle = 0;     // degrees between the tyre and its travel
+    float forwardSlip = 0;   // 0..1, how much of the grip the drive or brake wanted beyond what it had
     float rpm = 0;
     WheelFriction friction{1.3f, 1.4f};  // in use now
     float spinDegrees = 0;
@@ -72,30 +72,30 @@ class VehicleController : public Component {
     APEX_COMPONENT(VehicleController)
 public:
     // Inputs.
-    float gasInput = 0;     // 0..1
-    float brakeInput = 0;   // 0..1; with direction -1 it is the reverse throttle
-    float steerInput = 0;   // -1..1, positive right
-    int direction = 1;      // 1 forward, -1 backing up
+    float gasInput = 0;    // 0..1
+    float brakeInput = 0;  // 0..1; with direction -1 it is the reverse throttle
+    float steerInput = 0;  // -1..1, positive right
+    int direction = 1;     // 1 forward, -1 backing up
 
     // Tunables.
-    float maxspeed = 200;          // km/h
+    float maxspeed = 200;  // km/h
     float engineTorque = 2500;
     float brakeTorque = 2500;
     float maxEngineRPM = 7000;
     float minEngineRPM = 1000;
-    float steerAngle = 38;                     // degrees at a standstill
-    float highspeedsteerAngle = 12;            // degrees at highspeedsteerAngleAtspeed and above
-    float highspeedsteerAngleAtspeed = 120;    // km/h
-    float maxReverseSpeed = 35;                // km/h
+    float steerAngle = 38;                   // degrees at a standstill
+    float highspeedsteerAngle = 12;          // degrees at highspeedsteerAngleAtspeed and above
+    float highspeedsteerAngleAtspeed = 120;  // km/h
+    float maxReverseSpeed = 35;              // km/h
     int totalGears = 6;
-    float gearShiftingDelay = 0.25f;           // seconds without drive while shifting
-    float downforce = 1.6f;                    // newtons per (m/s)^2
-    float airDrag = 0.35f;                     // newtons per (m/s)^2
+    float gearShiftingDelay = 0.25f;  // seconds without drive while shifting
+    float downforce = 1.6f;           // newtons per (m/s)^2
+    float airDrag = 0.35f;            // newtons per (m/s)^2
     float antiRollFrontHorizontal = 10000;
     float antiRollRearHorizontal = 10000;
-    float driftAngleThreshold = 9;             // rear slip angle (degrees) that counts as a slide
-    float driftMaxAngle = 30;                  // the traction helper holds slides about this sideways
-    float minimumCollisionForce = 5;           // m/s of relative velocity for a crash
+    float driftAngleThreshold = 9;    // rear slip angle (degrees) that counts as a slide
+    float driftMaxAngle = 30;         // the traction helper holds slides about this sideways
+    float minimumCollisionForce = 5;  // m/s of relative velocity for a crash
 
     // Driving aids (on in the racing preset).
     bool ABS = true, TCS = true, ESP = true;
@@ -117,8 +117,8 @@ public:
     bool driftingNow = false;
     bool AIController = false;
     BehaviorType behaviorType = BehaviorType::Racing;
-    float enginePitch = 1;   // what the engine sound plays at
-    float skidVolume = 0;    // what the skid sound plays at
+    float enginePitch = 1;  // what the engine sound plays at
+    float skidVolume = 0;   // what the skid sound plays at
 
     // Parts.
     Ref<Rigidbody> rigid;

@@ -51,14 +51,30 @@ void GameInfoView::OnDestroy() {
 
 void GameInfoView::SetText(HudText which, const std::string& text) {
     switch (which) {
-        case HudText::CurrentSpeed: Set(txtCurrentSpeed, text); break;
-        case HudText::Minute: Set(txtMinute, text); break;
-        case HudText::Second: Set(txtSecond, text); break;
-        case HudText::MilliSecond: Set(txtMilliSecond, text); break;
-        case HudText::Rank: Set(txtRank, text); break;
-        case HudText::CarsNum: Set(txtCarsNum, text); break;
-        case HudText::Lap: Set(txtLap, text); break;
-        case HudText::NexteltminationTime: Set(txtNexteltminationTime, text); break;
+        case HudText::CurrentSpeed:
+            Set(txtCurrentSpeed, text);
+            break;
+        case HudText::Minute:
+            Set(txtMinute, text);
+            break;
+        case HudText::Second:
+            Set(txtSecond, text);
+            break;
+        case HudText::MilliSecond:
+            Set(txtMilliSecond, text);
+            break;
+        case HudText::Rank:
+            Set(txtRank, text);
+            break;
+        case HudText::CarsNum:
+            Set(txtCarsNum, text);
+            break;
+        case HudText::Lap:
+            Set(txtLap, text);
+            break;
+        case HudText::NexteltminationTime:
+            Set(txtNexteltminationTime, text);
+            break;
     }
 }
 

@@ -65,7 +65,8 @@ void GameView::AddEventDown(Button* btn, std::function<void(GameObject*)> onDown
     EventTriggerListener::Get(btn->gameObject())->onDown = std::move(onDown);
 }
 
-void GameView::AddEventAlways(Button* btn, std::function<void(GameObject*)> onDown, std::function<void(GameObject*)> onUp) {
+void GameView::AddEventAlways(Button* btn, std::function<void(GameObject*)> onDown,
+                              std::function<void(GameObject*)> onUp) {
     if (!btn) return;
     auto* l = EventTriggerListener::Get(btn->gameObject());
     l->onUp = nullptr;
@@ -83,7 +84,8 @@ void GameView::InitInGameScene() {
         AddEventDown(b, [this](GameObject* go) { OnNosDonwClick(go); });
     for (Button* b : {btnBrakeG.get(), btnBrakeA1.get(), btnBrakeA2.get(), btnSteerLeft.get(), btnSteerRight.get()})
         AddEventAlways(
-            b, [this](GameObject* go) { OnDownAlwaysInGameScene(go); }, [this](GameObject* go) { OnUpAlwaysInGameScene(go); });
+            b, [this](GameObject* go) { OnDownAlwaysInGameScene(go); },
+            [this](GameObject* go) { OnUpAlwaysInGameScene(go); });
 }
 
 void GameView::ShowPanel() {

@@ -37,7 +37,8 @@ public:
     void ActiveBntFull() override;
 
     static void AddEventDown(Button* btn, std::function<void(GameObject*)> onDown);
-    static void AddEventAlways(Button* btn, std::function<void(GameObject*)> onDown, std::function<void(GameObject*)> onUp);
+    static void AddEventAlways(Button* btn, std::function<void(GameObject*)> onDown,
+                               std::function<void(GameObject*)> onUp);
 
     void OnDownAlwaysInGameScene(GameObject* go) { BtnAlwaysInGameScene(go, true); }
     void OnUpAlwaysInGameScene(GameObject* go) { BtnAlwaysInGameScene(go, false); }

@@ -5,6 +5,7 @@
 
 #include "ads/app_manager.h"
 #include "audio/music_name.h"
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
 #include "platform/core/device.h"
@@ -16,7 +17,6 @@
 #include "progression/map_manager.h"
 #include "race/game_mgr.h"
 #include "race/help.h"
-#include "cameras/car_camera.h"
 #include "rewards/reward_panel.h"
 #include "screens/race/race_screen_common.h"
 #include "ui/message_window.h"

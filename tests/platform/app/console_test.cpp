@@ -1,8 +1,9 @@
+#include "platform/app/console.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/events.h"
 #include "platform/core/registry.h"
@@ -55,7 +56,8 @@ protected:
         std::istringstream in(script);
         out.str("");
         err.str("");
-        return Console::Run(in, "test.txt", [this] { Frames(1); }, out, err);
+        return Console::Run(
+            in, "test.txt", [this] { Frames(1); }, out, err);
     }
     std::ostringstream out, err;
 };
@@ -116,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"key_state", "key Left sideways", "key state must be down or up, got \"sideways\""},
                       BadLine{"key_name", "key Lefty down", "unknown key \"Lefty\""},
                       BadLine{"tilt_range", "tilt 3", "tilt must be between -1 and 1"},
-                      BadLine{"clock", "clock 2026-02-30 10:00:00", "expected YYYY-MM-DD HH:MM:SS, got \"2026-02-30 10:00:00\""},
+                      BadLine{"clock", "clock 2026-02-30 10:00:00",
+                              "expected YYYY-MM-DD HH:MM:SS, got \"2026-02-30 10:00:00\""},
                       BadLine{"wait_paused", "wait x", "expected seconds, got \"x\""},
                       BadLine{"wait_inf", "wait inf", "expected seconds, got \"inf\""},
                       BadLine{"wait_nan", "wait nan", "expected seconds, got \"nan\""},

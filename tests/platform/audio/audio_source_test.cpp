@@ -149,7 +149,8 @@ TEST(EnginePitch, FollowsTheEngineSpeedWithinItsRange) {
     struct Case {
         float rpm, pitch;
     } cases[] = {{0, 0.7f}, {800, 0.7f}, {3900, 1.35f}, {7000, 2.0f}, {9000, 2.0f}};
-    for (const auto& c : cases) EXPECT_NEAR(EngineSound::PitchFor(c.rpm, 800, 7000, 0.7f, 2.0f), c.pitch, 1e-4) << c.rpm;
+    for (const auto& c : cases)
+        EXPECT_NEAR(EngineSound::PitchFor(c.rpm, 800, 7000, 0.7f, 2.0f), c.pitch, 1e-4) << c.rpm;
 }
 
 }  // namespace
@@ -168,10 +169,8 @@ TEST(Resample, RateOneCopiesRateTwoSkipsAndHalfInterpolates) {
         std::vector<int16_t> out;
         int made;
     } cases[] = {
-        {1.0, false, {0, 100, 200, 300, 0, 0}, 4},
-        {2.0, true, {0, 200, 0, 200, 0, 200}, 6},
-        {0.5, false, {0, 50, 100, 150, 200, 250}, 6},
-        {2.0, false, {0, 200, 0, 0, 0, 0}, 2},
+        {1.0, false, {0, 100, 200, 300, 0, 0}, 4},    {2.0, true, {0, 200, 0, 200, 0, 200}, 6},
+        {0.5, false, {0, 50, 100, 150, 200, 250}, 6}, {2.0, false, {0, 200, 0, 0, 0, 0}, 2},
         {0.5, true, {0, 50, 100, 150, 200, 250}, 6},
     };
     for (const auto& c : cases) {

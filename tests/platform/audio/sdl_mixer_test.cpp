@@ -141,12 +141,18 @@ TEST(AudioStartUp, FallsBackToSilentWhenNoDeviceOpens) {
 TEST(SystemLanguage, LocalesMapToLanguageNames) {
     struct Case {
         const char *lang, *country, *name;
-    } cases[] = {{"de", "DE", "German"},          {"en", "US", "English"},
-                 {"zh", "CN", "ChineseSimplified"}, {"zh", "TW", "ChineseTraditional"},
-                 {"zh-Hant", "", "ChineseTraditional"}, {"zh", "", "Chinese"},
-                 {"nl", "NL", "Dutch"},           {"es", "MX", "Spanish"},
-                 {"pt", "BR", "Portuguese"},      {"xx", "", "Unknown"}};
-    for (const auto& c : cases) EXPECT_EQ(LanguageNameForLocale(c.lang, c.country), c.name) << c.lang << "_" << c.country;
+    } cases[] = {{"de", "DE", "German"},
+                 {"en", "US", "English"},
+                 {"zh", "CN", "ChineseSimplified"},
+                 {"zh", "TW", "ChineseTraditional"},
+                 {"zh-Hant", "", "ChineseTraditional"},
+                 {"zh", "", "Chinese"},
+                 {"nl", "NL", "Dutch"},
+                 {"es", "MX", "Spanish"},
+                 {"pt", "BR", "Portuguese"},
+                 {"xx", "", "Unknown"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageNameForLocale(c.lang, c.country), c.name) << c.lang << "_" << c.country;
 }
 
 }  // namespace

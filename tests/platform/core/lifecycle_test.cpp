@@ -18,7 +18,8 @@ protected:
     static std::vector<std::string> Only(const std::string& suffix) {
         std::vector<std::string> out;
         for (auto& e : Journal())
-            if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(e);
+            if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
+                out.push_back(e);
         return out;
     }
     static int IndexOf(const std::string& entry) {
@@ -39,7 +40,8 @@ TEST_F(Lifecycle, LoadedSceneRunsAwakeForAllBeforeAnyStartThenUpdatesInOrder) {
     WriteAsset("scenes/Main.json", kScene);
     SceneManager::LoadSceneNow("Main");
     // Awake and OnEnable come at activation; a disabled component still wakes, an inactive one does not.
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "Bdisabled.Awake"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "Bdisabled.Awake"}));
     Journal().clear();
     Frames(1);
     EXPECT_EQ(Only(".Start"), (std::vector<std::string>{"A.Start", "B.Start"}));

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "platform/input/sdl_input.h"
+
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/core/device.h"
 #include "platform/input/input.h"
-#include "platform/input/sdl_input.h"
 #include "platform/input/sdl_input_private.h"
 
 namespace apex {
@@ -37,7 +38,10 @@ protected:
         Screen::SetSize(1000, 500);
         Input::Reset();
     }
-    void TearDown() override { SdlInput::Close(); Input::Reset(); }
+    void TearDown() override {
+        SdlInput::Close();
+        Input::Reset();
+    }
     static void Frame() { SdlInput::EndOfEvents(1.f / 45); }
     static Touch Only() {
         EXPECT_EQ(Input::touchCount(), 1);
@@ -127,7 +131,7 @@ TEST_F(SdlTouches, ArrowKeysTiltEaseInAndOut) {
     EXPECT_EQ(Input::acceleration().x, 0.f);  // settles exactly level
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetKeyUp("Right"));  // the key itself reached Input by SDL's name
-    Input::SetAcceleration({0.4f, 0, -1});   // a scripted tilt is not overwritten by idle keys
+    Input::SetAcceleration({0.4f, 0, -1});  // a scripted tilt is not overwritten by idle keys
     Frame();
     EXPECT_FLOAT_EQ(Input::acceleration().x, 0.4f);
 }
@@ -148,10 +152,17 @@ TEST(SdlInputUrls, OnlyHttpAndHttpsReachTheBrowser) {
         const char* url;
         bool ok;
     } cases[] = {
-        {"https://example.com/game", true}, {"http://example.com", true}, {"HTTPS://EXAMPLE.COM", true},
-        {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"market://details?id=x", false},
-        {"https://", false},                {"", false},                    {"https://a b", false},
-        {"https://a\nb", false},            {"ftp://example.com", false},
+        {"https://example.com/game", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=x", false},
+        {"https://", false},
+        {"", false},
+        {"https://a b", false},
+        {"https://a\nb", false},
+        {"ftp://example.com", false},
     };
     for (const Case& c : cases) EXPECT_EQ(SdlInput::IsBrowsableUrl(c.url), c.ok) << c.url;
 }
@@ -165,9 +176,17 @@ namespace {
 // The names SDL gives keys must be the names game code and the console use.
 TEST(SdlKeys, ReachInputUnderTheNamesTheConsoleKnows) {
     const std::pair<SDL_Keycode, const char*> keys[] = {
-        {SDLK_F3, "F3"},         {SDLK_a, "A"},         {SDLK_d, "D"},           {SDLK_SPACE, "Space"},
-        {SDLK_ESCAPE, "Escape"}, {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},   {SDLK_RETURN, "Return"},
-        {SDLK_AC_BACK, "AC Back"}, {SDLK_LSHIFT, "Left Shift"}, {SDLK_1, "1"},
+        {SDLK_F3, "F3"},
+        {SDLK_a, "A"},
+        {SDLK_d, "D"},
+        {SDLK_SPACE, "Space"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_LEFT, "Left"},
+        {SDLK_RIGHT, "Right"},
+        {SDLK_RETURN, "Return"},
+        {SDLK_AC_BACK, "AC Back"},
+        {SDLK_LSHIFT, "Left Shift"},
+        {SDLK_1, "1"},
     };
     Input::Reset();
     for (auto [code, name] : keys) {

@@ -1,3 +1,5 @@
+#include "platform/physics/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "platform/app/game_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
-#include "platform/physics/physics.h"
 #include "platform/scene_io/scene_io.h"
 
 using namespace apex;
@@ -80,8 +81,10 @@ TEST_F(PhysicsTest, MaterialsSetBounceAndSlide) {
         PhysicMaterial material;  // on both the ground and the body
         bool bounces, slides;
     };
-    for (const Case c : {Case{{0.6f, 0.f}, false, false}, Case{{0.6f, 0.9f}, true, false}, Case{{0.f, 0.f}, false, true}}) {
-        SCOPED_TRACE(::testing::Message() << "friction " << c.material.friction << ", bounciness " << c.material.bounciness);
+    for (const Case c :
+         {Case{{0.6f, 0.f}, false, false}, Case{{0.6f, 0.9f}, true, false}, Case{{0.f, 0.f}, false, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "friction " << c.material.friction << ", bounciness " << c.material.bounciness);
         SetUp();
         GameObject* ground = Box("Ground", {0, -0.5f, 0}, {400, 1, 400});
         ground->GetComponent<BoxCollider>()->material = c.material;
@@ -250,11 +253,13 @@ TEST_F(PhysicsTest, AParkedTriggerStaysInsideUntilEitherSideMoves) {
         Steps(50);
         EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road"}));
         GameObject* mover = std::string(k.moved) == "Road" ? road : obstacle;
-        mover->transform()->SetPosition(mover->transform()->position() + Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
+        mover->transform()->SetPosition(mover->transform()->position() +
+                                        Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
         if (k.syncNow) Physics::SyncTransforms();
         Steps(2);
         EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road", "exit:Road"}));
-        mover->transform()->SetPosition(mover->transform()->position() - Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
+        mover->transform()->SetPosition(mover->transform()->position() -
+                                        Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
         Steps(2);
         EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road", "exit:Road", "enter:Road"}));
     }
@@ -270,8 +275,10 @@ TEST_F(PhysicsTest, LeavingATriggerByDeactivationOrDestruction) {
         Body(probe, 1, true);
         Steps(3);
         ASSERT_EQ(zoneLog->events, std::vector<std::string>{"enter:Probe"});
-        if (destroy) Destroy(probe);
-        else probe->SetActive(false);
+        if (destroy)
+            Destroy(probe);
+        else
+            probe->SetActive(false);
         Steps(3);
         EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Probe", "exit:Probe"}));
         if (!destroy) {
@@ -298,7 +305,7 @@ TEST_F(PhysicsTest, ExplosionPushesAwayFromThePointAndFadesWithDistance) {
     EXPECT_NEAR(rn->velocity().y, 0.f, 1e-3f);
     EXPECT_LT(rf->velocity().z, 0.f);
     EXPECT_GT(rn->velocity().magnitude(), rf->velocity().magnitude());  // closer, harder
-    EXPECT_EQ(ro->velocity(), Vector3::zero());                        // outside the radius
+    EXPECT_EQ(ro->velocity(), Vector3::zero());                         // outside the radius
 }
 
 TEST_F(PhysicsTest, TorqueModesSpinThroughTheInertia) {
@@ -371,8 +378,10 @@ TEST_F(PhysicsTest, BadPhysicsDataNamesTheFileObjectAndField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
-        const std::string text = std::string(R"({"name": "Bad", "objects": [{"name": "Track", "children": [{"name": "Kerb", "components": [)") +
-                                 c.component + "]}]}]}";
+        const std::string text =
+            std::string(
+                R"({"name": "Bad", "objects": [{"name": "Track", "children": [{"name": "Kerb", "components": [)") +
+            c.component + "]}]}]}";
         try {
             SceneManager::Activate(SceneLoader::BuildFromText("scenes/Bad.json", text, "Bad"));
             ADD_FAILURE() << "accepted";

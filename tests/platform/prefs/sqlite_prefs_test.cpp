@@ -180,10 +180,14 @@ TEST_F(SqlitePrefsTest, DamageKeepsEveryReadableEntry) {
         const char* lost;  // the key that falls back to its default, if any
     };
     const std::vector<Case> cases = {
-        {"NULL value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = NULL WHERE key = 'best'"); }, "best"},
-        {"BLOB value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = x'00ff' WHERE key = 'best'"); }, "best"},
-        {"integer beyond 32 bits", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1099511627776 WHERE key = 'best'"); }, "best"},
-        {"float beyond float range", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1e300 WHERE key = 'best'"); }, "best"},
+        {"NULL value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = NULL WHERE key = 'best'"); },
+         "best"},
+        {"BLOB value", [](const std::string& p) { Raw(p, "UPDATE prefs SET value = x'00ff' WHERE key = 'best'"); },
+         "best"},
+        {"integer beyond 32 bits",
+         [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1099511627776 WHERE key = 'best'"); }, "best"},
+        {"float beyond float range",
+         [](const std::string& p) { Raw(p, "UPDATE prefs SET value = 1e300 WHERE key = 'best'"); }, "best"},
         {"header write version 3", [](const std::string& p) { PokeByte(p, 18, 3); }, nullptr},
         {"header write version 6", [](const std::string& p) { PokeByte(p, 18, 6); }, nullptr},
     };

@@ -1,10 +1,11 @@
+#include "platform/render/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/json_private.h"
-#include "platform/render/mesh.h"
 
 namespace apex {
 namespace {
@@ -18,10 +19,14 @@ std::vector<BuilderCase> Builders() {
     const std::vector<Vector2> lShape = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};  // concave
     const std::vector<Vector3> curve = {{0, 0, 0}, {20, 0, 30}, {0, 0, 60}, {-30, 2, 30}};
     return {
-        {"Box", [] { return MeshBuilder::Box({2, 1, 4}); }},
+        {"Box",
+         [] {
+             return MeshBuilder::Box({2, 1, 4});
+         }},
         {"Cylinder", [] { return MeshBuilder::Cylinder(0.35f, 0.25f, 16); }},
         {"ExtrudeConcave", [=] { return MeshBuilder::ExtrudeProfile(lShape, 1.8f); }},
-        {"ExtrudeClockwiseOutline", [=] {
+        {"ExtrudeClockwiseOutline",
+         [=] {
              auto cw = lShape;
              std::reverse(cw.begin(), cw.end());
              return MeshBuilder::ExtrudeProfile(cw, 1.8f);
@@ -29,7 +34,10 @@ std::vector<BuilderCase> Builders() {
         {"RoadOpen", [=] { return MeshBuilder::RoadRibbon(Spline(curve, false), 12); }},
         {"RoadClosed", [=] { return MeshBuilder::RoadRibbon(Spline(curve, true), 12); }},
         {"Wall", [=] { return MeshBuilder::Wall(Spline(curve, true), 1, 0.3f); }},
-        {"Plane", [] { return MeshBuilder::Plane({10, 20}, {2, 4}); }},
+        {"Plane",
+         [] {
+             return MeshBuilder::Plane({10, 20}, {2, 4});
+         }},
     };
 }
 
@@ -65,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(All, MeshBuilders, ::testing::ValuesIn(Builders()),
 float CapArea(const Mesh& m, float side) {
     float area = 0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
-        const Vector3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        const Vector3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+                      &c = m.positions[m.indices[t + 2]];
         if (m.normals[m.indices[t]].x != side) continue;
         area += Vector3::Cross(b - a, c - a).magnitude() * 0.5f;
     }
@@ -114,7 +123,8 @@ TEST(MeshShapes, BoxAndCylinderHaveTheirSize) {
 TEST(MeshShapes, ConvexShapesHaveOutwardNormals) {
     // Catches a builder whose faces and normals agree with each other but point inwards.
     const std::vector<Vector2> rect = {{-2, 0}, {2, 0}, {2, 1}, {-2, 1}};
-    for (auto m : {MeshBuilder::Box({2, 1, 4}), MeshBuilder::Cylinder(0.4f, 0.3f, 12), MeshBuilder::ExtrudeProfile(rect, 2)}) {
+    for (auto m :
+         {MeshBuilder::Box({2, 1, 4}), MeshBuilder::Cylinder(0.4f, 0.3f, 12), MeshBuilder::ExtrudeProfile(rect, 2)}) {
         Vector3 c = m->bounds().center();
         for (size_t i = 0; i < m->positions.size(); ++i)
             EXPECT_GT(Vector3::Dot(m->normals[i], m->positions[i] - c), 0.f) << m->description << " vertex " << i;
@@ -159,9 +169,11 @@ TEST(MeshShapes, OffsetStripsRunBesideTheRoad) {
 
 TEST(MeshJson, BuildsEveryKindAndRejectsBadDescriptions) {
     using nlohmann::json;
-    EXPECT_EQ(MeshBuilder::FromJson(json::parse(R"({"kind":"box","size":[1,2,3]})"))->bounds().size(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(MeshBuilder::FromJson(json::parse(R"({"kind":"box","size":[1,2,3]})"))->bounds().size(),
+              (Vector3{1, 2, 3}));
     EXPECT_FALSE(MeshBuilder::FromJson(json::parse(R"({"kind":"cylinder"})"))->indices.empty());
-    EXPECT_FALSE(MeshBuilder::FromJson(json::parse(R"({"kind":"road","points":[[0,0,0],[0,0,10]],"width":8})"))->indices.empty());
+    EXPECT_FALSE(MeshBuilder::FromJson(json::parse(R"({"kind":"road","points":[[0,0,0],[0,0,10]],"width":8})"))
+                     ->indices.empty());
     struct Bad {
         const char* json;
         const char* mentions;

@@ -1,22 +1,23 @@
 // Headless rendering: the scene walk, cameras, materials from scene files and the null device.
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
-#include "platform/core/json_private.h"
 #include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_private.h"
+#include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_effects.h"
-#include "platform/render/renderer.h"
 #include "platform/render/render_test_scene.h"
-#include "platform/input/input.h"
 
 namespace apex {
 namespace {
@@ -60,7 +61,8 @@ TEST_F(HeadlessRender, SceneFileFieldsReachTheComponents) {
     EXPECT_EQ(r->material()->shader(), "Standard");
     EXPECT_EQ(r->material()->GetColor("_DiffuseColor"), (Color{1, 0, 0, 1}));
     std::ostringstream out;
-    Console::Execute("get Box:MeshRenderer.material", [] {}, out);
+    Console::Execute(
+        "get Box:MeshRenderer.material", [] {}, out);
     EXPECT_NE(out.str().find("_DiffuseColor"), std::string::npos) << out.str();
 }
 
@@ -78,7 +80,6 @@ TEST_F(HeadlessRender, ObjectsOutsideTheViewAreCulledAndHiddenCamerasSkipped) {
 
     box()->gameObject()->SetActive(false);
     EXPECT_EQ(Renderer::CollectFrame().cameras[0].items.size(), 0u);
-
 }
 
 TEST_F(HeadlessRender, OffScreenCamerasDrawFirstIntoTheirOwnTexture) {
@@ -173,8 +174,9 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
         {R"({"type":"RadialBlur","shader":"Blurry"})", "Blurry"},
     };
     for (const Case& c : cases) {
-        std::string text = std::string(R"({"name":"T","objects":[{"name":"Car","children":[{"name":"Body","components":[)") +
-                           c.component + "]}]}]}";
+        std::string text =
+            std::string(R"({"name":"T","objects":[{"name":"Car","children":[{"name":"Body","components":[)") +
+            c.component + "]}]}]}";
         try {
             SceneLoader::BuildFromText("bad.json", text, "T");
             ADD_FAILURE() << "accepted " << c.component;
@@ -182,7 +184,9 @@ TEST(SceneMaterials, BadMaterialsAndMeshesNameFileObjectAndField) {
             std::string m = e.what();
             EXPECT_NE(m.find("bad.json"), std::string::npos) << m;
             EXPECT_NE(m.find("Car/Body"), std::string::npos) << m;
-            EXPECT_TRUE(m.find("MeshRenderer.") != std::string::npos || m.find("RadialBlur.shader") != std::string::npos) << m;
+            EXPECT_TRUE(m.find("MeshRenderer.") != std::string::npos ||
+                        m.find("RadialBlur.shader") != std::string::npos)
+                << m;
             EXPECT_NE(m.find(c.mentions), std::string::npos) << m;
         }
     }
@@ -211,13 +215,16 @@ TEST(SceneMaterials, TexturesCubeMapsAndOffsetsFromJson) {
 std::string PngHeader(uint32_t w, uint32_t h) {
     auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     std::string ihdr = be(w) + be(h) + std::string{8, 6, 0, 0, 0};
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + ihdr + be(0) + be(2) + "IDAT" + "\x78\x9c" +
-           be(0) + be(0) + "IEND" + be(0);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + ihdr + be(0) + be(2) + "IDAT" + "\x78\x9c" + be(0) +
+           be(0) + "IEND" + be(0);
 }
 
 TEST(ImageFiles, OnlyPngsOfASaneSizeAreDecoded) {
     std::ifstream in(std::string(APEX_SOURCE_DIR) + "/assets/sprites/" +
-                         std::filesystem::directory_iterator(std::string(APEX_SOURCE_DIR) + "/assets/sprites")->path().filename().string(),
+                         std::filesystem::directory_iterator(std::string(APEX_SOURCE_DIR) + "/assets/sprites")
+                             ->path()
+                             .filename()
+                             .string(),
                      std::ios::binary);
     const std::string shipped((std::istreambuf_iterator<char>(in)), {});
     std::string error;
@@ -248,7 +255,7 @@ TEST(ProceduralTextures, AreDeterministicAndLookTheirPart) {
         for (size_t i = ch; i < t.pixels().size(); i += 4) s += t.pixels()[i];
         return s / (t.pixels().size() / 4) / 255.0;
     };
-    EXPECT_LT(avg(*a, 0), 0.5);                               // dark grey
+    EXPECT_LT(avg(*a, 0), 0.5);                                             // dark grey
     EXPECT_GT(avg(*Textures::Grass(64), 1), avg(*Textures::Grass(64), 0));  // green dominates
     auto kerb = Textures::Kerb(64);
     const uint8_t* bottom = &kerb->pixels()[0];
@@ -406,7 +413,8 @@ TEST_F(HeadlessRender, TheQualitySetsTheShadowMapAndItsFiltering) {
     struct Cores {
         int cores;
         RenderQuality q;
-    } byCores[] = {{1, RenderQuality::Low}, {2, RenderQuality::Low}, {4, RenderQuality::Medium}, {15, RenderQuality::High}};
+    } byCores[] = {
+        {1, RenderQuality::Low}, {2, RenderQuality::Low}, {4, RenderQuality::Medium}, {15, RenderQuality::High}};
     for (const Cores& c : byCores) EXPECT_EQ(Renderer::QualityForCores(c.cores), c.q) << c.cores << " cores";
 }
 
@@ -473,7 +481,9 @@ TEST(AssetMaterials, FilesTexturesAndCubeMapsLoadFromTheAssetRoot) {
     Textures::ClearCache();
 
     auto scene = SceneLoader::BuildFromText(
-        "cars.json", R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":"materials/paint"}]}]})", "C");
+        "cars.json",
+        R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":"materials/paint"}]}]})",
+        "C");
     Material* m = scene->Find("Car")->GetComponent<MeshRenderer>()->material();
     EXPECT_EQ(m->GetColor("_DiffuseColor"), (Color{0, 0, 1, 1}));
     ASSERT_TRUE(m->GetTexture("_MainTex"));
@@ -491,8 +501,9 @@ TEST(AssetMaterials, FilesTexturesAndCubeMapsLoadFromTheAssetRoot) {
                {R"({"cubemap":{"_ReflectionMap":"cubes/town"}})", "town_nz.png"},
                {"\"materials/../secrets\"", "materials/../secrets"}};
     for (const Bad& b : bad) {
-        std::string text = std::string(R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":)") +
-                           b.material + "}]}]}";
+        std::string text =
+            std::string(R"({"name":"C","objects":[{"name":"Car","components":[{"type":"MeshRenderer","material":)") +
+            b.material + "}]}]}";
         try {
             SceneLoader::BuildFromText("cars.json", text, "C");
             ADD_FAILURE() << "accepted " << b.material;

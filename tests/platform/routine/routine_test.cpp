@@ -1,6 +1,7 @@
+#include "platform/routine/routine.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/routine/routine.h"
 #include "support/engine_fixture.h"
 #include "support/recorder.h"
 
@@ -27,8 +28,10 @@ Routine CountFrames(int& ticks) {
     }
 }
 Routine Wait(float s, bool real, bool& done) {
-    if (real) co_await RealSeconds(s);
-    else co_await Seconds(s);
+    if (real)
+        co_await RealSeconds(s);
+    else
+        co_await Seconds(s);
     done = true;
 }
 

@@ -36,7 +36,8 @@ TEST_F(SceneFiles, FieldsTransformsTagsLayersAndReferencesLoad) {
 }
 
 TEST_F(SceneFiles, PrefabExpansionOverridesFieldsAndTemplatesLoadOnce) {
-    WriteAsset("prefabs/Cone.json", R"({"name":"Cone","tag":"LuZhang","components":[{"type":"Recorder","number":1,"other":"@Cone/Tip"}],
+    WriteAsset("prefabs/Cone.json",
+               R"({"name":"Cone","tag":"LuZhang","components":[{"type":"Recorder","number":1,"other":"@Cone/Tip"}],
                                         "children":[{"name":"Tip"}]})");
     WriteAsset("scenes/Main.json", R"({"objects":[
       {"prefab":"Cone","name":"Cone1","position":[5,0,0],"components":[{"type":"Recorder","number":2}]},
@@ -103,14 +104,16 @@ TEST_F(SceneFiles, GeneratorsRunBeforeReferencesResolve) {
       {"prefab":"Row","name":"Copy"},
       {"name":"User","components":[{"type":"Recorder","other":"@Row/Gen3","peer":null}]}]})");
     SceneManager::LoadSceneNow("Main");
-    EXPECT_EQ(SceneManager::FindPath("User")->GetComponent<Recorder>()->other.get(), SceneManager::FindPath("Row/Gen3"));
+    EXPECT_EQ(SceneManager::FindPath("User")->GetComponent<Recorder>()->other.get(),
+              SceneManager::FindPath("Row/Gen3"));
     EXPECT_EQ(SceneManager::FindPath("Copy")->children().size(), 2u) << "a generator's copy is not doubled";
     WriteAsset("scenes/Bad.json", R"({"objects":[{"name":"Row","components":[{"type":"RowMaker","count":-1}]}]})");
     try {
         SceneManager::LoadSceneNow("Bad");
         FAIL();
     } catch (const DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("scenes/Bad.json: Row: RowMaker: count must not be negative"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("scenes/Bad.json: Row: RowMaker: count must not be negative"),
+                  std::string::npos)
             << e.what();
     }
 }
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_layer", R"({"objects":[{"name":"A","layer":"Cars"}]})", "A: layer: unknown layer string \"Cars\""},
         BadFile{"bad_position", R"({"objects":[{"name":"A","position":[1,2]}]})",
                 "A: position: expected [x, y, z] (an array of 3 numbers), got an array of 2"},
-        BadFile{"unknown_type", R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]}]})",
+        BadFile{"unknown_type",
+                R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]}]})",
                 "A/B: components[0].type: unknown component type \"Nope\""},
         BadFile{"unknown_field", R"({"objects":[{"name":"A","components":[{"type":"Recorder","nmber":1}]}]})",
                 "A: Recorder.nmber: unknown field"},
@@ -159,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "A: Recorder.list: [1]: expected \"@path\", \"#prefab\" or null, got number 3"},
         BadFile{"dangling_ref", R"({"objects":[{"name":"A","components":[{"type":"Recorder","other":"@A/Gone"}]}]})",
                 "A: Recorder.other: no object at \"@A/Gone\""},
-        BadFile{"ref_without_component", R"({"objects":[{"name":"A","components":[{"type":"Recorder","peer":"@B"}]},{"name":"B"}]})",
+        BadFile{"ref_without_component",
+                R"({"objects":[{"name":"A","components":[{"type":"Recorder","peer":"@B"}]},{"name":"B"}]})",
                 "A: Recorder.peer: object \"B\" has no Recorder"}),
     [](const auto& info) { return std::string(info.param.name); });
 

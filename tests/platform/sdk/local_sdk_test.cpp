@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/sdk_fixture.h"
 #include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/input/input.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "support/sdk_fixture.h"
 
 namespace apex::test {
 namespace {
@@ -29,8 +29,7 @@ TEST(SdkSettingsFile, BadValuesNameTheFileAndField) {
                           Case{R"({"advert": {"loadDelaySeconds": [2, 1]}})", "advert.loadDelaySeconds"},
                           Case{R"({"analytics": {"logFile": "../x.log"}})", "analytics.logFile"},
                           Case{R"({"consent": {"inArea": "yes"}})", "consent.inArea"},
-                          Case{R"({"adverts": {}})", "adverts"},
-                          Case{R"({"advert": )", "not valid JSON"}}) {
+                          Case{R"({"adverts": {}})", "adverts"}, Case{R"({"advert": )", "not valid JSON"}}) {
         SdkSettings s;
         try {
             SdkSettings::Apply(s, c.json, "my_settings.json");
@@ -85,11 +84,11 @@ TEST(WebAddresses, OnlyHttpAndHttps) {
         const char* address;
         bool ok;
     };
-    for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=a.b", true},
-                          Case{"http://example.org/", true}, Case{"market://details?id=a.b", false},
-                          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-                          Case{"https://", false}, Case{"https:///x", false}, Case{"https://a.b/x y", false},
-                          Case{"https://a.b/\n--flag", false}, Case{"-https://a.b", false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{"https://play.google.com/store/apps/details?id=a.b", true}, Case{"http://example.org/", true},
+          Case{"market://details?id=a.b", false}, Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+          Case{"https://", false}, Case{"https:///x", false}, Case{"https://a.b/x y", false},
+          Case{"https://a.b/\n--flag", false}, Case{"-https://a.b", false}, Case{"", false}}) {
         EXPECT_EQ(IsWebAddress(c.address), c.ok) << c.address;
     }
 }

@@ -41,11 +41,13 @@ class DamagedFonts : public test::UiFixture {
 protected:
     std::string Write(const Bytes& b) {
         const auto path = std::filesystem::temp_directory_path() / ("apex-font-" + std::to_string(::getpid()) + ".ttf");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
         return path.string();
     }
     void TearDown() override {
-        std::filesystem::remove(std::filesystem::temp_directory_path() / ("apex-font-" + std::to_string(::getpid()) + ".ttf"));
+        std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                ("apex-font-" + std::to_string(::getpid()) + ".ttf"));
         UiFixture::TearDown();
     }
 };
@@ -61,9 +63,11 @@ TEST_F(DamagedFonts, AreRefusedAndTheRestOfTheStackDraws) {
         {"fifty bytes", [](Bytes& b) { b.resize(50); }},
         {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }},
         {"table count beyond the file", [](Bytes& b) { Put(b, 4, 2, 0xFFFF); }},
-        {"table offset past the end", [](Bytes& b) { Put(b, Record(b, "glyf") + 8, 4, static_cast<uint32_t>(b.size() - 4)); }},
+        {"table offset past the end",
+         [](Bytes& b) { Put(b, Record(b, "glyf") + 8, 4, static_cast<uint32_t>(b.size() - 4)); }},
         {"cmap subtable outside cmap", [](Bytes& b) { Put(b, TableAt(b, "cmap") + 8, 4, 0xFFFFFF00u); }},
-        {"cmap search fields", [](Bytes& b) {
+        {"cmap search fields",
+         [](Bytes& b) {
              // The format 4 subtable's rangeShift steers stb's binary search.
              size_t cmap = TableAt(b, "cmap");
              for (size_t i = 0, n = Get(b, cmap + 2, 2); i < n; ++i) {
@@ -72,12 +76,15 @@ TEST_F(DamagedFonts, AreRefusedAndTheRestOfTheStackDraws) {
              }
          }},
         {"metrics count", [](Bytes& b) { Put(b, TableAt(b, "hhea") + 34, 2, 0xFFFF); }},
-        {"glyph past glyf", [](Bytes& b) {
+        {"glyph past glyf",
+         [](Bytes& b) {
              size_t loca = TableAt(b, "loca"), glyphs = Get(b, TableAt(b, "maxp") + 4, 2);
              bool wide = Get(b, TableAt(b, "head") + 50, 2) == 1;
              uint32_t past = Get(b, Record(b, "glyf") + 12, 4) + 4096;
-             if (wide) Put(b, loca + 4 * glyphs, 4, past);
-             else Put(b, loca + 2 * glyphs, 2, past / 2);
+             if (wide)
+                 Put(b, loca + 4 * glyphs, 4, past);
+             else
+                 Put(b, loca + 2 * glyphs, 2, past / 2);
          }},
     };
     for (const Case& c : cases) {
@@ -103,8 +110,13 @@ TEST_F(DamagedFonts, AreRefusedAndTheRestOfTheStackDraws) {
 TEST_F(DamagedFonts, RandomDamageIsRefusedOrDrawsSafely) {
     const Bytes good = ReadAll(kDejaVu);
     std::mt19937 rng(14);
-    const size_t hot[] = {0, TableAt(good, "cmap"), TableAt(good, "loca"), TableAt(good, "hhea"), TableAt(good, "kern"),
-                          TableAt(good, "GPOS"), TableAt(good, "glyf")};
+    const size_t hot[] = {0,
+                          TableAt(good, "cmap"),
+                          TableAt(good, "loca"),
+                          TableAt(good, "hhea"),
+                          TableAt(good, "kern"),
+                          TableAt(good, "GPOS"),
+                          TableAt(good, "glyf")};
     int refused = 0;
     for (int round = 0; round < 60; ++round) {
         Bytes bad = good;

@@ -169,7 +169,7 @@ TEST_F(MultiTouch, LeavingTheForegroundLiftsEveryFingerWithoutAClick) {
     SDL_Event bg{};
     bg.type = SDL_APP_WILLENTERBACKGROUND;
     HandleSdlInputEvent(bg);  // the phone never sends those fingers' ups
-    AppEvents::Deliver();       // as the window does after its events
+    AppEvents::Deliver();     // as the window does after its events
     Tick();
     Tick();
     EXPECT_EQ(Held(), "");

@@ -23,7 +23,8 @@ TEST_F(SceneWidgets, WidgetsLoadFromSceneFilesWithSpritesByName) {
                 { "name": "Label", "components": [
                     { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
                     { "type": "Text", "text": "开始", "fontSize": 48, "alignment": 4, "raycastTarget": false } ] } ] } ] } ]
-    })", "Menu"));
+    })",
+                                                      "Menu"));
     GameObject* btn = SceneManager::FindPath("Canvas/btnPlay");
     ASSERT_TRUE(btn);
     auto* img = btn->GetComponent<Image>();
@@ -50,7 +51,8 @@ TEST_F(SceneWidgets, BadWidgetFieldsNameTheObjectAndField) {
                    Case{R"({ "type": "Image", "sprite": 3 })", "expected a sprite name"},
                    Case{R"({ "type": "Text", "fontSize": "big" })", "fontSize"}}) {
         const std::string scene = std::string(R"({ "name": "Bad", "objects": [ { "name": "Canvas", "children": [
-            { "name": "Widget", "components": [ )") + c.component + "] } ] } ] }";
+            { "name": "Widget", "components": [ )") +
+                                  c.component + "] } ] } ] }";
         try {
             SceneLoader::BuildFromText("bad.json", scene, "Bad");
             ADD_FAILURE() << c.component;

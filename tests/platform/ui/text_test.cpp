@@ -9,8 +9,10 @@ using test::UiFixture;
 std::string Utf8(const std::u32string& s) {
     std::string o;
     for (char32_t c : s) {
-        if (c < 0x80) o += static_cast<char>(c);
-        else if (c < 0x800) o += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        if (c < 0x80)
+            o += static_cast<char>(c);
+        else if (c < 0x800)
+            o += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
         else
             o += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                   static_cast<char>(0x80 | (c & 0x3F))};
@@ -76,7 +78,9 @@ TEST_F(TextLayoutTest, EveryGlyphOfMixedTextIsRealNotTofu) {
         int covered = 0;
         for (int y = 0; y < g.atlasRect.h; ++y)
             for (int x = 0; x < g.atlasRect.w; ++x)
-                covered += atlas[((static_cast<size_t>(g.atlasRect.y) + y) * Font::kAtlasSize + g.atlasRect.x + x) * 4 + 3] > 128;
+                covered +=
+                    atlas[((static_cast<size_t>(g.atlasRect.y) + y) * Font::kAtlasSize + g.atlasRect.x + x) * 4 + 3] >
+                    128;
         EXPECT_GT(covered, 4) << static_cast<uint32_t>(g.codepoint);
     }
     // CJK glyphs sit on the same baseline band as Latin capitals.
@@ -88,7 +92,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheRectangle) {
         TextAnchor a;
         int col, row;  // 0 start, 1 centre, 2 end
     };
-    for (Case c : {Case{TextAnchor::UpperLeft, 0, 0}, Case{TextAnchor::MiddleCenter, 1, 1}, Case{TextAnchor::LowerRight, 2, 2}}) {
+    for (Case c : {Case{TextAnchor::UpperLeft, 0, 0}, Case{TextAnchor::MiddleCenter, 1, 1},
+                   Case{TextAnchor::LowerRight, 2, 2}}) {
         Text* t = Label("OK", {400, 200}, c.a);
         TextLayout l = t->Layout(t->rectTransform()->rect(), 1);
         ASSERT_EQ(l.glyphs.size(), 2u);
@@ -125,7 +130,9 @@ TEST_F(TextLayoutTest, ColourMarkupTintsItsRunAndUnknownTagsStayText) {
         EXPECT_EQ(runs.back().color, white) << c.text;
     }
     EXPECT_EQ(Text::Parse("<color=red>x</color>", false, white).size(), 20u);  // rich text off
-    EXPECT_EQ(Text::DecodeUtf8("a\xff" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(Text::DecodeUtf8("a\xff"
+                               "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
 }
 
 TEST_F(TextLayoutTest, DrawsOneQuadPerVisibleGlyphFromTheAtlas) {

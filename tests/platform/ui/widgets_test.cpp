@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/core/json_private.h"
 #include "platform/app/console.h"
+#include "platform/core/json_private.h"
 #include "platform/ui/animation_curve.h"
 #include "platform/ui/sprite.h"
 #include "support/ui_fixture.h"
@@ -206,12 +206,14 @@ TEST_P(ImageFill, CoversTheFilledFraction) {
         EXPECT_NEAR(hi, c.maxX, 1e-3);
     }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Methods, ImageFill,
-    ::testing::Values(FillCase{FillMethod::Horizontal, 0, 0.25f, 860, 910}, FillCase{FillMethod::Horizontal, 1, 0.25f, 1010, 1060},
-                      FillCase{FillMethod::Vertical, 0, 0.6f, 860, 1060}, FillCase{FillMethod::Radial360, 0, 0.5f, 860, 960},
-                      FillCase{FillMethod::Radial360, 2, 0.125f, NAN, NAN}, FillCase{FillMethod::Radial360, 0, 1.f, 860, 1060},
-                      FillCase{FillMethod::Horizontal, 0, 0.f, NAN, NAN}));
+INSTANTIATE_TEST_SUITE_P(Methods, ImageFill,
+                         ::testing::Values(FillCase{FillMethod::Horizontal, 0, 0.25f, 860, 910},
+                                           FillCase{FillMethod::Horizontal, 1, 0.25f, 1010, 1060},
+                                           FillCase{FillMethod::Vertical, 0, 0.6f, 860, 1060},
+                                           FillCase{FillMethod::Radial360, 0, 0.5f, 860, 960},
+                                           FillCase{FillMethod::Radial360, 2, 0.125f, NAN, NAN},
+                                           FillCase{FillMethod::Radial360, 0, 1.f, 860, 1060},
+                                           FillCase{FillMethod::Horizontal, 0, 0.f, NAN, NAN}));
 
 TEST_F(UiFixture, SlicedImageKeepsItsBorderAndPreserveAspectFits) {
     auto sprite = Sprites::Load("panel");
@@ -273,7 +275,8 @@ TEST(AnimationCurveTest, ReadsAuthoredKeysAndRejectsBadOnes) {
     FieldTraits<AnimationCurve>::Read(c, Json::parse(R"([[0, 0], {"time": 1, "value": 2, "inTangent": 2}])"), ctx);
     ASSERT_EQ(c.length(), 2u);
     EXPECT_FLOAT_EQ(c.keys()[1].inTangent, 2);
-    for (const char* bad : {R"(5)", R"([[1, 0], [0, 1]])", R"([[0]])", R"([{"time": 0}])", R"([{"time": 0, "value": 1, "x": 2}])"})
+    for (const char* bad :
+         {R"(5)", R"([[1, 0], [0, 1]])", R"([[0]])", R"([{"time": 0}])", R"([{"time": 0, "value": 1, "x": 2}])"})
         EXPECT_THROW(FieldTraits<AnimationCurve>::Read(c, Json::parse(bad), ctx), FieldError) << bad;
 }
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/camera.h"
-
 #include "platform/app/game_loop.h"
 #include "platform/app/options.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 #include "platform/vehicle/sandbox_driver.h"
@@ -59,7 +58,8 @@ TEST(Sandbox, KeyboardDrivesTheCarAndTheChaseViewFollows) {
     frames(45 * 6);
     EXPECT_GT(vc->CurrentSpeed, 80.f);
     EXPECT_LT(Vector3::Distance(chase->transform()->position(), car->transform()->position()), 12.f);
-    EXPECT_GT(Vector3::Dot(car->transform()->position() - chase->transform()->position(), car->transform()->forward()), 0.f)
+    EXPECT_GT(Vector3::Dot(car->transform()->position() - chase->transform()->position(), car->transform()->forward()),
+              0.f)
         << "the view sits behind the car";
     Input::SetKey("Up", false);
     Input::SetKey("Down", true);

@@ -37,9 +37,10 @@ struct VehicleRig {
             elapsed += 0.02f;
             if (each) each(elapsed);
             if (std::getenv("APEX_VEHICLE_TRACE") && i % 10 == 0)
-                std::printf("t=%6.2f speed=%6.1f gear=%d rpm=%5.0f slip=%5.1f drift=%d y=%.2f fwd.y=%.3f right.y=%.3f\n", elapsed,
-                            vc->CurrentSpeed, vc->currentGear, vc->engineRPM, vc->rearSlipAngle(), vc->driftingNow,
-                            car->transform()->position().y, car->transform()->forward().y, car->transform()->right().y);
+                std::printf(
+                    "t=%6.2f speed=%6.1f gear=%d rpm=%5.0f slip=%5.1f drift=%d y=%.2f fwd.y=%.3f right.y=%.3f\n",
+                    elapsed, vc->CurrentSpeed, vc->currentGear, vc->engineRPM, vc->rearSlipAngle(), vc->driftingNow,
+                    car->transform()->position().y, car->transform()->forward().y, car->transform()->right().y);
         }
     }
     float elapsed = 0;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/audio/audio_clip.h"
-#include "platform/audio/audio_source.h"
-
 #include <algorithm>
 
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "vehicle_rig.h"
 
@@ -12,7 +11,6 @@ using namespace apex;
 using apex::test::VehicleRig;
 
 namespace {
-
 
 float ForwardSpeed(const VehicleRig& rig) {
     return Vector3::Dot(rig.rb->velocity(), rig.car->transform()->forward()) * 3.6f;
@@ -186,7 +184,9 @@ TEST(VehicleController, KerbsAndAnotherCarDoNotFlipIt) {
         auto* ovc = other->GetComponent<VehicleController>();
         int touches = 0;
         rig.vc->minimumCollisionForce = 0;
-        rig.vc->collisionHandler = [&](VehicleController&, const Collision& c) { touches += c.gameObject->transform()->root() == other->transform(); };
+        rig.vc->collisionHandler = [&](VehicleController&, const Collision& c) {
+            touches += c.gameObject->transform()->root() == other->transform();
+        };
         rig.vc->gasInput = ovc->gasInput = 1;
         float minUp = 1, otherMinUp = 1;
         rig.Drive(10, [&](float t) {
