@@ -9,6 +9,8 @@ preset="${APEX_TEST_PRESET:-release}"
 # Every include stays inside its folder's declared dependencies, and the engine names no game word
 # (the build runs it too).
 ./scripts/check_includes
+# Every C++ source stays laid out as .clang-format says.
+./scripts/check_format
 werror=OFF
 [ "${APEX_WERROR:-0}" = "1" ] && werror=ON
 cmake --preset "$preset" -DAPEX_WERROR="$werror" >/dev/null
