@@ -281,54 +281,6 @@ def intro():
                          node("InfoPos", (info_x, 0), [rect((10, 10), left)])] + rows}
 
 
-def message_window():
-    # Toasts, the confirm popup and the gift display, on a canvas above the HUD and the intro.
-    # The results screen initialises it when the race scene is created.
-    mid = (0.5, 0.5)
-    q = "@RaceKit/MessageCanvas/MessageWindow/"
-
-    def tagged(t, tag):
-        t["components"][1]["text"] = fixed_text(tag)["Chinese"]
-        t["components"].append({"type": "UIWjTextTag", "textTag": tag})
-        return t
-
-    popup = node("tanchang", (0, 0), [rect((900, 460), mid)], [
-        image("Edge", (0, 0), (904, 464), EDGE, "panel", extra={"imageType": 1}),
-        image("Fill", (0, 0), (900, 460), PANEL, "panel", extra={"imageType": 1}),
-        text("txtMessageTanKuang", (0, 70), (800, 220), "", 34, TEXT),
-        button("btnCanel", (-190, -150), (300, 120), EDGE, label="Cancel"),
-        button("btnBuy", (190, -150), (300, 120), ACCENT, label="OK", label_color=PANEL),
-    ], active=False)
-    tagged(popup["children"][3]["children"][0], "Cancel")
-    tagged(popup["children"][4]["children"][0], "OK")
-    gift = node("Props", (0, 0), [rect((700, 560), mid)], [
-        image("Edge", (0, 0), (704, 564), EDGE, "panel", extra={"imageType": 1}),
-        image("Fill", (0, 0), (700, 560), PANEL, "panel", extra={"imageType": 1}),
-        image("gift", (0, 80), (256, 256), [1, 1, 1, 1], "nitro", extra={"preserveAspect": True}),
-        text("giftnum", (0, -90), (640, 80), "", 40, GOLD),
-        button("btnClose", (0, -200), (300, 120), ACCENT, label="OK", label_color=PANEL),
-    ], active=False)
-    tagged(gift["children"][4]["children"][0], "OK")
-    toast = node("Tusi", (0, 0), [rect((1000, 110), mid), {
-        "type": "MessageAni", "rct": q + "Tusi", "img": q + "Tusi", "txt": q + "Tusi/Text", "aniTime": 1.6,
-        "posY": 260, "positionAc": [[0, 0], [0.25, 0.3], [1, 1]], "alphaAc": [[0, 0], [0.1, 1], [0.75, 1], [1, 0]]},
-        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "toast", "imageType": 1, "raycastTarget": False}],
-        [text("Text", (0, 0), (960, 100), "", 36, TEXT)], active=False)
-    dim = node("Dim", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                               {"type": "Image", "color": [0, 0, 0, 0.55]}])
-    window = node("MessageWindow", (0, 0), [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-        {"type": "MessageWindow", "tanchang": q + "tanchang", "txtMessageTanKuang": q + "tanchang/txtMessageTanKuang",
-         "btnBuy": q + "tanchang/btnBuy", "btnCanel": q + "tanchang/btnCanel", "Props": q + "Props",
-         "gift": q + "Props/gift", "giftnum": q + "Props/giftnum", "btnClose": q + "Props/btnClose",
-         "tusi": q + "Tusi"}], [dim, popup, gift, toast], active=False)
-    return {"name": "MessageCanvas", "layer": "UI",
-            "components": [{"type": "RectTransform"},
-                           {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1,
-                            "sortingOrder": 40}],
-            "children": [window]}
-
-
 def kit():
     check = [-1.96, -1.32, -0.68, -0.04, 0.6, 1.24, 1.88]
     return {"name": "RaceKit", "components": [
@@ -340,7 +292,7 @@ def kit():
             banner("Lap2", NITRO, TEXT, [-0.2, 0.2]),
             banner("Lap3", WARM, TEXT, [-0.4, 0.0, 0.4]),
             banner("Finish", [0.05, 0.05, 0.07, 1], TEXT, check)]},
-        hud(), intro(), message_window(),
+        hud(), intro(),
         {"name": "RaceScreens", "prefab": "RaceScreens"}]}  # pause and results (tools/make_race_screens.py)
 
 

@@ -317,13 +317,12 @@ TEST_F(RaceScene, PositionChangesSpeakAtMostOnceInThreeSecondsAndAlwaysMoveTheBa
 
 TEST_F(RaceScene, TheRaceKitsMessageWindowShowsToastsAndThePopupAboveTheHud) {
     Enter(0);
-    GameObject* canvas = SceneManager::FindPath("RaceKit/MessageCanvas");
+    GameObject* canvas = SceneManager::FindPath("RaceKit/RaceScreens");
     ASSERT_NE(canvas, nullptr);
     EXPECT_GT(canvas->GetComponent<Canvas>()->sortingOrder,
               SceneManager::FindPath("RaceKit/RaceHUD")->GetComponent<Canvas>()->sortingOrder);
-    auto* win = SceneManager::FindPath("RaceKit/MessageCanvas/MessageWindow")->GetComponent<MessageWindow>();
-    win->Init();  // as the results screen does when the scene is created
-    ASSERT_EQ(MessageWindow::Instance, win);
+    auto* win = SceneManager::FindPath("RaceKit/RaceScreens/MessageWindow")->GetComponent<MessageWindow>();
+    ASSERT_EQ(MessageWindow::Instance, win) << "the results screen readies the race's one message window";
     EXPECT_FALSE(win->gameObject()->activeSelf());
     win->ShowMessageTusi("+2 N2O");
     std::vector<MessageAni*> toasts;
@@ -339,7 +338,7 @@ TEST_F(RaceScene, TheRaceKitsMessageWindowShowsToastsAndThePopupAboveTheHud) {
     win->ShowMessageTangKuang("?", [&] { confirmed = true; });
     EXPECT_TRUE(win->tanchang->activeInHierarchy());
     Frames(1);  // the label takes its sheet text when it first runs
-    EXPECT_EQ(win->btnBuy->gameObject()->Find("Label")->GetComponent<Text>()->text,
+    EXPECT_EQ(win->btnBuy->gameObject()->Find("Text")->GetComponent<Text>()->text,
               TextLuangerManager::GetStringByTag(TextTag::OK));
     win->btnBuy->onClick.Invoke();
     EXPECT_TRUE(confirmed);
