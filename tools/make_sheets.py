@@ -213,6 +213,11 @@ UI_TEXTS = [
     ("ad_banner", "Banner", "横幅广告"),
     ("ad_feed", "Feed", "信息流广告"),
     ("ad_notices", "SDK notices", "SDK回调"),
+    ("graphics", "Graphics", "画质"),
+    ("quality_auto", "Auto", "自动"),
+    ("quality_low", "Low", "低"),
+    ("quality_medium", "Medium", "中"),
+    ("quality_high", "High", "高"),
 ]
 
 
