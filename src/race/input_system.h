@@ -25,6 +25,7 @@ public:
     void FixedUpdate() override;
 
     void Brake(bool b);
+    bool braking() const { return braking_; }
     void SwitchController(int type);
     // Layout-specific widgets (tilt or arrow buttons) are shown by whoever listens here.
     static inline std::function<void(int type)> onControllerSwitched;
