@@ -68,7 +68,7 @@ double Spread(const std::string& png, int wantW, int wantH) {
     return std::sqrt(sq / static_cast<double>(n) - mean * mean);
 }
 
-// The main menu, the garage and a race's HUD at each shape: every pressable widget on screen,
+// The main menu, the garage with its sign-in calendar and a race's HUD at each shape: every pressable widget on screen,
 // the HUD's controls inside the safe area, and each picture drawn at the window's shape.
 TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
     const Shape s = GetParam();
@@ -82,7 +82,8 @@ TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
                                  << "\ntap Canvas/MenuView/Root/btnPlay\nawait Canvas/CarsView/Root 5\nframes 30\n"
                                     "offscreen\nscreenshot "
                                  << shots[1]
-                                 << "\nlevel 0\nawait RaceKit/RaceHUD/GameView/Root 30\ntap */btnControll\nwait 2\n"
+                                 << "\nrewards sign\nwait 1\noffscreen\nprint RewardsUI/Sign/Root\nkey Escape down\nkey Escape up\nframes 5\n"
+                                    "print RewardsUI/Sign/Root\nlevel 0\nawait RaceKit/RaceHUD/GameView/Root 30\ntap */btnControll\nwait 2\n"
                                     "offscreen\noffscreen safe RaceKit/RaceHUD/GameView/Root\nscreenshot "
                                  << shots[2] << "\n";
     auto r = apex::test::RunGame("--window " + size + " --seed 7 --profile " + (dir / "p").string() + " --script " +
@@ -91,7 +92,9 @@ TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
     const std::string none = "offscreen: none at " + size + "\n";
     size_t checks = 0;
     for (size_t at = r.output.find(none); at != std::string::npos; at = r.output.find(none, at + 1)) ++checks;
-    EXPECT_EQ(checks, 3u) << r.output;
+    EXPECT_EQ(checks, 4u) << r.output;
+    EXPECT_NE(r.output.find("\nactive=1\nactive=0\n"), std::string::npos) << "the back key closes the calendar\n"
+                                                                    << r.output;
     EXPECT_NE(r.output.find("offscreen: none at " + size + " (safe area, RaceKit/RaceHUD/GameView/Root)"),
               std::string::npos)
         << r.output;
