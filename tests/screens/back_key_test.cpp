@@ -151,6 +151,16 @@ TEST_F(BackKey, LevelSelectionClosesTheExamThenGoesBackButNotFromTheBoosts) {
     Wait(0.5f);
     EXPECT_TRUE(mv.BoostOpen()) << "the boosts are left by playing, as the back button does";
     EXPECT_TRUE(MapShown());
+
+    mv.LoadGame();
+    Frames(2);
+    ASSERT_TRUE(mv.Load->activeInHierarchy());
+    Back();  // the race is on its way: nothing to go back to
+    EXPECT_TRUE(mv.Load->activeInHierarchy());
+    EXPECT_TRUE(MapShown());
+    EXPECT_FALSE(GarageShown());
+    for (int i = 0; i < 45 * 20 && !GameMgr::Instance->gameControll; ++i) Frames(1);
+    EXPECT_TRUE(GameMgr::Instance->gameControll) << "the race still loads";
 }
 
 }  // namespace

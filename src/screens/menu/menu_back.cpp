@@ -101,8 +101,7 @@ bool Press(Button* b) {
 }
 
 bool GarageBack() {
-    for (LoadImg* l : LiveInScene<LoadImg>())
-        if (l->loading) return true;  // the race is on its way
+    if (!LiveInScene<LoadImg>().empty()) return true;  // the race is on its way
     if (MessageLayer() || OfferLayer()) return true;
     if (ShopView* s = ShopView::Instance; s && s->IsShown()) return PressOrHold({s->btnClose.get(), s->btnBack.get()});
     if (Bonus* b = Bonus::Instance; b && b->IsShown()) {
