@@ -1,11 +1,5 @@
 #include "screens/menu/menu_back.h"
 
-#include <initializer_list>
-#include <type_traits>
-#include <vector>
-
-#include "platform/core/log.h"
-#include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "rewards/bonus.h"
 #include "rewards/reward_panel.h"
@@ -17,61 +11,20 @@
 #include "screens/menu/menu_common.h"
 #include "screens/menu/menu_view.h"
 #include "settings/set_view.h"
-#include "ui/message_window.h"
+#include "ui/back_key.h"
 
 namespace apex::menu {
 
 namespace {
 
-bool Up(const GameObject* g) { return g && g->activeInHierarchy(); }
-template <class T>
-bool Up(const Ref<T>& r) {
-    if constexpr (std::is_same_v<T, GameObject>)
-        return Up(r.get());
-    else
-        return r.get() && Up(r->gameObject());
-}
 template <class P>
 bool PanelUp(const P* p) {
-    return p && Up(p->UIRoot);
+    return p && p->UIRoot && p->UIRoot->activeInHierarchy();
 }
-
-// Presses the first of `buttons` that can be pressed; a shown layer whose buttons are all
-// locked (busy) still takes the key.
-bool PressOrHold(std::initializer_list<Button*> buttons) {
-    for (Button* b : buttons)
-        if (Press(b)) return true;
-    return true;
-}
-
-template <class T>
-std::vector<T*> LiveInScene() {
-    std::vector<T*> out;
-    for (Scene* s : {SceneManager::GetActiveScene(), SceneManager::persistentScene()})
-        if (s)
-            for (const auto& root : s->roots()) root->GetComponentsInChildren<T>(out);
-    return out;
-}
-
-bool MessageLayer() {
-    MessageWindow* w = MessageWindow::Instance;
-    if (!w || !Up(w->gameObject())) return false;
-    if (Up(w->tanchang)) return PressOrHold({w->btnCanel.get()});
-    if (Up(w->Props)) {
-        if (!Press(w->btnClose.get())) w->Hide();
-        return true;
-    }
-    return false;
-}
-
-bool OfferLayer() {
-    for (RewardPanel* p : LiveInScene<RewardPanel>())
-        if (!p->settled()) return PressOrHold({p->btnCanel.get()});
-    return false;
-}
+bool PressOrHold(std::initializer_list<Button*> buttons) { return BackKey::PressOrHold(buttons); }
 
 bool MapLayer(MapView* mv) {
-    if (Up(mv->imgExam)) return PressOrHold({mv->btnClose.get()});
+    if (menu::Shown(mv->imgExam)) return PressOrHold({mv->btnClose.get()});
     // With the boosts open the back button only clicks: they are left by playing.
     return PressOrHold({mv->btnBack.get()});
 }
@@ -84,7 +37,7 @@ bool GarageLayer(CarsView* cv) {
 }
 
 bool MainMenuLayer(MenuView* mv) {
-    if (Up(mv->imgLanguages)) {
+    if (menu::Shown(mv->imgLanguages)) {
         mv->OnBtnSelecteLanguageClick();
         return true;
     }
@@ -94,15 +47,9 @@ bool MainMenuLayer(MenuView* mv) {
 
 }  // namespace
 
-bool Press(Button* b) {
-    if (!b || !b->interactable || !b->isActiveAndEnabled()) return false;
-    b->onClick.Invoke();
-    return true;
-}
-
 bool GarageBack() {
-    if (!LiveInScene<LoadImg>().empty()) return true;  // the race is on its way
-    if (MessageLayer() || OfferLayer()) return true;
+    if (!BackKey::Shown<LoadImg>().empty()) return true;  // the race is on its way
+    if (BackKey::MessageWindow() || RewardPanel::BackOnOpenOffer()) return true;
     if (ShopView* s = ShopView::Instance; s && s->IsShown()) return PressOrHold({s->btnClose.get(), s->btnBack.get()});
     if (Bonus* b = Bonus::Instance; b && b->IsShown()) {
         if (!b->IsOK()) return true;  // the disc still turns

@@ -6,12 +6,7 @@
 
 namespace apex {
 
-class Button;
-
 namespace menu {
-
-// Presses `b` as a finger would: only while it is shown and pressable. False otherwise.
-bool Press(Button* b);
 
 // One back key in the garage scene. True when something took it; a layer that is busy (a
 // spinning wheel, an offer before its cancel shows, a level loading) takes it and does nothing.
