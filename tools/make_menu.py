@@ -523,23 +523,23 @@ def set_view():
     # Every row's choices span the same column, x -155 to 495.
     qualities = [("btnQualityAuto", "@quality_auto"), ("btnQualityLow", "@quality_low"),
                  ("btnQualityMedium", "@quality_medium"), ("btnQualityHigh", "@quality_high")]
-    box = panel("Panel", (1200, 880), children=[
-        label("Title", (900, 80), (0, 370), "Setting", TYPE["header"], col("text")),
-        label("Steering", (240, 60), (-410, 250), "@steering", TYPE["body"], col("text"), LEFT),
+    box = panel("Panel", (1200, 820), children=[
+        label("Title", (900, 80), (0, 340), "Setting", TYPE["header"], col("text")),
+        label("Steering", (240, 60), (-410, 220), "@steering", TYPE["body"], col("text"), LEFT),
         node("imgNoSet0", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-        button("btnGray", (320, 96), (5, 250), words="@tilt", style="secondary"),
-        button("btnArrow", (320, 96), (335, 250), words="@buttons", style="secondary"),
-        label("View", (240, 60), (-410, 125), "@view", TYPE["body"], col("text"), LEFT),
+        button("btnGray", (320, 96), (5, 220), words="@tilt", style="secondary"),
+        button("btnArrow", (320, 96), (335, 220), words="@buttons", style="secondary"),
+        label("View", (240, 60), (-410, 95), "@view", TYPE["body"], col("text"), LEFT),
         node("imgNoSet1", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-        button("btnInCar", (320, 96), (5, 125), words="@cockpit", style="secondary"),
-        button("btnOutCar", (320, 96), (335, 125), words="@chase", style="secondary"),
-        label("Graphics", (240, 60), (-410, 0), "@graphics", TYPE["body"], col("text"), LEFT),
+        button("btnInCar", (320, 96), (5, 95), words="@cockpit", style="secondary"),
+        button("btnOutCar", (320, 96), (335, 95), words="@chase", style="secondary"),
+        label("Graphics", (240, 60), (-410, -30), "@graphics", TYPE["body"], col("text"), LEFT),
         node("imgNoSet2", (172, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-    ] + [button(b, (152, 96), (-79 + 166 * i, 0), words=w, style="secondary", font=TYPE["small"])
+    ] + [button(b, (152, 96), (-79 + 166 * i, -30), words=w, style="secondary", font=TYPE["small"])
          for i, (b, w) in enumerate(qualities)] + [
-        slider("musicSlider", -140, "Music"),
-        slider("soundSlider", -270, "Sound"),
-        icon_button("btnClose", "close", 96, (600 - 40, 440 - 40)),
+        slider("musicSlider", -170, "Music"),
+        slider("soundSlider", -300, "Sound"),
+        icon_button("btnClose", "close", 96, (600 - 40, 410 - 40)),
     ], color=col("panelSolid"))
     root = node("Root", stretch=True, active=False, children=[backdrop(), box])
     return node("SetView", stretch=True, comps=[{
