@@ -120,6 +120,42 @@ TEST_F(RaceLifecycle, LeavingBeforeTheStartOrAfterTheFinishPausesNothing) {
     EXPECT_EQ(Time::timeScale(), scale) << "a finished race has nothing to pause";
 }
 
+TEST_F(RaceLifecycle, TheBackKeyPausesAndResumesARunningRaceOnly) {
+    auto back = [&] {
+        Input::SetKey("Escape", true);
+        Tick();
+        Input::SetKey("Escape", false);
+        Tick();
+    };
+    MapManager::Instance->currentMap = &Level(0);
+    SceneManager::LoadSceneNow(std::to_string(Level(0).sceneId));
+    Tick(2);
+    back();
+    EXPECT_EQ(Time::timeScale(), 1.f) << "the intro runs on";
+    ASSERT_TRUE(RunUntil([&] { return Race().start; }, 20));
+    Tick(5);
+    GameObject* hud = Hud().UIRoot.get();
+    ASSERT_TRUE(hud->activeSelf());
+    back();
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_FALSE(hud->activeSelf());
+    // Away and back while paused: still paused, and the next back goes on.
+    App(SDL_APP_DIDENTERBACKGROUND);
+    Tick();
+    App(SDL_APP_DIDENTERFOREGROUND);
+    Tick();
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    back();
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_TRUE(hud->activeSelf());
+    Race().GameOver();
+    Tick();
+    const float scale = Time::timeScale();
+    back();
+    EXPECT_EQ(Time::timeScale(), scale) << "a finished race has no pause";
+    EXPECT_FALSE(Device::quitRequested());
+}
+
 TEST_F(RaceLifecycle, ANoticeDuringTheSceneLoadLosesNothingAndTheRaceRuns) {
     PlayerManager::Instance->AddCoins(1234);
     const int coins = PlayerManager::Instance->Coins();
