@@ -1,5 +1,6 @@
 // The back key (Escape here, Android's back on a phone) in the garage scene: it does what the
 // top layer's back or close button does, innermost first, and at the main menu it only asks.
+#include "ads/consent.h"
 #include "platform/input/input.h"
 #include "rewards/bonus.h"
 #include "rewards/reward_panel.h"
@@ -44,6 +45,19 @@ TEST_F(BackKey, AtTheMenuItAsksAndNeverQuits) {
     EXPECT_FALSE(Asking());
     for (int i = 0; i < 6; ++i) Back();
     EXPECT_FALSE(Device::quitRequested()) << "only the confirmation's yes quits";
+}
+
+TEST_F(BackKey, TheConsentQuestionIsAnsweredNotDismissed) {
+    Enter();
+    ConsentUI* consent = ConsentUI::consentUI;
+    ASSERT_NE(consent, nullptr);
+    consent->ShowConsent(true, false);
+    Back();
+    EXPECT_TRUE(consent->consentObj->activeInHierarchy());
+    EXPECT_FALSE(Asking()) << "nothing under the question moves";
+    consent->ConsentYes();
+    Back();
+    EXPECT_TRUE(Asking());
 }
 
 TEST_F(BackKey, GarageLayersCloseInnermostFirstThenTheMenu) {

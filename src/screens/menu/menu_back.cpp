@@ -1,5 +1,6 @@
 #include "screens/menu/menu_back.h"
 
+#include "ads/consent.h"
 #include "platform/ui/button.h"
 #include "rewards/bonus.h"
 #include "rewards/reward_panel.h"
@@ -49,6 +50,8 @@ bool MainMenuLayer(MenuView* mv) {
 
 bool GarageBack() {
     if (!BackKey::Shown<LoadImg>().empty()) return true;  // the race is on its way
+    // The consent question is answered, not dismissed; its close shows only for the policy.
+    if (ConsentUI* c = ConsentUI::consentUI; c && menu::Shown(c->consentObj)) return PressOrHold({c->btnClose.get()});
     if (BackKey::MessageWindow() || RewardPanel::BackOnOpenOffer()) return true;
     if (ShopView* s = ShopView::Instance; s && s->IsShown()) return PressOrHold({s->btnClose.get(), s->btnBack.get()});
     if (Bonus* b = Bonus::Instance; b && b->IsShown()) {
