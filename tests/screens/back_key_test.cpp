@@ -106,6 +106,22 @@ TEST_F(BackKey, GarageLayersCloseInnermostFirstThenTheMenu) {
     EXPECT_FALSE(Asking());
 }
 
+TEST_F(BackKey, TheRatePromptIsPutOffLikeItsLaterButton) {
+    Enter(BackPanel::Cars);
+    Wait(0.6f);
+    CarsView& cv = *CarsView::Instance;
+    GameObject* prompt = Instantiate(cv.Rate.get(), cv.UIRoot.get());
+    prompt->SetActive(true);
+    Frames(1);
+    const std::string path = std::string(kGarage) + "/" + prompt->name;
+    ASSERT_EQ(SceneManager::FindPath(path), prompt);
+    Back();
+    Frames(1);
+    EXPECT_EQ(SceneManager::FindPath(path), nullptr) << "the prompt is gone";
+    EXPECT_TRUE(GarageShown());
+    EXPECT_FALSE(MenuShown());
+}
+
 TEST_F(BackKey, ASpinningWheelAndAFreshOfferHoldTheKey) {
     Enter(BackPanel::Cars);
     Wait(0.6f);

@@ -53,6 +53,7 @@ bool GarageBack() {
     // The consent question is answered, not dismissed; its close shows only for the policy.
     if (ConsentUI* c = ConsentUI::consentUI; c && menu::Shown(c->consentObj)) return PressOrHold({c->btnClose.get()});
     if (BackKey::MessageWindow() || RewardPanel::BackOnOpenOffer()) return true;
+    for (RatePanel* r : BackKey::Shown<RatePanel>()) return PressOrHold({r->btnCanel.get()});  // as "later"
     if (ShopView* s = ShopView::Instance; s && s->IsShown()) return PressOrHold({s->btnClose.get(), s->btnBack.get()});
     if (Bonus* b = Bonus::Instance; b && b->IsShown()) {
         if (!b->IsOK()) return true;  // the disc still turns
