@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 preset="${APEX_TEST_PRESET:-release}"
 ./scripts/setup
-# Every include stays inside its folder's declared dependencies (the build runs it too).
+# Every include stays inside its folder's declared dependencies, and the engine names no game word
+# (the build runs it too).
 ./scripts/check_includes
 werror=OFF
 [ "${APEX_WERROR:-0}" = "1" ] && werror=ON

@@ -18,6 +18,7 @@
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 #include "progression/map_manager.h"
+#include "race/ai_car_controller.h"
 #include "race/game_mgr.h"
 
 namespace {
@@ -69,6 +70,8 @@ void BM_FullRace(benchmark::State& state) {
     Map* m = LevelOnScene(static_cast<int>(state.range(0)));
     double raced = 0, wall = 0;
     long frames = 0;
+    AICarController::profile = DriverProfile{};
+    AICarController::profile.on = true;
     for (auto _ : state) {
         Random::Seed(5);
         MapManager::Instance->currentMap = m;
@@ -91,6 +94,14 @@ void BM_FullRace(benchmark::State& state) {
     state.counters["sim_x_realtime"] = raced / wall;
     state.counters["ms_per_frame"] = 1000.0 * wall / static_cast<double>(frames);
     state.counters["race_s"] = raced / static_cast<double>(state.iterations());
+    // The drivers' share of a frame: rays, navigation agent, steering and throttle.
+    const DriverProfile& p = AICarController::profile;
+    const double perFrame = 1e-6 / static_cast<double>(frames);
+    state.counters["ai_rays_ms"] = static_cast<double>(p.rays) * perFrame;
+    state.counters["ai_agent_ms"] = static_cast<double>(p.agent) * perFrame;
+    state.counters["ai_steer_ms"] = static_cast<double>(p.steering) * perFrame;
+    state.counters["ai_ms"] = static_cast<double>(p.rays + p.agent + p.steering) * perFrame;
+    AICarController::profile.on = false;
     state.SetLabel("scene " + std::to_string(m->sceneId));
 }
 BENCHMARK(BM_FullRace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);

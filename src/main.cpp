@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/game_context.h"
+#include "core/tags.h"
 #include "platform/app/app.h"
 #include "platform/app/main_entry_private.h"
 #include "platform/app/system_language.h"
@@ -43,7 +44,11 @@ int main(int argc, char** argv) {
         if (apex::GameObject* kit = apex::SceneManager::FindPath("RaceKit")) kit->SetActive(false);
         apex::GameObject* holder = apex::SceneManager::FindPath("Sandbox");
         apex::SandboxDriver* driver = holder ? holder->GetComponent<apex::SandboxDriver>() : nullptr;
-        if (!driver) driver = apex::GameObject::Create("Sandbox")->AddComponent<apex::SandboxDriver>();
+        if (!driver) {
+            driver = apex::GameObject::Create("Sandbox")->AddComponent<apex::SandboxDriver>();
+            driver->carName = "Car";
+        }
+        if (driver->carTag.empty()) driver->carTag = apex::Tag::Player;
         if (!o.sandboxScene.empty()) {
             const std::string level = "Track/Level" + std::to_string(o.layout);
             if (!apex::SceneManager::FindPath(level))

@@ -240,6 +240,48 @@ def sound(name, clip, loop, volume, play):
         {"type": "AudioSource", "clip": clip, "loop": loop, "volume": volume, "playOnAwake": play}]}
 
 
+# Name tag colours (assets/data/ui_theme.json): a dark translucent plate, light text, gold for
+# the leader's position.
+TAG_PLATE = [0.055, 0.078, 0.125, 0.8]
+TAG_BADGE = [0.165, 0.212, 0.314, 1]
+TAG_TEXT = [0.957, 0.969, 1.0, 1]
+TAG_GOLD = [1.0, 0.788, 0.2, 1]
+
+
+def name_tag(root, s):
+    """The holder over an opponent's roof and its name tag: position and driver name on a small
+    plate, drawn on its own canvas under the HUD (the HUD canvas sorts at 10). The race shows it
+    at the start signal; the race camera turns and scales the holder."""
+    def ui(name, pos, size, comps, anchor=(0.5, 0.5), pivot=(0.5, 0.5), children=()):
+        o = {"name": name, "layer": "UI", "position": [pos[0], pos[1], 0],
+             "components": [{"type": "RectTransform", "sizeDelta": list(size), "anchorMin": list(anchor),
+                             "anchorMax": list(anchor), "pivot": list(pivot)}] + comps}
+        if children:
+            o["children"] = list(children)
+        return o
+
+    def text(name, s_, size, color):
+        return {"type": "Text", "text": s_, "fontSize": size, "alignment": 4, "color": color,
+                "horizontalOverflow": 1, "raycastTarget": False}
+
+    badge = ui("Badge", (5, 0), (36, 36), [{"type": "Image", "sprite": "circle", "color": TAG_BADGE,
+                                            "raycastTarget": False}], anchor=(0, 0.5), pivot=(0, 0.5))
+    rank = ui("carRank", (5, 0), (36, 40), [text("carRank", "", 26, TAG_TEXT)], anchor=(0, 0.5), pivot=(0, 0.5))
+    name = ui("racerName", (46, 0), (150, 40), [text("racerName", "", 26, TAG_TEXT)], anchor=(0, 0.5),
+              pivot=(0, 0.5))
+    plate = ui("Tag", (0, 0), (220, 46), [{"type": "Image", "sprite": "panel", "imageType": 1, "sliceBorder": 32,
+                                           "color": TAG_PLATE, "raycastTarget": False}],
+               pivot=(0.5, 0), children=(badge, rank, name))
+    plate["active"] = False  # shown once it has a place on screen
+    label = ui("Label", (0, 0), (0, 0), [
+        {"type": "Canvas", "sortingOrder": 5},
+        {"type": "FloatingLabel", "anchor": f"@{root}/Info", "label": f"@{root}/Info/Label/Tag",
+         "nameText": f"@{root}/Info/Label/Tag/racerName", "rankText": f"@{root}/Info/Label/Tag/carRank",
+         "rankColor": TAG_TEXT, "leaderColor": TAG_GOLD}], children=(plate,))
+    return {"name": "Info", "layer": "Car", "active": False, "position": [0, rnd(s["roof"] + 0.3), 0],
+            "components": [], "children": [label]}
+
+
 def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque, brake=None, fastest=None):
     """`fastest`: the highest speed the car will see (fully upgraded, boosting), for the aero and springs."""
     s = dict(SHAPES[rate])
@@ -329,9 +371,14 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
         sound("EngineSound", "engine", True, 0.6, False), sound("NOSSound", "bignos", False, 1.0, False),
         sound("SkidSound", "skid", True, 0.0, False), sound("crashSound", "crash/car", False, 1.0, False)]
     if tag == "AI":
-        children.append({"name": "Info", "layer": "Car", "position": [0, rnd(s["roof"] + 0.9), 0], "components": []})
+        children.append(name_tag(root, s))
     # Every car carries its race driver and progress; on the player's car it drives only after the
     # finish or under the autopilot.
-    driver = {"type": "AICarController", "carController": f"@{root}"}
+    # The rays look out for cars and track obstacles (default layer); the navigation mesh already
+    # keeps the car off the barriers, and rays on them would brake it through every bend.
+    driver = {"type": "AICarController", "carController": f"@{root}", "obstacleLayers": (1 << 0) | (1 << 8)}
+    if tag == "AI":
+        driver.update({"info": f"@{root}/Info", "carRank": f"@{root}/Info/Label/Tag/carRank",
+                       "racerName": f"@{root}/Info/Label/Tag/racerName"})
     return {"name": obj_name, "tag": tag, "layer": "Car", "components": [rigid, vc, play_share, driver],
             "children": children}

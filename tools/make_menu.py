@@ -169,6 +169,11 @@ def menu_view():
         button("btnPlay", (460, 150), (-INSET, INSET), BOTTOM_RIGHT, (1, 0), "PLAY", "play", font=TYPE["header"] + 6),
         label("txtTapToPlay", (460, 50), (-INSET, INSET + 160), "@tap_to_play", TYPE["small"], col("textDim"), MIDDLE,
               BOTTOM_RIGHT, (1, 0)),
+        # The tutorial, over the play button; its badge and pulse call a new player to it.
+        button("btnGuide", (460, 110), (-INSET, INSET + 230), BOTTOM_RIGHT, (1, 0), "@tutorial", "hand_r",
+               style="secondary", children=[
+                   node("imgGuideNew", (120, 52), (14, 18), TOP_RIGHT, (1, 0.5), [image("button", col("warm"), sliced=True)],
+                        [label("Text", (110, 50), (0, 0), "@new_badge", TYPE["small"], col("textDark"))])]),
         button("btnMore", (300, 110), (INSET, INSET), BOTTOM_LEFT, (0, 0), "More_Ads", style="secondary"),
         button("btnExit", (240, 110), (INSET + 330, INSET), BOTTOM_LEFT, (0, 0), "Exit", style="secondary"),
         node("btnSelecteLanguage", (300, 110), (-INSET, -INSET), TOP_RIGHT, (1, 1),
@@ -184,8 +189,9 @@ def menu_view():
               active=True),
     ])
     comps = [{"type": "MenuView", "UIRoot": ref(R)}]
-    for k in ("btnMore", "btnPlay", "btnExit", "btnOpenWeb", "btnShare", "btnRate", "btnSelecteLanguage"):
+    for k in ("btnMore", "btnPlay", "btnExit", "btnOpenWeb", "btnShare", "btnRate", "btnSelecteLanguage", "btnGuide"):
         comps[0][k] = ref(R, k)
+    comps[0]["imgGuideNew"] = ref(R, "btnGuide", "imgGuideNew")
     for btn, _ in LANGS:
         comps[0][btn] = ref(R, "imgLanguages", btn)
     comps[0].update(imgCurrentLanguage=ref(R, "btnSelecteLanguage", "imgCurrentLanguage"),

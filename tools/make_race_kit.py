@@ -278,7 +278,8 @@ def kit():
             banner("Lap2", NITRO, TEXT, [-0.2, 0.2]),
             banner("Lap3", WARM, TEXT, [-0.4, 0.0, 0.4]),
             banner("Finish", [0.05, 0.05, 0.07, 1], TEXT, check)]},
-        hud(), intro()]}
+        hud(), intro(),
+        {"name": "RaceScreens", "prefab": "RaceScreens"}]}  # pause and results (tools/make_race_screens.py)
 
 
 def main():

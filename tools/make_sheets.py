@@ -47,9 +47,9 @@ CAR_COLORS = [
 # ---------------------------------------------------------------- opponents
 # name, class, top speed, acceleration, body colour
 AI_CARS = [
-    ("Comet",   "C",   175, 2300, (0.80, 0.80, 0.82, 1)),
-    ("Hornet",  "C",   190, 2700, (0.95, 0.80, 0.10, 1)),
-    ("Jackal",  "B",   210, 3300, (0.60, 0.40, 0.20, 1)),
+    ("Comet",   "C",   160, 1900, (0.80, 0.80, 0.82, 1)),
+    ("Hornet",  "C",   170, 2200, (0.95, 0.80, 0.10, 1)),
+    ("Jackal",  "B",   190, 2800, (0.60, 0.40, 0.20, 1)),
     ("Cobra",   "B",   225, 3800, (0.20, 0.65, 0.30, 1)),
     ("Lynx",    "A",   245, 4600, (0.85, 0.85, 0.95, 1)),
     ("Mamba",   "A",   260, 5200, (0.15, 0.15, 0.15, 1)),
@@ -146,6 +146,22 @@ DRIVERS = [
     ("Tom Becker", "汤姆·贝克尔"), ("Sara Nilsson", "萨拉·尼尔森"),
 ]
 
+# Texts of the tutorial (ids 6300-6399): its prompts, keeping their English wording, and the
+# layout choice.
+GUIDE_TEXTS = {
+    6300: ("Tilt device to control direction", "左右倾斜设备来控制方向"),
+    6301: ("Top to control direction", "点击方向键来控制方向"),
+    6302: ("Tap to brake or reserver", "点击刹车或倒车"),
+    6303: ("Hold steering wheel and brake gently to complete drift", "按住方向键，再轻点刹车，完成漂移"),
+    6304: ("Tilt device and brake gently to complete drift", "倾斜设备并轻点刹车，完成漂移"),
+    6305: ("Tap to use Nitro sprint", "点击使用氮气冲刺"), 6306: ("Tap again to use", "再次点击使用"),
+    6307: ("How do you want to steer?", "选择你的操控方式"), 6308: ("Tilt", "重力感应"),
+    6309: ("Tilt your phone left and right", "左右倾斜手机来转向"), 6310: ("Buttons", "按键"),
+    6311: ("Tap the arrows on the left", "点击左下角的方向键"),
+    6312: ("You can change it later in the pause menu", "之后可以在暂停菜单中更改"),
+    6313: ("Tutorial", "新手教程"),
+}
+
 # Texts of the sign-in, lucky wheel, reward offer and shop panels (ids 6000-6099), and the gift
 # titles of the shop in both languages (6100 + good id). The notices keep their English wording.
 REWARD_TEXTS = {
@@ -158,6 +174,23 @@ REWARD_TEXTS = {
     6029: ("All seven gifts claimed!", "七日礼包已全部领取！"), 6030: ("Get ×2", "领取×2"),
 }
 GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
+
+# Words of the race's pause and results screens (ids 6200-6299). The line formats keep the race's
+# own English wording ("Lap1", "N2O used 2,Crash 0", "Total   01:02.03", "Get 3 Nos").
+RACE_TEXTS = {
+    6200: ("Out of nitro!", "氮气用完了！"), 6201: ("Watch a video to get 3 nitro tanks.", "观看视频即可获得3个氮气瓶。"),
+    6202: ("Steering", "操控方式"), 6203: ("Tilt", "重力感应"), 6204: ("Buttons", "按键"),
+    6205: ("Chase", "车外"), 6206: ("Cockpit", "车内"), 6207: ("Lap{0}", "第{0}圈"),
+    6208: ("N2O used {0},Crash {1}", "氮气 {0} 次，碰撞 {1} 次"), 6209: ("Total   {0}", "总计   {0}"),
+    6210: ("Pass", "通过"), 6211: ("Fail", "失败"), 6212: ("Get 3 Nos", "获得3个氮气瓶"),
+    6213: ("YOU WIN!", "胜利！"), 6214: ("RACE LOST", "比赛失败"), 6215: ("Position", "名次"),
+    6216: ("Time", "用时"), 6217: ("Best time", "最佳成绩"), 6218: ("Rewards", "奖励"), 6219: ("Total", "总计"),
+    6220: ("Driver", "车手"), 6221: ("Car", "赛车"), 6222: ("+3", "+3"), 6223: ("vs best", "与最佳相比"),
+    6224: ("No reward this time. Try again!", "本次没有奖励，再试一次吧！"), 6225: ("Rate", "评分"),
+    6226: ("Later", "以后再说"), 6227: ("No.", "名次"),
+}
+# Rows of the static text sheet rewritten here: the star prize caption takes the star count.
+STATIC_TEXT_FIXES = {94: ("{0}-star prize", "{0}星奖励")}
 
 # Text id ranges of the dynamic text sheet.
 EPISODE_NAME, LEVEL_NAME, LEVEL_DESC_ID, EXAM_DES, GOOD_DES, UI_TEXT = 1000, 2000, 3000, 4000, 5000, 7000
@@ -213,6 +246,8 @@ UI_TEXTS = [
     ("ad_banner", "Banner", "横幅广告"),
     ("ad_feed", "Feed", "信息流广告"),
     ("ad_notices", "SDK notices", "SDK回调"),
+    ("tutorial", "Tutorial", "新手教程"),
+    ("new_badge", "New", "新"),
     ("graphics", "Graphics", "画质"),
     ("quality_auto", "Auto", "自动"),
     ("quality_low", "Low", "低"),
@@ -325,6 +360,16 @@ def write(name, field, rows):
         f.write("\n  ]\n}\n")
 
 
+def fix_static_texts():
+    path = os.path.join(OUT, "LanguageSheetSerializableSet.json")
+    with open(path, encoding="utf-8") as f:
+        rows = json.load(f)["Languages"]
+    for r in rows:
+        if r["languageKey"] in STATIC_TEXT_FIXES:
+            r["English"], r["Chinese"] = STATIC_TEXT_FIXES[r["languageKey"]]
+    write("LanguageSheetSerializableSet", "Languages", rows)
+
+
 def write_json(rel, doc):
     with open(os.path.join(ASSETS, rel), "w", encoding="utf-8") as f:
         json.dump(doc, f, ensure_ascii=False, indent=2)
@@ -367,8 +412,11 @@ def main():
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
+    texts.update(GUIDE_TEXTS)
     texts.update(REWARD_TEXTS)
     texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
+    texts.update(RACE_TEXTS)
+    fix_static_texts()
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])
     write("AiCarNameSheetSerializableSet", "AiCarNames", [text_row(i, en, zh) for i, (en, zh) in enumerate(DRIVERS)])

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tags.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -10,6 +11,8 @@
 namespace apex {
 
 namespace {
+// What hides the car from a camera post, and what a post stands on.
+constexpr int kSolid = (1 << Layers::kDefault) | (1 << LayM::Road) | (1 << LayM::Scene);
 
 // Depth-first search for a descendant by name (mounts sit anywhere in a car's tree).
 Transform* FindDescendant(GameObject* root, const std::string& name) {
@@ -41,8 +44,7 @@ bool TracksideCamera::CarVisible() const {
     if (len < 0.01f) return true;
     RaycastHit hit;
     // Anything solid that is not the car between the post and the car hides it.
-    return !Physics::Raycast(from, d / len, len - 1.5f, Layers::Mask({"Default", "Road", "Scene"}), hit, false,
-                             car->gameObject());
+    return !Physics::Raycast(from, d / len, len - 1.5f, kSolid, hit, false, car->gameObject());
 }
 
 void TracksideCamera::MovePost() {
@@ -56,8 +58,7 @@ void TracksideCamera::MovePost() {
     float side = (changeCount % 2 == 0) ? 1.f : -1.f;
     Vector3 p = car->position() + ahead * lead + right * side * sideOffset;
     RaycastHit ground;
-    if (Physics::Raycast(p + Vector3::up() * 30.f, Vector3::down(), 60.f, Layers::Mask({"Road", "Scene", "Default"}),
-                         ground, false, car->gameObject()))
+    if (Physics::Raycast(p + Vector3::up() * 30.f, Vector3::down(), 60.f, kSolid, ground, false, car->gameObject()))
         p.y = ground.point.y;
     p.y += postHeight;
     transform()->SetPosition(p);

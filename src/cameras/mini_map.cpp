@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/tags.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -144,11 +145,11 @@ bool MapMarker::CreateIcon() {
     img->raycastTarget = false;
     markerImage = img;
     const GameObject* owner = gameObject();
-    int entry = owner->CompareTag("Player") ? 0 : owner->CompareTag("StartPos") ? 2 : iconID;
+    int entry = owner->CompareTag(Tag::Player) ? 0 : owner->CompareTag(Tag::StartPos) ? 2 : iconID;
     if (entry >= 0 && entry < static_cast<int>(mm->smallIcon.size())) img->sprite = mm->smallIcon[entry];
     if (entry >= 0 && entry < static_cast<int>(mm->iconColors.size())) img->color = mm->iconColors[entry];
     // The start line sits under every car and stays where it was first put.
-    mm->AddMarker(this, !owner->CompareTag("StartPos"));
+    mm->AddMarker(this, !owner->CompareTag(Tag::StartPos));
     return true;
 }
 

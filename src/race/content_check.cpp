@@ -1,5 +1,7 @@
 #include "race/content_check.h"
 
+#include "race/track_hazards.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -7,6 +9,7 @@
 #include "cameras/camera_content.h"
 #include "core/game_context.h"
 #include "core/game_data.h"
+#include "core/tags.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene.h"
 #include "platform/resources/assets.h"
@@ -92,6 +95,7 @@ std::vector<std::string> CheckRaceScene(const Scene& scene) {
             }
         }
     }
+    for (auto& p : CheckDrivingContent(scene)) problems.push_back(p);
     return problems;
 }
 
@@ -116,7 +120,7 @@ std::vector<std::string> CheckAllContent() {
     std::vector<std::string> opponentTemplates;
     each("prefabs", [&](const std::string& n) {
         GameObject* p = Prefabs::Get(n);
-        if (p && p->GetComponent<VehicleController>() && p->CompareTag("Player"))
+        if (p && p->GetComponent<VehicleController>() && p->CompareTag(Tag::Player))
             for (auto& m : CheckCarCameraMount(*p)) problems.push_back(m);
     });
     each("scenes", [&](const std::string& n) {

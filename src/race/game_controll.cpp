@@ -24,6 +24,7 @@
 #include "race/input_system.h"
 #include "race/level.h"
 #include "race/race_hud.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
 #include "settings/set_manager.h"
 #include "ui/text_luanger_manager.h"
@@ -83,9 +84,6 @@ GC_LimitTime::GC_LimitTime() {
 GC_WeedOut::GC_WeedOut() {
     if (RaceInfoHud* h = Info()) h->ShowLapCounter(), h->PrepareWeedOut();
 }
-GC_Guide::GC_Guide() {
-    if (RaceInfoHud* h = Info()) h->ShowLapCounter(), h->DestroySomeThing();
-}
 
 void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
                              const std::vector<Transform*>& aiSpawnPoint) {
@@ -122,6 +120,18 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
         opponents.push_back(ai);
     }
     level->playerSpawnPoint = aiSpawnPoint[7];
+    SpawnPlayer(points);
+    cars = opponents;
+    for (AICarController* o : cars)
+        if (VehicleController* vc = o->carController.get()) vc->Run(false), vc->SetEnabled(false);
+    cars.push_back(playerAICarControll);
+    LineUp();
+}
+
+void GameControll::SpawnPlayer(const std::vector<AIWaypointsContainer*>& points) {
+    GamePlay* gp = GamePlay::Instance;
+    Level* level = gp->currentLevel.get();
+    GameContext* ctx = GameContext::gameContext;
     Car* current = CarManager::Instance ? CarManager::Instance->currentCar : nullptr;
     if (!current) throw DataError("the race cannot be built: no current car");
     const auto templates = ctx->CarTemplateObjects();
@@ -130,7 +140,8 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
     Transform* ps = level->playerSpawnPoint.get();
     GameObject* playerCar = Instantiate(templates[current->id], ps->position(), ps->rotation());
     playerCarControll = playerCar->GetComponent<VehicleController>();
-    playerAICarControll = controllerOf(playerCar);
+    playerAICarControll = playerCar->GetComponent<AICarController>();
+    if (!playerAICarControll) playerAICarControll = playerCar->AddComponent<AICarController>();
     playerAICarControll->isPlayer = true;
     playerAICarControll->lap = level->startLap;
     lapTemp = level->startLap;
@@ -140,11 +151,11 @@ void GameControll::GameStart(const std::vector<AIWaypointsContainer*>& points,
         if (auto* share = playerCar->GetComponent<PlayShare>()) share->SetCubeMap(gp->cm);
     playerAICarControll->waypointsContainer = points[0];
     playerAICarControll->currentRankWaypoint = level->currentRankWayPoint;
+}
 
-    cars = opponents;
-    for (AICarController* o : cars)
-        if (VehicleController* vc = o->carController.get()) vc->Run(false), vc->SetEnabled(false);
-    cars.push_back(playerAICarControll);
+void GameControll::LineUp() {
+    GamePlay* gp = GamePlay::Instance;
+    Level* level = gp->currentLevel.get();
     if (playerCarControll) {
         playerCarControll->Run(false);
         playerCarControll->SetEnabled(false);
@@ -193,6 +204,7 @@ void GameControll::InitPlayer() {
     vc->maxspeed = vc->initialMaxSpeed;
     if (playerAICarControll) playerAICarControll->maximumSpeed = vc->maxspeed;
     vc->gasInput = 1;
+    vc->collisionHandler = OnPlayerCrash;
     fullTime = vc->initialFuel;
     BtnNOSFULL_Set();
 }
@@ -220,11 +232,13 @@ void GameControll::GameRacing() {
     CarCamera* cam = CarCamera::Instance;
     if (cam && cam->cam) cam->cam->SetEnabled(true);
     for (AICarController* c : cars) {
-        c->SetEnabled(true);
+        // The player's own driver wakes only for the autopilot: waking marks the car AI-driven.
+        if (c != playerAICarControll || GameMgr::autopilot) c->SetEnabled(true);
         if (VehicleController* vc = c->carController.get()) vc->SetEnabled(true), vc->Run(true);
         c->starttime = true;
+        if (c->info) c->info->gameObject()->SetActive(true);  // name tags from the start, not over the intro
     }
-    if (playerAICarControll) playerAICarControll->SetEnabled(GameMgr::autopilot);
+    if (playerCarControll && GameMgr::autopilot) playerCarControll->AIController = true;
     if (playerCarControll && playerCarControll->rigid) playerCarControll->rigid->isKinematic = false;
     if (RaceInfoHud* h = Info()) {
         h->ShowInfo(true);

@@ -89,7 +89,7 @@ public:
     void PlayerUseFull();
     void UseFullInGuide() {}
     void UseNosInGame();
-    void UseFullInGame();
+    virtual void UseFullInGame();
     void CheckDir();
     void AiNos();
     void BtnNOSFULL_Set();
@@ -113,6 +113,10 @@ protected:
     BackgroundPause backgroundPause_{[this] { PauseForBackground(); }};
     void PauseForBackground();
     int lapCount() const;
+    // The player's car from the current car's template on the layout's player slot, following
+    // the first AI path; then every car of `cars` lined up on the ranking waypoints.
+    void SpawnPlayer(const std::vector<AIWaypointsContainer*>& points);
+    void LineUp();
     void ClockTexts(bool secondTicked, bool minuteTicked);
     void FastTexts(float dt);
     void RecordStars();
@@ -152,13 +156,27 @@ public:
     void CalculateStar(int rank) override;
 };
 
-// The tutorial's race; the guided steps plug into it. Until then it races like a classic level
-// without stars or progress.
+// The tutorial's race: the player alone, no settlement, no results screen, no nitro burnt; the
+// guided steps run on the HUD. Completing the laps records the tutorial as done and goes back
+// to the garage.
 class GC_Guide : public GameControll {
 public:
     GC_Guide();
+    ~GC_Guide() override;
     const char* ModeName() const override { return "Guide"; }
-    void CalculateStar(int rank) override { (void)rank; }
+    void GameStart(const std::vector<AIWaypointsContainer*>& points, const std::vector<Transform*>& aiSpawnPoint) override;
+    void LoadMaps() override;
+    void GameRacing() override;
+    void GameOver() override;
+    void CalculateStar(int rank) override;
+    // The tutorial teaches the button; it burns no charge. The keyboard's and controller's nitro
+    // reach the lesson through the hook.
+    void UseFullInGame() override {
+        if (onFullPressed) onFullPressed();
+    }
+    static inline std::function<void()> onFullPressed;
+    // The level row the tutorial takes its laps from: the first level, whatever is selected.
+    static Map* TutorialMap();
 };
 
 }  // namespace apex

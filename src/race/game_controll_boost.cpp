@@ -140,6 +140,7 @@ void GameControll::UseFullInGame() {
     PlayerManager* pm = PlayerManager::Instance;
     if (!vc || !start) return;
     if (!pm || pm->Nos() <= 0) {
+        Sound("wrong");
         if (onNeedNos) onNeedNos();
         return;
     }

@@ -71,8 +71,9 @@ void GameMgr::SetAutopilot(bool on) {
     if (!gc || !gc->start || gc->over || !gc->playerAICarControll) return;
     AICarController* p = gc->playerAICarControll;
     p->SetEnabled(on);
+    if (VehicleController* vc = gc->playerCarControll) vc->AIController = on;
     if (on) p->nextWaypoint = p->nextRankWaypoint;
-    else if (VehicleController* vc = gc->playerCarControll) vc->gasInput = 1, vc->brakeInput = 0;
+    else if (VehicleController* vc = gc->playerCarControll) vc->gasInput = 1, vc->brakeInput = 0, vc->direction = 1;
 }
 
 }  // namespace apex

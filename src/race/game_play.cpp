@@ -17,6 +17,7 @@
 #include "race/level.h"
 #include "race/race_setup.h"
 #include "race/track_builder.h"
+#include "race/track_hazards.h"
 #include "race/waypoints.h"
 #include "ui/back_panel.h"
 #include "ui/text_luanger_manager.h"
@@ -34,6 +35,11 @@ void GamePlay::Fields(FieldVisitor& v) {
 }
 
 void GamePlay::Awake() { Instance = this; }
+
+Map* GamePlay::RacedMap() const {
+    if (guideScene) return GC_Guide::TutorialMap();
+    return MapManager::Instance ? MapManager::Instance->currentMap : nullptr;
+}
 
 void GamePlay::OnDestroy() {
     if (Instance != this) return;
@@ -82,7 +88,7 @@ void HandTrackPictureToMiniMap(Scene* scene) {
 
 void GamePlay::Start() {
     // A scene entered without a level (the sandbox, tools) has no race to build.
-    if (!MapManager::Instance || !MapManager::Instance->currentMap || !GameMgr::Instance) return;
+    if (!MapManager::Instance || !RacedMap() || !GameMgr::Instance) return;
     StartGame();
     if (intro) intro(*this);
     else startPending_ = true, builtFrame_ = Time::frameCount();
@@ -90,10 +96,11 @@ void GamePlay::Start() {
 
 void GamePlay::StartGame() {
     FindTrackPieces();
-    Map* mp = MapManager::Instance->currentMap;
+    Map* mp = RacedMap();
     const int row = mp->id;
     RaceSceneShape shape{static_cast<int>(levels.size()), static_cast<int>(aiways.size())};
     auto problems = CheckLevelSetup(*mp, row, shape, TextLuangerManager::aiRacerName.size(), GameContext::gameContext);
+    for (auto& p : CheckDrivingContent(*gameObject()->scene())) problems.push_back(p);
     if (!rankWay || rankWay->waypoints.size() < 2)
         problems.push_back("scene " + gameObject()->scene()->name() + ": RankWaypointsContainer: needs at least 2 waypoints");
     if (!problems.empty()) {

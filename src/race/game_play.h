@@ -16,6 +16,7 @@ class AIWaypointsContainer;
 class CubeMap;
 class CameraLookScene;
 class CameraStartAni;
+class Map;
 
 class GamePlay : public Component {
     APEX_COMPONENT(GamePlay)
@@ -45,6 +46,8 @@ public:
     void StartGame();
     // The start camera's three shots over the player's grid slot.
     void StarGame();
+    // The level row raced here: the selected one, or the tutorial's in the tutorial scene.
+    Map* RacedMap() const;
     void CrateobjInGO(GameObject* banner);
 
     // The layouts, rank waypoints and AI paths of the active scene, gathered in scene order.

@@ -1,6 +1,10 @@
 #pragma once
-// The player's controls in a race: steering by tilt or by the arrow buttons, the brake, and the
-// keyboard on desktop. The HUD buttons call Brake and set left/right; the race hands it the car.
+// The player's controls in a race. The car accelerates by itself; the player steers by tilt or
+// by the arrow buttons and brakes. Braking while steering at speed is the sharp-turn brake: the
+// steering opens up instead of the brakes, and the slide that follows fills the boost gauge.
+// On the desktop the keyboard and a game controller press the same inputs the HUD buttons do.
+#include <functional>
+
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
@@ -14,24 +18,42 @@ class InputSystem : public Component {
 public:
     static inline InputSystem* Instance = nullptr;
     VehicleController* carController = nullptr;
-    bool left = false, right = false;
-    int controllerType = 0;  // 0 tilt, 1 arrow buttons
-    float tiltSensitivity = 2.f;
+    Ref<GameObject> aControll, gControll;  // the HUD's arrow-button and tilt layouts
+    bool accelInput = false;
+    bool arrowInput = false;
+    bool left = false, right = false;  // held steer buttons
+    bool gas = false;                  // throttle climbing back after a brake
+    bool brake = false;                // normal brake held
+    bool inputDownBrake = false;       // sharp-turn brake held
+    float accelSmooth = 1;
+    // The tilt reading taken as straight ahead; the player recentres it.
+    float tiltNeutral = 0;
+    // How hard the chase camera swings round behind the car: low during a sharp-turn brake.
+    float targetMaxRotationDamping = 8;
 
-    void Awake() override { Instance = this; }
-    void OnDestroy() override {
-        if (Instance == this) Instance = nullptr;
-    }
-    void FixedUpdate() override;
+    void Fields(FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+    void OnDisable() override;
+    void Update() override;
 
-    void Brake(bool b);
-    bool braking() const { return braking_; }
-    void SwitchController(int type);
-    // Layout-specific widgets (tilt or arrow buttons) are shown by whoever listens here.
+    void SwitchController(int i);
+    void Brake(bool state);
+    void Brake(bool state, bool guideCanDift);
+    void RecentreTilt();
+    // What the keyboard or game controller holds now (the HUD's buttons aside).
+    bool DeviceSteers() const { return devLeft_ || devRight_; }
+    bool DeviceLeft() const { return devLeft_; }
+    bool DeviceBrakes() const { return devBrake_; }
+
+    // The layout's HUD widgets are shown by whoever listens here (besides aControll/gControll).
     static inline std::function<void(int type)> onControllerSwitched;
+    // The tutorial's HUD variant brakes through the guided brake.
+    static inline bool guideBrake = false, guideCanDift = false;
 
 private:
-    bool braking_ = false;
+    void ReadDevices();
+    bool devLeft_ = false, devRight_ = false, devBrake_ = false;
 };
 
 }  // namespace apex

@@ -1,6 +1,7 @@
 #include "race/level.h"
 
 #include "cameras/mini_map.h"
+#include "core/tags.h"
 #include "platform/core/log.h"
 
 namespace apex {
@@ -13,7 +14,7 @@ void Level::Awake() {
         else Log::Error("Level \"", gameObject()->Path(), "\": no grid point StartPoint/", i);
     }
     if (!Go) Go = gameObject()->Find("START/Font_GO");
-    if (GameObject* go = Go.get()) go->tag = "StartPos";
+    if (GameObject* go = Go.get()) go->tag = Tag::StartPos;
 }
 
 void Level::OnEnable() {

@@ -37,10 +37,19 @@ public:
     virtual ~RaceButtonsHud() = default;
 
     virtual void InitInGameScene() = 0;
+    virtual void InitInGuideScene() {}  // the tutorial's gated bindings
     virtual void ShowPanel() = 0;  // also lets time run
     virtual void HidePanel() = 0;
     virtual void ActiveBtnNos() = 0;
     virtual void ActiveBntFull() = 0;
+};
+
+// The tutorial's guide panel, as the tutorial race needs it.
+class RaceGuideHud {
+public:
+    static inline RaceGuideHud* Instance = nullptr;
+    virtual ~RaceGuideHud() = default;
+    virtual void ShowSelectControll() = 0;  // at "go": the player picks the steering layout
 };
 
 }  // namespace apex

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/tags.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/level.h"
 #include "race/track_recovery.h"
 #include "race/track_triggers.h"
+#include "race/track_hazards.h"
 #include "race/track_visuals.h"
 #include "race/waypoints.h"
 
@@ -99,6 +102,8 @@ void TrackBuilder::Generate() {
     BuildTrackSurfaces(root, *spline_, look, {roadWidth, wallHeight, wallOffset, salt, layoutStarts.front()});
     DressTrackObjects(root, look, roadWidth, wallOffset);
     AddTrackTriggers(root);
+    AddTrackHazards(root);
+    AddCatchFences(root, *spline_, roadWidth * 0.5f + wallOffset, wallHeight);
     GameObject* sun = Child(root, "Sun", {}, Quaternion::Euler(look.sunEuler));
     auto* light = sun->AddComponent<Light>();
     light->color = look.sunColor;
@@ -161,6 +166,29 @@ void TrackBuilder::BuildLayouts(GameObject* root, int count) {
 void TrackBuilder::BuildBrakeZones(GameObject* root) {
     GameObject* zones = Child(root, "BrakeZones");
     auto plans = PlanBrakeZones(*spline_);
+    // The zones brake only in proportion to the excess speed, so they open early enough to shed
+    // it from racing speed without reaching back into the zone before (leaving that one would
+    // end the braking). The cars' downforce and the exit of the zone at the apex let them carry
+    // more than the flat-road grip limit; the stronger cars then gain on the weaker ones.
+    const float len = spline_->length();
+    for (size_t i = 0; i < plans.size(); ++i) {
+        BrakeZonePlan& z = plans[i];
+        const float bend = z.startDistance + 40.f;
+        const float v0 = 200.f / 3.6f, vt = z.targetSpeed / 3.6f;
+        float lead = std::clamp((v0 * v0 - vt * vt) / (2.f * 9.f), 40.f, 60.f);
+        if (plans.size() > 1) {
+            const BrakeZonePlan& prev = plans[(i + plans.size() - 1) % plans.size()];
+            float gap = bend - prev.endDistance;
+            while (gap < 0) gap += len;
+            while (gap > len) gap -= len;
+            lead = std::min(lead, std::max(10.f, gap - 5.f));
+        }
+        z.startDistance = bend - lead;
+        z.targetSpeed = std::max(45.f, std::round(z.targetSpeed * 1.25f));
+    }
+    // Sweepers that fast need no braking.
+    plans.erase(std::remove_if(plans.begin(), plans.end(), [](const BrakeZonePlan& z) { return z.targetSpeed >= 170.f; }),
+                plans.end());
     for (size_t i = 0; i < plans.size(); ++i) {
         const BrakeZonePlan& z = plans[i];
         TrackFrame f = spline_->At((z.startDistance + z.endDistance) * 0.5f);
@@ -190,13 +218,13 @@ void TrackBuilder::BuildPickupsAndHazards(GameObject* root) {
         }
     };
     GameObject* pickups = Child(root, "Pickups");
-    place(pickups, "SmallNitro", "NOS1", smallNitro, 1, halfRoad - 2.f);
-    place(pickups, "LargeNitro", "NOS2", largeNitro, 2, halfRoad - 3.f);
+    place(pickups, "SmallNitro", Tag::NOS1, smallNitro, 1, halfRoad - 2.f);
+    place(pickups, "LargeNitro", Tag::NOS2, largeNitro, 2, halfRoad - 3.f);
     GameObject* hazards = Child(root, "Hazards");
     // Hazards sit towards the road edges so a clean line avoids them.
-    place(hazards, "Iron", "Tie", ironObstacles, 3, halfRoad - 1.f);
-    place(hazards, "Wood", "Mutou", woodObstacles, 4, halfRoad - 1.f);
-    place(hazards, "RoadBlock", "LuZhang", roadBlocks, 5, halfRoad - 1.5f);
+    place(hazards, "Iron", Tag::Tie, ironObstacles, 3, halfRoad - 1.f);
+    place(hazards, "Wood", Tag::Mutou, woodObstacles, 4, halfRoad - 1.f);
+    place(hazards, "RoadBlock", Tag::LuZhang, roadBlocks, 5, halfRoad - 1.5f);
     GameObject* stars = Child(root, "StarZones");
     for (int i = 0; i < starZones; ++i) {
         float d = firstLayoutLine + (i + 0.5f) * len / std::max(1, starZones);

@@ -28,9 +28,9 @@ public:
     std::vector<int> layoutStartLaps;        // per layout; default 0
     int smallNitro = 6;
     int largeNitro = 2;
-    int ironObstacles = 3;     // "Tie"
-    int woodObstacles = 3;     // "Mutou"
-    int roadBlocks = 2;        // "LuZhang"
+    int ironObstacles = 3;     // Tag::Tie
+    int woodObstacles = 3;     // Tag::Mutou
+    int roadBlocks = 2;        // Tag::LuZhang
     int starZones = 4;
     int flyOverShots = 3;
     int salt = 1;              // varies scenery and pickup placement between tracks

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/tags.h"
 #include "platform/physics/physics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -13,11 +14,11 @@
 namespace apex {
 namespace {
 
-GameObject* NewChild(GameObject* parent, const std::string& name, const char* tag = nullptr, const char* layer = nullptr) {
+GameObject* NewChild(GameObject* parent, const std::string& name, const char* tag = nullptr, int layer = Layers::kDefault) {
     if (GameObject* old = parent->Find(name)) DestroyImmediate(old);
     auto g = std::make_unique<GameObject>(name);
     if (tag) g->tag = tag;
-    if (layer) g->layer = Layers::NameToLayer(layer);
+    g->layer = layer;
     return parent->AdoptChild(std::move(g));
 }
 
@@ -272,7 +273,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
 
     // Driving surfaces: the road itself, kerbs and the run-off up to the barrier.
     const Pieces pieces(t);
-    GameObject* road = NewChild(root, "Road", "Road", "Road");
+    GameObject* road = NewChild(root, "Road", Tag::Road, LayM::Road);
     ShowPieces(
         road, pieces, [&](size_t a, size_t b) { return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b); },
         Lit(Color::white(), RoadTexture()));
@@ -283,7 +284,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         m->Append(*Strip(t, {-half - kerb, 0.08f}, {-half, 0.02f}, 0, 1, 2.f, nullptr, a, b));
         return m;
     };
-    GameObject* kerbs = NewChild(root, "Kerbs", "Road", "Road");
+    GameObject* kerbs = NewChild(root, "Kerbs", Tag::Road, LayM::Road);
     ShowPieces(kerbs, pieces, kerbMesh, Lit(Color::white(), Textures::Kerb()));
     Solid(kerbs, *kerbMesh(0, SIZE_MAX));
 
@@ -292,7 +293,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         m->Append(*Strip(t, {-wall - 0.3f, 0.05f}, {-half - kerb, 0.08f}, 0, 1, 6.f, nullptr, a, b));
         return m;
     };
-    GameObject* runoff = NewChild(root, "Runoff", nullptr, "Scene");
+    GameObject* runoff = NewChild(root, "Runoff", nullptr, LayM::Scene);
     ShowPieces(runoff, pieces, runMesh, Lit(style.shoulder, style.grassGround ? Textures::Grass() : nullptr), false);
     Solid(runoff, *runMesh(0, SIZE_MAX));
 
@@ -301,7 +302,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         m->Append(*Barrier(t, -wall, p.wallHeight, 0.5f, a, b));
         return m;
     };
-    GameObject* walls = NewChild(root, "Walls", "Wall", "Scene");
+    GameObject* walls = NewChild(root, "Walls", Tag::Wall, LayM::Scene);
     ShowPieces(walls, pieces, wallMesh, Lit(style.barrier));
     Solid(walls, *wallMesh(0, SIZE_MAX));
 
@@ -313,7 +314,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         minZ = std::min(minZ, f.position.z), maxZ = std::max(maxZ, f.position.z);
     }
     const float groundY = lowest - 0.6f;
-    GameObject* bank = NewChild(root, "Embankments", nullptr, "Scene");
+    GameObject* bank = NewChild(root, "Embankments", nullptr, LayM::Scene);
     ShowPieces(
         bank, pieces,
         [&](size_t a, size_t b) {
@@ -323,7 +324,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         },
         Lit(style.embankment), false);
 
-    GameObject* ground = NewChild(root, "Ground", nullptr, "Scene");
+    GameObject* ground = NewChild(root, "Ground", nullptr, LayM::Scene);
     const float margin = 400.f;
     Vector2 size{maxX - minX + 2 * margin, maxZ - minZ + 2 * margin};
     auto groundMesh = MeshBuilder::Plane(size, {size.x / 8.f, size.y / 8.f});
@@ -332,7 +333,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     ground->AddComponent<BoxCollider>()->size = {size.x, 0.2f, size.y};
 
     // Start line: a chequered strip across the road and a gantry over it.
-    GameObject* start = NewChild(root, "StartLine", nullptr, "Scene");
+    GameObject* start = NewChild(root, "StartLine", nullptr, LayM::Scene);
     {
         TrackFrame f = t.At(p.startLine);
         auto line = std::make_shared<Mesh>();
@@ -341,7 +342,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         Quad(*line, a - along, b - along, b + along, a + along, f.up, {0, 0}, {p.roadWidth / 1.5f, 0},
              {p.roadWidth / 1.5f, 2}, {0, 2});
         Show(start, line, Lit(Color::white(), Textures::Checker()), false);
-        GameObject* gantry = NewChild(start, "Gantry", nullptr, "Scene");
+        GameObject* gantry = NewChild(start, "Gantry", nullptr, LayM::Scene);
         auto g = std::make_shared<Mesh>();
         Vector3 l = f.position - f.right * (wall + 1.f), r = f.position + f.right * (wall + 1.f);
         float yaw = std::atan2(f.forward.x, f.forward.z) * Mathf::Rad2Deg;
@@ -352,7 +353,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     }
 
     // Scenery, deterministic for the track's salt.
-    GameObject* scenery = NewChild(root, "Scenery", nullptr, "Scene");
+    GameObject* scenery = NewChild(root, "Scenery", nullptr, LayM::Scene);
     // One mesh per material and piece of the loop: few draw calls, and the far ones culled.
     struct PieceMeshes {
         std::shared_ptr<Mesh> trunks = std::make_shared<Mesh>(), leaves = std::make_shared<Mesh>(),
@@ -433,7 +434,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         for (const PieceMeshes& pm : byPiece) any = any || !(pm.*which)->positions.empty();
         if (!any) return;
         ShowPieces(
-            NewChild(scenery, name, nullptr, "Scene"), pieces,
+            NewChild(scenery, name, nullptr, LayM::Scene), pieces,
             [&](size_t a, size_t) { return byPiece[a / pieces.per].*which; }, mat);
     };
     put("Trunks", &PieceMeshes::trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
@@ -454,17 +455,17 @@ void DressTrackObjects(GameObject* root, const TrackStyle& style, float roadWidt
     };
     // Pickups: a glowing canister.
     each("Pickups", [&](GameObject* g) {
-        bool large = g->tag == "NOS2";
+        bool large = g->tag == Tag::NOS2;
         auto mesh = MeshBuilder::Cylinder(large ? 0.7f : 0.45f, large ? 1.6f : 1.1f, 12);
         Show(g, mesh, Glow(large ? Color{1.f, 0.55f, 0.1f, 1} : Color{0.2f, 0.7f, 1.f, 1}), false);
         g->transform()->SetLocalPosition(g->transform()->localPosition() + Vector3::up() * 0.6f);
     });
     // Hazards: an iron barrel, a wooden crate or a striped road block.
     each("Hazards", [&](GameObject* g) {
-        if (g->tag == "Tie") {
+        if (g->tag == Tag::Tie) {
             Show(g, MeshBuilder::Cylinder(0.45f, 1.1f, 12), Lit({0.55f, 0.58f, 0.62f, 1}));
             g->transform()->SetLocalRotation(g->transform()->localRotation() * Quaternion::Euler(0, 0, 90));
-        } else if (g->tag == "Mutou") {
+        } else if (g->tag == Tag::Mutou) {
             Show(g, MeshBuilder::Box({1.1f, 1.1f, 1.1f}), Lit({0.62f, 0.42f, 0.22f, 1}));
         } else {
             Show(g, MeshBuilder::Box({2.6f, 1.0f, 0.4f}), Lit(Color::white(), Textures::Kerb()));

@@ -135,6 +135,30 @@ TEST_F(CarCameraTest, ACarWithoutAHoodMountKeepsTheChaseView) {
     EXPECT_EQ(rig->cameraSwitchCount, 0);
 }
 
+TEST_F(CarCameraTest, TheWidestViewComesAt200UntilTheFirstBoostEndsAndAt150After) {
+    EXPECT_EQ(rig->speedf, 200) << "a race starts with the widest view at 200";
+    // The boosts write speedf and maximumFOV as they start and end; the view follows the speed.
+    struct Step {
+        const char* phase;
+        int speedf;
+        float maximumFOV, kmh, expected;
+    } steps[] = {
+        {"before any boost", 200, 70, 150, 66.25f + 5},  // 150 is not yet the widest
+        {"before any boost", 200, 70, 200, 70 + 5},
+        {"boosting", 100, 75, 100, 75 + 5},
+        {"after the boost", 150, 70, 150, 70 + 5},  // now 150 is enough
+        {"after the boost", 150, 70, 120, 67 + 5},
+        {"after the boost", 150, 70, 200, 70 + 5},
+    };
+    for (const Step& s : steps) {
+        rig->speedf = s.speedf;
+        rig->maximumFOV = s.maximumFOV;
+        Drive({0, 0, s.kmh / 3.6f});
+        Frames(240);
+        EXPECT_NEAR(camera->fieldOfView, s.expected, 0.3f) << s.phase << " at " << s.kmh << " km/h";
+    }
+}
+
 TEST_F(CarCameraTest, LabelsFaceTheViewerAndGrowWithDistance) {
     rig->InitCameraType(0);
     Frames(5);

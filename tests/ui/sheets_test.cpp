@@ -27,8 +27,9 @@ TEST(TextSheet, HoldsEveryTagInOrderWithChineseAndEnglish) {
         const std::string zh = r["Chinese"], en = r["English"];
         EXPECT_FALSE(zh.empty()) << kTextTagNames[static_cast<size_t>(i)];
         EXPECT_FALSE(en.empty()) << kTextTagNames[static_cast<size_t>(i)];
-        // One- and two-value messages carry their placeholders in both columns.
-        const int params = i >= 69 && i <= 77 ? 1 : i >= 78 && i <= 81 ? 2 : 0;
+        // One- and two-value messages carry their placeholders in both columns; the star prize
+        // caption (94) takes the star count.
+        const int params = (i >= 69 && i <= 77) || i == 94 ? 1 : i >= 78 && i <= 81 ? 2 : 0;
         for (const std::string& s : {zh, en}) {
             EXPECT_EQ(s.find("{0}") != std::string::npos, params >= 1) << i << " " << s;
             EXPECT_EQ(s.find("{1}") != std::string::npos, params == 2) << i << " " << s;

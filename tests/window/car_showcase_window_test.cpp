@@ -37,7 +37,8 @@ protected:
         dir = fs::path(::testing::TempDir()) / "apex_car_showcase";
         fs::remove_all(dir);
         fs::create_directories(dir / "assets/scenes");
-        for (const char* sub : {"data", "prefabs", "audio"})
+        // Sprites and fonts for the opponents' name tags.
+        for (const char* sub : {"data", "prefabs", "audio", "sprites", "fonts"})
             fs::copy(std::string(APEX_SOURCE_DIR) + "/assets/" + sub, dir / "assets" / sub, fs::copy_options::recursive);
         // The boot scene loads before the test's own.
         fs::copy_file(std::string(APEX_SOURCE_DIR) + "/assets/scenes/Boot.json", dir / "assets/scenes/Boot.json");

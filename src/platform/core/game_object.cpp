@@ -19,7 +19,7 @@ std::map<int, std::string>& LayerTable() {
 }
 std::set<std::string, std::less<>>& TagTable() {
     static std::set<std::string, std::less<>> t{
-        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
+        "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "GameController"};
     return t;
 }
 }  // namespace

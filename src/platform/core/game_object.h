@@ -25,7 +25,7 @@ public:
     static constexpr int kDefault = 0;
     static constexpr int kUI = 5;
 };
-// Tags by name: the built-in ones (Untagged, MainCamera, Player, ...) and those a game defines.
+// Tags by name: the built-in ones (Untagged, MainCamera, ...) and those a game defines.
 class Tags {
 public:
     static bool IsDefined(std::string_view tag);

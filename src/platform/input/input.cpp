@@ -3,6 +3,7 @@
 #include "platform/core/app_events.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -16,9 +17,15 @@ struct KeyState {
     bool pendingPress = false;
     bool pendingRelease = false;
 };
+struct PadState {
+    bool connected = false;
+    float axes[static_cast<int>(PadAxis::Count)] = {};
+    bool buttons[static_cast<int>(PadButton::Count)] = {};
+};
 struct State {
     std::map<std::string, KeyState, std::less<>> keys;
     std::vector<Touch> touches;
+    PadState pad;
 };
 State& S() {
     static State s;
@@ -37,6 +44,30 @@ const std::set<std::string, std::less<>>& KnownKeys() {
     return k;
 }
 }  // namespace
+
+bool Input::padConnected() { return S().pad.connected; }
+float Input::GetPadAxis(PadAxis a) {
+    const int i = static_cast<int>(a);
+    return S().pad.connected && i >= 0 && i < static_cast<int>(PadAxis::Count) ? S().pad.axes[i] : 0.f;
+}
+bool Input::GetPadButton(PadButton b) {
+    const int i = static_cast<int>(b);
+    return S().pad.connected && i >= 0 && i < static_cast<int>(PadButton::Count) && S().pad.buttons[i];
+}
+void Input::SetPadConnected(bool on) {
+    if (!on) S().pad = PadState{};
+    S().pad.connected = on;
+}
+void Input::SetPadAxis(PadAxis a, float value) {
+    const int i = static_cast<int>(a);
+    if (i < 0 || i >= static_cast<int>(PadAxis::Count) || !std::isfinite(value)) return;
+    const bool trigger = a == PadAxis::TriggerLeft || a == PadAxis::TriggerRight;
+    S().pad.axes[i] = std::clamp(value, trigger ? 0.f : -1.f, 1.f);
+}
+void Input::SetPadButton(PadButton b, bool down) {
+    const int i = static_cast<int>(b);
+    if (i >= 0 && i < static_cast<int>(PadButton::Count)) S().pad.buttons[i] = down;
+}
 
 bool Input::IsKnownKey(std::string_view name) { return KnownKeys().count(name) != 0; }
 
@@ -84,6 +115,7 @@ void Input::SetTouches(std::vector<Touch> t) { S().touches = std::move(t); }
 void Input::Reset() {
     S().keys.clear();
     S().touches.clear();
+    S().pad = PadState{};
     acceleration_ = {0, 0, -1};
 }
 

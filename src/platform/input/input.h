@@ -18,6 +18,10 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// A game controller in the common layout (SDL's): face buttons by position, A at the bottom.
+enum class PadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count };
+enum class PadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+
 class Input {
 public:
     // Key names are SDL's ("Left", "Right", "Up", "Down", "Space", "Escape", "A", "F3", ...).
@@ -29,12 +33,20 @@ public:
     static int touchCount();
     static Touch GetTouch(int i);
     static bool IsKnownKey(std::string_view name);
+    // The game controller in use: sticks -1..1 (right and down positive), triggers 0..1. All
+    // read as released and centred while none is connected.
+    static bool padConnected();
+    static float GetPadAxis(PadAxis a);
+    static bool GetPadButton(PadButton b);
 
     // Backends.
     static void SetKey(std::string_view name, bool down);
     static void SetAcceleration(Vector3 a) { acceleration_ = a; }
     static void SetTouches(std::vector<Touch> touches);
     static void ReleaseAllKeys();  // every held key goes up (seen as released next frame)
+    static void SetPadConnected(bool on);  // false also releases every button and centres the axes
+    static void SetPadAxis(PadAxis a, float value);
+    static void SetPadButton(PadButton b, bool down);
     static void BeginFrame();  // latches the key edges seen since the last frame
     static void Reset();
 

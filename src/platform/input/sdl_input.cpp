@@ -26,6 +26,8 @@ struct State {
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
     SDL_Sensor* accel = nullptr;
     AppEvents::Subscription willLeave, didLeave;
+    SDL_GameController* pad = nullptr;
+    SDL_JoystickID padId = -1;
     float tilt = 0;
     bool keyLeft = false, keyA = false, keyRight = false, keyD = false;  // live, not the frame's latch
 };
@@ -83,6 +85,53 @@ void Up(int id, Vector2 p) {
     if (it->second.phase == TouchPhase::Began) it->second.endAfterBegan = true;
     else it->second.phase = TouchPhase::Ended;
 }
+void OpenPad(int deviceIndex) {
+    if (S().pad || !SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        Log::Warn("cannot open game controller ", deviceIndex, ": ", SDL_GetError());
+        return;
+    }
+    S().pad = c;
+    S().padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    Input::SetPadConnected(true);
+    const char* name = SDL_GameControllerName(c);
+    Log::Info("game controller: ", name ? name : "unnamed");
+}
+void ClosePad() {
+    if (S().pad) SDL_GameControllerClose(S().pad);
+    S().pad = nullptr;
+    S().padId = -1;
+    Input::SetPadConnected(false);  // nothing stays held
+}
+int PadButtonOf(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::A);
+        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(PadButton::B);
+        case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(PadButton::X);
+        case SDL_CONTROLLER_BUTTON_Y: return static_cast<int>(PadButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(PadButton::Back);
+        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::Start);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::LeftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::RightShoulder);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(PadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(PadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(PadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(PadButton::DpadRight);
+        default: return -1;
+    }
+}
+int PadAxisOf(Uint8 a) {
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return static_cast<int>(PadAxis::LeftX);
+        case SDL_CONTROLLER_AXIS_LEFTY: return static_cast<int>(PadAxis::LeftY);
+        case SDL_CONTROLLER_AXIS_RIGHTX: return static_cast<int>(PadAxis::RightX);
+        case SDL_CONTROLLER_AXIS_RIGHTY: return static_cast<int>(PadAxis::RightY);
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return static_cast<int>(PadAxis::TriggerLeft);
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return static_cast<int>(PadAxis::TriggerRight);
+        default: return -1;
+    }
+}
 }  // namespace
 
 bool SdlInput::IsBrowsableUrl(const std::string& url) {
@@ -116,6 +165,8 @@ void SdlInput::Open() {
     // A finger held when the app leaves never sends its up; nothing may stay pressed.
     S().willLeave = AppEvents::SubscribeEngine(AppEvent::WillEnterBackground, [] { CancelAll(); });
     S().didLeave = AppEvents::SubscribeEngine(AppEvent::DidEnterBackground, [] { CancelAll(); });
+    // Controllers plugged in before the start arrive as "added" events too.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Warn("no game controller support: ", SDL_GetError());
     Device::SetOpenURLHandler([](const std::string& url) {
         if (!IsBrowsableUrl(url)) {
             Log::Warn("not opening \"", url, "\": only http and https addresses go to the browser");
@@ -128,6 +179,8 @@ void SdlInput::Open() {
 void SdlInput::Close() {
     if (S().accel) SDL_SensorClose(S().accel);
     S().accel = nullptr;
+    ClosePad();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     S() = State{};
     Device::SetOpenURLHandler(nullptr);
 }
@@ -201,6 +254,27 @@ void HandleSdlInputEvent(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (e.cdevice.which == S().padId) {
+                ClosePad();
+                // Another one still plugged in takes over.
+                for (int i = 0; i < SDL_NumJoysticks() && !S().pad; ++i) OpenPad(i);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.which == S().padId)
+                if (int b = PadButtonOf(e.cbutton.button); b >= 0)
+                    Input::SetPadButton(static_cast<PadButton>(b), e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.which == S().padId)
+                if (int a = PadAxisOf(e.caxis.axis); a >= 0)
+                    Input::SetPadAxis(static_cast<PadAxis>(a), static_cast<float>(e.caxis.value) / 32767.f);
+            break;
         default:
             break;
     }

@@ -234,13 +234,23 @@ uint64_t Hash(const std::vector<Vector3>& v, const std::vector<int>& t) {
 }  // namespace
 
 namespace {
-// The road surfaces of a scene: colliders on the "Road" layer or tagged "Road".
+struct Road {
+    int layer = -1;
+    std::string tag;
+};
+Road& RoadWords() {
+    static Road road;
+    return road;
+}
+
+// The road surfaces of a scene: colliders on the road layer or with the road tag.
 void RoadTriangles(const Scene* scene, std::vector<Vector3>& verts, std::vector<int>& tris) {
-    const int roadLayer = Layers::NameToLayer("Road");
+    const Road& road = RoadWords();
     for (Collider* c : Physics::AllColliders()) {
         GameObject* g = c->gameObject();
         if (!g || g->scene() != scene || c->isTrigger || !g->activeInHierarchy()) continue;
-        if (g->layer != roadLayer && !g->CompareTag("Road")) continue;
+        const bool onLayer = road.layer >= 0 && g->layer == road.layer;
+        if (!onLayer && (road.tag.empty() || !g->CompareTag(road.tag))) continue;
         c->WorldTriangles(verts, tris);
     }
 }
@@ -336,6 +346,10 @@ std::shared_ptr<NavMeshData> NavMesh::ForScene(const Scene* scene) {
 }
 
 void NavMesh::ClearCache() { Cache().clear(); }
+
+void NavMesh::SetRoad(int layer, std::string tag) {
+    RoadWords() = {layer, std::move(tag)};  // cached meshes are keyed on the road they came from
+}
 std::shared_ptr<NavMeshData> NavMesh::Cached(const std::string& sceneName) {
     auto it = Cache().find(sceneName);
     return it == Cache().end() ? nullptr : it->second.mesh;

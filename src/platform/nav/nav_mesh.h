@@ -49,7 +49,10 @@ public:
                                               const NavMeshBuildSettings& settings = {});
     // The Detour tile of Build (a baked file's payload) made live; throws std::runtime_error.
     static std::shared_ptr<NavMeshData> FromTile(const unsigned char* bytes, size_t size);
-    // The road surfaces of a scene: colliders on the "Road" layer or tagged "Road". Read from the
+    // Which colliders are road: those on `layer` or tagged `tag` (-1 / empty: neither). The project
+    // says so once at boot; until it does, no scene has road.
+    static void SetRoad(int layer, std::string tag);
+    // The road surfaces of a scene: colliders on the road layer or with the road tag. Read from the
     // scene's baked file when that matches the road, built (with a log line) when it is missing or
     // stale; once per scene name and road geometry, then served from memory. Null without road.
     static std::shared_ptr<NavMeshData> ForScene(const Scene* scene);

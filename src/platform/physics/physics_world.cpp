@@ -226,7 +226,19 @@ public:
             const GameObject* ignore;
             Collider* best = nullptr;
             btVector3 normal;
-            bool needsCollision(btBroadphaseProxy*) const override { return true; }
+            // Bodies none of whose colliders the ray may hit (other layers, triggers, the caster's
+            // own) are skipped before their shapes are tested at all: a road mesh has thousands
+            // of triangles, and every wheel's ray starts inside its own car.
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                auto* rec = obj ? static_cast<const BodyRec*>(obj->getUserPointer()) : nullptr;
+                if (!rec) return true;
+                for (const Collider* c : rec->colliders)
+                    if (c && (mask & (1 << c->gameObject()->layer)) && (triggers || !c->isTrigger) &&
+                        !(ignore && InTree(c->gameObject(), ignore)))
+                        return true;
+                return false;
+            }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
                 auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
                 if (!rec) return m_closestHitFraction;

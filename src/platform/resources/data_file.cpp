@@ -125,6 +125,20 @@ std::vector<std::string> SheetReader::FieldNames() const {
 struct SettingsReader::Doc {
     json root;
 
+    // The field at a dotted path, null when it or an object on its way is absent; what is on the
+    // way must be an object.
+    const json* FindOptional(const SettingsReader& r, const std::string& path) const {
+        const json* obj = &root;
+        size_t start = 0;
+        for (size_t dot; (dot = path.find('.', start)) != std::string::npos; start = dot + 1) {
+            auto it = obj->find(path.substr(start, dot - start));
+            if (it == obj->end()) return nullptr;
+            if (!it->is_object()) r.Fail(path.substr(0, dot), "expected an object");
+            obj = &*it;
+        }
+        auto it = obj->find(path.substr(start));
+        return it == obj->end() ? nullptr : &*it;
+    }
     // The field at a dotted path; every object on the way must exist.
     const json& Find(const SettingsReader& r, const std::string& path) const {
         const json* obj = &root;
@@ -148,7 +162,18 @@ SettingsReader::SettingsReader(const std::string& relative, const std::string& w
     if (!doc_->root.is_object()) throw DataError(file_ + ": expected an object at the top");
 }
 
+SettingsReader::SettingsReader() : doc_(std::make_unique<Doc>()) {}
+
+SettingsReader SettingsReader::FromText(const std::string& text, const std::string& file) {
+    SettingsReader r;
+    r.file_ = file;
+    r.doc_->root = ParseJsonText(file, text);
+    if (!r.doc_->root.is_object()) throw DataError(file + ": expected an object at the top");
+    return r;
+}
+
 SettingsReader::~SettingsReader() = default;
+SettingsReader::SettingsReader(SettingsReader&&) noexcept = default;
 
 void SettingsReader::Fail(const std::string& path, const std::string& what) const {
     throw DataError(file_ + ": field \"" + path + "\": " + what);
@@ -172,6 +197,78 @@ std::variant<bool, int, std::string> SettingsReader::Scalar(const std::string& p
         return static_cast<int>(i);
     }
     Fail(path, "expected a string, true/false or an integer");
+}
+
+std::optional<std::string> SettingsReader::OptionalString(const std::string& path) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) Fail(path, "expected a string");
+    return v->get<std::string>();
+}
+
+std::optional<bool> SettingsReader::OptionalBool(const std::string& path) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) Fail(path, "expected true or false");
+    return v->get<bool>();
+}
+
+std::optional<float> SettingsReader::OptionalFloat(const std::string& path, float lo, float hi) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) Fail(path, "expected a number");
+    const double d = v->get<double>();
+    if (!(d >= lo && d <= hi))
+        Fail(path, "must be between " + ShowFloat(lo) + " and " + ShowFloat(hi) + ", got " + ShowFloat(d));
+    return static_cast<float>(d);
+}
+
+std::optional<std::vector<float>> SettingsReader::OptionalFloats(const std::string& path, size_t count) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_array() || v->size() != count) Fail(path, "expected an array of " + std::to_string(count) + " numbers");
+    std::vector<float> out;
+    for (size_t i = 0; i < count; ++i) {
+        const json& e = (*v)[i];
+        const double d = e.is_number() ? e.get<double>() : NAN;
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            Fail(path + "[" + std::to_string(i) + "]", "expected a number, got " + e.dump());
+        out.push_back(static_cast<float>(d));
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> SettingsReader::OptionalStrings(const std::string& path) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_array()) Fail(path, "expected an array of strings");
+    std::vector<std::string> out;
+    for (size_t i = 0; i < v->size(); ++i) {
+        if (!(*v)[i].is_string()) Fail(path + "[" + std::to_string(i) + "]", "expected a string");
+        out.push_back((*v)[i].get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> SettingsReader::OptionalStringMap(const std::string& path) const {
+    const json* v = doc_->FindOptional(*this, path);
+    if (!v) return std::nullopt;
+    if (!v->is_object()) Fail(path, "expected an object of strings");
+    std::map<std::string, std::string> out;
+    for (auto& [key, value] : v->items()) {
+        if (!value.is_string()) Fail(path + "." + key, "expected a string");
+        out[key] = value.get<std::string>();
+    }
+    return out;
+}
+
+std::vector<std::string> SettingsReader::Keys(const std::string& path) const {
+    const json* v = path.empty() ? &doc_->root : doc_->FindOptional(*this, path);
+    std::vector<std::string> names;
+    if (!v) return names;
+    if (!v->is_object()) Fail(path, "expected an object");
+    for (auto& [name, _] : v->items()) names.push_back(name);
+    return names;
 }
 
 }  // namespace apex

@@ -5,7 +5,9 @@
 //   ".../data/CarInfoConfigSheetSerializableSet.json: row 4: rate: ..."
 //   ".../data/ads_settings.json: field \"adsId.appId\": missing"
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,7 +60,10 @@ class SettingsReader {
 public:
     // Reads the asset `relative` ("data/ads_settings.json"); `what` says what the file is for.
     SettingsReader(const std::string& relative, const std::string& what);
+    // Reads a document already in memory (a file outside the asset root); `file` names it.
+    static SettingsReader FromText(const std::string& text, const std::string& file);
     ~SettingsReader();
+    SettingsReader(SettingsReader&&) noexcept;
     SettingsReader(const SettingsReader&) = delete;
     SettingsReader& operator=(const SettingsReader&) = delete;
 
@@ -69,7 +74,22 @@ public:
     // A text, true/false or an integer, whichever the field holds.
     std::variant<bool, int, std::string> Scalar(const std::string& path) const;
 
+    // Optional fields: empty when the field, or an object on its way, is absent; a value of the
+    // wrong kind (or something other than an object on the way) still fails.
+    std::optional<std::string> OptionalString(const std::string& path) const;
+    std::optional<bool> OptionalBool(const std::string& path) const;
+    // A number within [lo, hi].
+    std::optional<float> OptionalFloat(const std::string& path, float lo, float hi) const;
+    // An array of exactly `count` numbers.
+    std::optional<std::vector<float>> OptionalFloats(const std::string& path, size_t count) const;
+    std::optional<std::vector<std::string>> OptionalStrings(const std::string& path) const;
+    // An object whose every field holds a text.
+    std::optional<std::map<std::string, std::string>> OptionalStringMap(const std::string& path) const;
+    // The field names of the object at `path` (the top when empty), sorted; empty when absent.
+    std::vector<std::string> Keys(const std::string& path = "") const;
+
 private:
+    SettingsReader();
     struct Doc;
     std::unique_ptr<Doc> doc_;
     std::string file_;

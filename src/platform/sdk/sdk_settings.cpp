@@ -3,54 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
-#include "platform/core/json_private.h"
 #include "platform/core/reflection.h"
 #include "platform/resources/assets.h"
+#include "platform/resources/data_file.h"
 
 namespace apex {
 namespace {
-using nlohmann::json;
-
-struct Reader {
-    const json& root;
-    const std::string& file;
-
-    [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
-        throw DataError(file + ": field \"" + field + "\": " + what);
-    }
-    const json* Find(const std::string& section, const std::string& key) const {
-        auto s = root.find(section);
-        if (s == root.end()) return nullptr;
-        if (!s->is_object()) Fail(section, "expected an object");
-        auto k = s->find(key);
-        return k == s->end() ? nullptr : &*k;
-    }
-    void Number(const std::string& section, const std::string& key, float& out, float lo, float hi) const {
-        const json* j = Find(section, key);
-        if (!j) return;
-        if (!j->is_number()) Fail(section + "." + key, "expected a number");
-        float v = j->get<float>();
-        if (v < lo || v > hi)
-            Fail(section + "." + key, "must be between " + ShowFloat(lo) + " and " + ShowFloat(hi) + ", got " + ShowFloat(v));
-        out = v;
-    }
-    void Flag(const std::string& section, const std::string& key, bool& out) const {
-        const json* j = Find(section, key);
-        if (!j) return;
-        if (!j->is_boolean()) Fail(section + "." + key, "expected true or false");
-        out = j->get<bool>();
-    }
-    void Text(const std::string& section, const std::string& key, std::string& out) const {
-        const json* j = Find(section, key);
-        if (!j) return;
-        if (!j->is_string()) Fail(section + "." + key, "expected a string");
-        out = j->get<std::string>();
-    }
-};
-
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -75,57 +36,46 @@ bool ParseRewardNoticeOrder(const std::string& t, RewardNoticeOrder& out) {
 }
 
 void SdkSettings::Apply(SdkSettings& s, const std::string& text, const std::string& file) {
-    json root = ParseJsonText(file, text);
-    if (!root.is_object()) throw DataError(file + ": expected an object at the top");
-    Reader r{root, file};
-    for (auto& [section, _] : root.items())
+    const SettingsReader r = SettingsReader::FromText(text, file);
+    for (const std::string& section : r.Keys())
         if (section != "advert" && section != "analytics" && section != "consent" && section != "android")
             r.Fail(section, "unknown section");
 
-    if (const json* d = r.Find("advert", "loadDelaySeconds")) {
-        if (!d->is_array() || d->size() != 2 || !(*d)[0].is_number() || !(*d)[1].is_number())
-            r.Fail("advert.loadDelaySeconds", "expected [min, max] in seconds");
-        float lo = (*d)[0].get<float>(), hi = (*d)[1].get<float>();
+    if (auto d = r.OptionalFloats("advert.loadDelaySeconds", 2)) {
+        const float lo = (*d)[0], hi = (*d)[1];
         if (lo < 0 || hi < lo) r.Fail("advert.loadDelaySeconds", "needs 0 <= min <= max");
         s.advert.loadDelayMin = lo;
         s.advert.loadDelayMax = hi;
     }
-    r.Number("advert", "fillRate", s.advert.fillRate, 0.f, 1.f);
-    std::string order;
-    r.Text("advert", "rewardNotices", order);
-    if (!order.empty() && !ParseRewardNoticeOrder(order, s.advert.rewardNotices))
+    s.advert.fillRate = r.OptionalFloat("advert.fillRate", 0.f, 1.f).value_or(s.advert.fillRate);
+    if (auto order = r.OptionalString("advert.rewardNotices");
+        order && !order->empty() && !ParseRewardNoticeOrder(*order, s.advert.rewardNotices))
         r.Fail("advert.rewardNotices",
-               "expected reward_close, close_only, reward_twice, reward_after_close or error_close, got \"" + order + "\"");
-    r.Number("advert", "videoSeconds", s.advert.videoSeconds, 0.f, 600.f);
-    r.Number("advert", "skipAfterSeconds", s.advert.skipAfterSeconds, 0.f, 600.f);
-    r.Flag("advert", "closeWhenDone", s.advert.closeWhenDone);
+               "expected reward_close, close_only, reward_twice, reward_after_close or error_close, got \"" + *order +
+                   "\"");
+    s.advert.videoSeconds = r.OptionalFloat("advert.videoSeconds", 0.f, 600.f).value_or(s.advert.videoSeconds);
+    s.advert.skipAfterSeconds =
+        r.OptionalFloat("advert.skipAfterSeconds", 0.f, 600.f).value_or(s.advert.skipAfterSeconds);
+    s.advert.closeWhenDone = r.OptionalBool("advert.closeWhenDone").value_or(s.advert.closeWhenDone);
 
-    r.Text("analytics", "logFile", s.analytics.logFile);
+    s.analytics.logFile = r.OptionalString("analytics.logFile").value_or(s.analytics.logFile);
     if (s.analytics.logFile.empty() || s.analytics.logFile.find('/') != std::string::npos ||
         s.analytics.logFile.find("..") != std::string::npos)
         r.Fail("analytics.logFile", "must be a plain file name inside the profile folder");
-    r.Text("analytics", "deviceIdKey", s.analytics.deviceIdKey);
+    s.analytics.deviceIdKey = r.OptionalString("analytics.deviceIdKey").value_or(s.analytics.deviceIdKey);
 
-    r.Flag("consent", "inArea", s.consent.inArea);
-    r.Number("consent", "answerDelaySeconds", s.consent.answerDelaySeconds, 0.f, 600.f);
+    s.consent.inArea = r.OptionalBool("consent.inArea").value_or(s.consent.inArea);
+    s.consent.answerDelaySeconds =
+        r.OptionalFloat("consent.answerDelaySeconds", 0.f, 600.f).value_or(s.consent.answerDelaySeconds);
 
-    if (const json* c = r.Find("android", "configClasses")) {
-        if (!c->is_object()) r.Fail("android.configClasses", "expected an object of class name -> asset file");
-        for (auto& [cls, path] : c->items()) {
-            if (!path.is_string() || !Assets::IsSafeName(path.get<std::string>()))
-                r.Fail("android.configClasses." + cls, "expected an asset file name");
-            s.android.configClasses[cls] = path.get<std::string>();
+    if (auto classes = r.OptionalStringMap("android.configClasses")) {
+        for (auto& [cls, path] : *classes) {
+            if (!Assets::IsSafeName(path)) r.Fail("android.configClasses." + cls, "expected an asset file name");
+            s.android.configClasses[cls] = path;
         }
     }
-    r.Text("android", "consentClass", s.android.consentClass);
-    if (const json* l = r.Find("android", "launchablePackages")) {
-        if (!l->is_array()) r.Fail("android.launchablePackages", "expected an array of package names");
-        s.android.launchablePackages.clear();
-        for (size_t i = 0; i < l->size(); ++i) {
-            if (!(*l)[i].is_string()) r.Fail("android.launchablePackages[" + std::to_string(i) + "]", "expected a string");
-            s.android.launchablePackages.push_back((*l)[i].get<std::string>());
-        }
-    }
+    s.android.consentClass = r.OptionalString("android.consentClass").value_or(s.android.consentClass);
+    if (auto packages = r.OptionalStrings("android.launchablePackages")) s.android.launchablePackages = *packages;
 }
 
 SdkSettings SdkSettings::Load(const std::string& profileDir) {

@@ -22,6 +22,8 @@ void SandboxDriver::Fields(FieldVisitor& v) {
     v("fallDepth", fallDepth);
     v("spawnPath", spawnPath);
     v("carPrefab", carPrefab);
+    v("carName", carName);
+    v("carTag", carTag);
 }
 
 void SandboxDriver::Start() {
@@ -50,13 +52,13 @@ void SandboxDriver::Start() {
         }
     }
     if (!car) {
-        car = BuildTestCar("Car", pos, rot);
+        car = BuildTestCar(carName, pos, rot);
         // The test car has no body of its own; a plain box shows where it is.
         auto* body = car->AddComponent<MeshRenderer>();
         body->mesh = MeshBuilder::Box({1.8f, 1.1f, 4.2f});
         body->material()->SetColor("_DiffuseColor", {0.9f, 0.35f, 0.1f, 1});
     }
-    car->tag = "Player";
+    if (!carTag.empty()) car->tag = carTag;
     car_ = car->GetComponent<VehicleController>();
     startPos_ = pos;
     startRot_ = rot;

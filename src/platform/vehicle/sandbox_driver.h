@@ -28,6 +28,10 @@ public:
     std::string spawnPath;
     // Optional: a car prefab to drive instead of the plain test car.
     std::string carPrefab;
+    // The plain test car's object name, and the tag the driven car wears (the project's player
+    // tag; empty leaves the car's own).
+    std::string carName = "TestCar";
+    std::string carTag;
 
     void Fields(FieldVisitor& v) override;
     void Start() override;

@@ -70,8 +70,8 @@ void WheelCollider::FixedUpdate() {
     const Vector3 up = car->up(), fwd = car->forward();
     const Vector3 attach = transform()->TransformPoint(center);
     const float len = suspensionDistance + radius;
-    static const int wheelLayer = Layers::NameToLayer("Wheel");
-    static const int rayMask = ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
+    const int wheelLayer = GetVehicleLayers().wheelLayer;
+    const int rayMask = ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
     RaycastHit h;
     isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, rb->gameObject());
     hit = h;
@@ -479,9 +479,19 @@ void VehicleController::UpdateEffects() {
     }
 }
 
+namespace {
+VehicleLayers& Layout() {
+    static VehicleLayers layers;
+    return layers;
+}
+}  // namespace
+
+void SetVehicleLayers(const VehicleLayers& layers) { Layout() = layers; }
+const VehicleLayers& GetVehicleLayers() { return Layout(); }
+
 GameObject* BuildTestCar(const std::string& name, Vector3 position, Quaternion rotation, GameObject* parent) {
     GameObject* car = GameObject::Create(name, parent);
-    car->layer = Layers::NameToLayer("Car");
+    car->layer = GetVehicleLayers().carLayer;
     car->transform()->SetPositionAndRotation(position, rotation);
     auto* rb = car->AddComponent<Rigidbody>();
     rb->mass = 1200;
@@ -503,13 +513,13 @@ GameObject* BuildTestCar(const std::string& name, Vector3 position, Quaternion r
     head->transform()->SetLocalPosition({0, 0.6f, 2.1f});
 
     auto* vc = car->AddComponent<VehicleController>();
-    const char* names[4] = {"FL", "FR", "RL", "RR"};
+    const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
     const Vector3 pos[4] = {{-0.8f, 0.5f, 1.35f}, {0.8f, 0.5f, 1.35f}, {-0.8f, 0.5f, -1.3f}, {0.8f, 0.5f, -1.3f}};
     Ref<WheelCollider>* slots[4] = {&vc->FrontLeftWheelCollider, &vc->FrontRightWheelCollider,
                                     &vc->RearLeftWheelCollider, &vc->RearRightWheelCollider};
     for (int i = 0; i < 4; ++i) {
-        GameObject* w = GameObject::Create(std::string("Wheel") + names[i], car);
-        w->layer = Layers::NameToLayer("Wheel");
+        GameObject* w = GameObject::Create(names[i], car);
+        w->layer = std::max(GetVehicleLayers().wheelLayer, 0);
         w->transform()->SetLocalPosition(pos[i]);
         auto* wc = w->AddComponent<WheelCollider>();
         if (i >= 2) wc->driftFriction = {1.2f, 0.7f};

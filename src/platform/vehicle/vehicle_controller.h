@@ -159,6 +159,15 @@ private:
     float maxSlip_ = 0;
 };
 
+// The project's layers for cars, given once at boot: a built car's body goes on carLayer, its
+// wheels on wheelLayer, which the wheels' rays skip (-1: no wheel layer).
+struct VehicleLayers {
+    int carLayer = 0;
+    int wheelLayer = -1;
+};
+void SetVehicleLayers(const VehicleLayers& layers);
+const VehicleLayers& GetVehicleLayers();
+
 // A plain sports car built in code: the sandbox, tests and benchmarks drive it.
 GameObject* BuildTestCar(const std::string& name, Vector3 position, Quaternion rotation, GameObject* parent = nullptr);
 

@@ -1,12 +1,16 @@
 #include "screens/menu/menu_view.h"
 
+#include <cmath>
+
 #include "ads/ads_control.h"
 #include "ads/app_manager.h"
 #include "audio/music_name.h"
 #include "core/game_context.h"
+#include "core/player_manager.h"
 #include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/prefs/platform_prefs.h"
 #include "platform/ui/canvas.h"
@@ -38,6 +42,8 @@ void MenuView::Fields(FieldVisitor& v) {
     v("btnShare", btnShare);
     v("btnRate", btnRate);
     v("btnSelecteLanguage", btnSelecteLanguage);
+    v("btnGuide", btnGuide);
+    v("imgGuideNew", imgGuideNew);
     v("btnLgGerman", btnLgGerman);
     v("btnLgFrench", btnLgFrench);
     v("btnLgSpainish", btnLgSpainish);
@@ -74,6 +80,7 @@ void MenuView::OnCreate() {
                 }));
     RegisterBtn(btnSelecteLanguage, RegisterNull([this] { OnBtnSelecteLanguageClick(); }));
     RegisterBtn(btnPlay, RegisterNull([this] { OnBtnPlayClick(); }));
+    RegisterBtn(btnGuide, RegisterNull([this] { OnBtnGuideClick(); }));
     const RegisterButtonLanguage change = [this](LanguageType lt) { ChangeLanguage(lt); };
     RegisterBtn(btnLgGerman, change, LanguageType::German);
     RegisterBtn(btnLgFrench, change, LanguageType::French);
@@ -144,6 +151,22 @@ Routine MenuView::ToMap() {
 
 void MenuView::HidePanel() {
     if (GameObject* r = UIRoot.get()) r->SetActive(false);
+}
+
+void MenuView::OnBtnGuideClick() {
+    if (Button* b = btnGuide.get()) b->interactable = false;  // one load per tap
+    menu::Sound(MusicName::start);
+    SceneManager::LoadScene("Guide");
+}
+
+// Until the tutorial is done its button wears a badge and breathes, in real time.
+void MenuView::Update() {
+    Button* b = btnGuide.get();
+    if (!b) return;
+    const bool fresh = PlayerManager::Instance && !PlayerManager::Instance->GuideEd();
+    if (GameObject* badge = imgGuideNew.get()) badge->SetActive(fresh);
+    const float s = fresh ? 1.f + 0.05f * std::sin(Time::unscaledTime() * 5.f) : 1.f;
+    b->transform()->SetLocalScale(Vector3(s, s, 1));
 }
 
 void MenuView::OnBtnPlayClick() {

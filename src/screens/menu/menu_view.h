@@ -21,6 +21,8 @@ class MenuView : public PanelBase<MenuView> {
     APEX_COMPONENT(MenuView)
 public:
     Ref<Button> btnMore, btnPlay, btnExit, btnOpenWeb, btnShare, btnRate, btnSelecteLanguage;
+    Ref<Button> btnGuide;         // the tutorial race
+    Ref<GameObject> imgGuideNew;  // its "new" badge, until the tutorial is done
     Ref<Button> btnLgGerman, btnLgFrench, btnLgSpainish, btnLgArabic, btnLgRussian, btnLgPortuguese, btnLgJapanese,
         btnLgKorean, btnLgEnglish;
     Ref<Image> imgCurrentLanguage, imgLanguages;
@@ -42,6 +44,8 @@ public:
     void ShowPanel();
     void HidePanel();
     void OnBtnPlayClick();
+    void OnBtnGuideClick();
+    void Update() override;
     void OnBtnExitClick();
     void OnBtnMoreClick();
     void OnBtnSelecteLanguageClick();

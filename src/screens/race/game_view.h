@@ -53,6 +53,36 @@ public:
     // Shows the widgets of one control layout: 0 tilt ("G"), 1 arrow buttons ("A1"/"A2").
     void ShowLayout(int type);
 
+    // The tutorial's bindings: each lesson opens only the buttons it teaches.
+    void InitInGuideScene() override;
+    void InitFullGuideScene();
+    void AddEventForSteerFristInGuideScene();
+    void AddEventForBrakeFristInGuideScene();
+    void AddEventForSteerSecondInGuideScene();
+    // The free pair: the buttons behave as in a race, the brake through the guided brake.
+    void BindFreePair(std::initializer_list<Button*> buttons);
+    void BtnBrakeFristDown(GameObject* go) { BtnBrakeInGuideSceneFrist(go, true); }
+    void BtnBrakeFristUp(GameObject* go) { BtnBrakeInGuideSceneFrist(go, false); }
+    void BtnSteerFristDown(GameObject* go) { BtnSteerInGuideSceneFrist(go, true); }
+    void BtnSteerFristUp(GameObject* go) { BtnSteerInGuideSceneFrist(go, false); }
+    void BtnSteerSecondDown(GameObject* go) { BtnSteerInGuideSceneSecond(go, true); }
+    void BtnSteerSecondUp(GameObject* go) { BtnSteerInGuideSceneSecond(go, false); }
+    void BtnBrakeSceondDown(GameObject* go) { BtnBrakeInGuideSceneSecond(go, true); }
+    void BtnBrakeSceondUp(GameObject* go) { BtnBrakeInGuideSceneSecond(go, false); }
+    void BtnBrakeInGuideSceneFrist(GameObject* go, bool b);
+    void BtnSteerInGuideSceneFrist(GameObject* go, bool b);
+    void BtnSteerInGuideSceneSecond(GameObject* go, bool b);
+    void BtnBrakeInGuideSceneSecond(GameObject* go, bool b);
+    void OnDownOnlyInGuideScene(GameObject* go);
+    void OnDownAlwaysInGuideScene(GameObject* go) { BtnAlwaysInGuideScene(go, true); }
+    void BtnAlwaysInGuideScene(GameObject* go, bool b);
+    void SetCanDift(bool on);
+    // Touchable: the button's picture takes touches. Interactive: the button accepts them.
+    static void SetTouchable(Button* btn, bool on);
+    static void SetInteractive(Button* btn, bool on);
+    static void SetButtonEnabled(Button* btn, bool on) { SetTouchable(btn, on), SetInteractive(btn, on); }
+    static bool IsEnabled(const Button* btn);
+
 private:
     AppEvents::Subscription backKey_;  // the race scene's back key, while the HUD lives
     bool nosGroup_ = true;  // which nitro group the race wants shown

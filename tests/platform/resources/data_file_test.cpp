@@ -113,5 +113,44 @@ TEST_F(DataFiles, SettingsReadTextsByPathAndNameTheField) {
     EXPECT_EQ(Error([] { SettingsReader("data/s.json", "x"); }), file + ": expected an object at the top");
 }
 
+// Overlay files give only what they change: absent fields read as empty, wrong ones still fail.
+TEST_F(DataFiles, OptionalSettingsReadWhatIsThereAndNameTheFieldOfWhatIsWrong) {
+    const SettingsReader r = SettingsReader::FromText(
+        R"({"a": {"rate": 0.5, "on": true, "name": "n", "span": [1, 2], "list": ["x", "y"], "map": {"k": "v"}},
+            "bad": {"rate": 3, "kind": "fast", "span": [1, "2"], "short": [1], "list": [1], "map": {"k": 1}},
+            "flat": 1})",
+        "over.json");
+    EXPECT_EQ(r.OptionalFloat("a.rate", 0, 1), 0.5f);
+    EXPECT_EQ(r.OptionalBool("a.on"), true);
+    EXPECT_EQ(r.OptionalString("a.name"), "n");
+    EXPECT_EQ(r.OptionalFloats("a.span", 2), (std::vector<float>{1, 2}));
+    EXPECT_EQ(r.OptionalStrings("a.list"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(r.OptionalStringMap("a.map"), (std::map<std::string, std::string>{{"k", "v"}}));
+    EXPECT_EQ(r.Keys(), (std::vector<std::string>{"a", "bad", "flat"}));
+    EXPECT_EQ(r.Keys("a").size(), 6u);
+    EXPECT_FALSE(r.OptionalFloat("a.none", 0, 1));
+    EXPECT_FALSE(r.OptionalString("gone.name")) << "a missing section is no fault";
+    EXPECT_TRUE(r.Keys("gone").empty());
+    struct Case {
+        std::function<void()> read;
+        std::string message;
+    } cases[] = {
+        {[&] { r.OptionalFloat("bad.rate", 0, 1); }, "over.json: field \"bad.rate\": must be between 0 and 1, got 3"},
+        {[&] { r.OptionalFloat("bad.kind", 0, 1); }, "over.json: field \"bad.kind\": expected a number"},
+        {[&] { r.OptionalBool("bad.kind"); }, "over.json: field \"bad.kind\": expected true or false"},
+        {[&] { r.OptionalString("bad.rate"); }, "over.json: field \"bad.rate\": expected a string"},
+        {[&] { r.OptionalFloats("bad.span", 2); }, "over.json: field \"bad.span[1]\": expected a number, got \"2\""},
+        {[&] { r.OptionalFloats("bad.short", 2); }, "over.json: field \"bad.short\": expected an array of 2 numbers"},
+        {[&] { r.OptionalStrings("bad.list"); }, "over.json: field \"bad.list[0]\": expected a string"},
+        {[&] { r.OptionalStringMap("bad.map"); }, "over.json: field \"bad.map.k\": expected a string"},
+        {[&] { r.OptionalStringMap("bad.rate"); }, "over.json: field \"bad.rate\": expected an object of strings"},
+        {[&] { r.OptionalBool("flat.on"); }, "over.json: field \"flat\": expected an object"},
+        {[&] { r.Keys("flat"); }, "over.json: field \"flat\": expected an object"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Error(c.read), c.message);
+    EXPECT_EQ(Error([] { SettingsReader::FromText("[1]", "top.json"); }), "top.json: expected an object at the top");
+    EXPECT_NE(Error([] { SettingsReader::FromText("{", "cut.json"); }).find("cut.json"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace apex

@@ -58,9 +58,10 @@ protected:
         GameMgr::Instance->inputControll = 0;
         GameMgr::Instance->SetControll();  // to the arrow buttons
         Tick(2);
-        ASSERT_EQ(InputSystem::Instance->controllerType, 1);
+        ASSERT_TRUE(InputSystem::Instance->arrowInput);
     }
     static GameView& Hud() { return *PanelBase<GameView>::Instance; }
+    static bool Braking(const InputSystem& in) { return in.brake || in.inputDownBrake; }
 };
 
 TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesItPaused) {
@@ -71,7 +72,7 @@ TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesIt
     Finger(SDL_FINGERDOWN, 12, At(Hud().btnBrakeA1));
     Tick(2);
     ASSERT_TRUE(in.left);
-    ASSERT_TRUE(in.braking());
+    ASSERT_TRUE(Braking(in));
     const float raceClock = Race().time;
 
     App(SDL_APP_WILLENTERBACKGROUND);
@@ -84,7 +85,7 @@ TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesIt
     App(SDL_APP_DIDENTERFOREGROUND);
     Tick();
     EXPECT_FALSE(in.left) << "a thumb on a button when the app left must not steer on return";
-    EXPECT_FALSE(in.braking());
+    EXPECT_FALSE(Braking(in));
     Tick(44);
     EXPECT_EQ(Time::timeScale(), 0.f) << "left paused for the player";
     EXPECT_FALSE(Audio::backend().paused()) << "the music plays again";
@@ -95,7 +96,7 @@ TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesIt
     Finger(SDL_FINGERUP, 99, At(Hud().btnBrakeA1));
     Tick(2);
     EXPECT_FALSE(in.left);
-    EXPECT_FALSE(in.braking());
+    EXPECT_FALSE(Braking(in));
 }
 
 TEST_F(RaceLifecycle, LeavingBeforeTheStartOrAfterTheFinishPausesNothing) {
