@@ -1,7 +1,8 @@
 #pragma once
-// The back key in a race scene (Android's back, Escape on the desktop): a running race pauses,
-// a paused one goes on, as the pause button and the resume do. Before the start signal and once
-// the race is over it does nothing.
+// The back key in a race scene (Android's back, Escape on the desktop): it does what the top
+// layer's button does. An open popup, offer or rate prompt first; then the pause screen, whose
+// pages go on into the race; then a running race, which pauses as its pause button would. Before
+// the start signal, during the resume countdown and on the results it does nothing.
 #include "platform/core/app_events.h"
 
 namespace apex {

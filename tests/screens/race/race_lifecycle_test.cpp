@@ -13,6 +13,7 @@
 #include "race/input_system.h"
 #include "race/race_env.h"
 #include "screens/race/game_view.h"
+#include "screens/race/pause_view.h"
 
 namespace apex {
 namespace {
@@ -62,6 +63,15 @@ protected:
     }
     static GameView& Hud() { return *PanelBase<GameView>::Instance; }
     static bool Braking(const InputSystem& in) { return in.brake || in.inputDownBrake; }
+    static bool PausePage() {
+        PauseView* p = PauseView::Instance;
+        return p && p->imgPause && p->imgPause->activeInHierarchy();
+    }
+    // Frames until the race runs again (the resume counts down in real time); false on time-out.
+    bool TicksUntilRunning(int maxTicks = 400) {
+        for (int i = 0; i < maxTicks && Time::timeScale() == 0; ++i) Tick();
+        return Time::timeScale() == 1.f;
+    }
 };
 
 TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesItPaused) {
@@ -79,6 +89,7 @@ TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesIt
     App(SDL_APP_DIDENTERBACKGROUND);
     Tick();
     EXPECT_EQ(Time::timeScale(), 0.f) << "the race paused itself";
+    EXPECT_TRUE(PausePage()) << "through its pause screen";
     EXPECT_TRUE(Audio::backend().paused());
 
     App(SDL_APP_WILLENTERFOREGROUND);
@@ -88,6 +99,7 @@ TEST_F(RaceLifecycle, LeavingPausesTheRaceAndLetsGoOfTheThumbsComingBackLeavesIt
     EXPECT_FALSE(Braking(in));
     Tick(44);
     EXPECT_EQ(Time::timeScale(), 0.f) << "left paused for the player";
+    EXPECT_TRUE(PausePage());
     EXPECT_FALSE(Audio::backend().paused()) << "the music plays again";
     EXPECT_FLOAT_EQ(Race().time, raceClock) << "no race time passed while away";
     EXPECT_FALSE(in.left);
@@ -121,7 +133,7 @@ TEST_F(RaceLifecycle, LeavingBeforeTheStartOrAfterTheFinishPausesNothing) {
     EXPECT_EQ(Time::timeScale(), scale) << "a finished race has nothing to pause";
 }
 
-TEST_F(RaceLifecycle, TheBackKeyPausesAndResumesARunningRaceOnly) {
+TEST_F(RaceLifecycle, TheBackKeyDoesWhatThePauseAndResumeButtonsDo) {
     auto back = [&] {
         Input::SetKey("Escape", true);
         Tick();
@@ -139,16 +151,33 @@ TEST_F(RaceLifecycle, TheBackKeyPausesAndResumesARunningRaceOnly) {
     ASSERT_TRUE(hud->activeSelf());
     back();
     EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_TRUE(PausePage()) << "as the pause button does";
     EXPECT_FALSE(hud->activeSelf());
-    // Away and back while paused: still paused, and the next back goes on.
+    // Away and back while paused: still on the pause page, and the next back goes on.
     App(SDL_APP_DIDENTERBACKGROUND);
     Tick();
     App(SDL_APP_DIDENTERFOREGROUND);
     Tick();
     EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_TRUE(PausePage());
     back();
-    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_TRUE(PauseView::Instance->counting()) << "as the resume button: the 3-2-1 first";
+    back();  // nothing to do during the countdown
+    EXPECT_TRUE(PauseView::Instance->counting());
+    ASSERT_TRUE(TicksUntilRunning());
     EXPECT_TRUE(hud->activeSelf());
+    // Leaving during the countdown pauses again, on the pause page.
+    back();
+    back();
+    ASSERT_TRUE(PauseView::Instance->counting());
+    App(SDL_APP_DIDENTERBACKGROUND);
+    Tick();
+    App(SDL_APP_DIDENTERFOREGROUND);
+    Tick(200);
+    EXPECT_EQ(Time::timeScale(), 0.f) << "the countdown does not run the race on while away";
+    EXPECT_TRUE(PausePage());
+    back();
+    ASSERT_TRUE(TicksUntilRunning());
     Race().GameOver();
     Tick();
     const float scale = Time::timeScale();
