@@ -13,6 +13,7 @@
 #include "race/input_system.h"
 #include "race/race_env.h"
 #include "screens/race/game_view.h"
+#include "screens/race/over_view.h"
 #include "screens/race/pause_view.h"
 
 namespace apex {
@@ -184,6 +185,37 @@ TEST_F(RaceLifecycle, TheBackKeyDoesWhatThePauseAndResumeButtonsDo) {
     back();
     EXPECT_EQ(Time::timeScale(), scale) << "a finished race has no pause";
     EXPECT_FALSE(Device::quitRequested());
+}
+
+TEST_F(RaceLifecycle, OnTheResultsTheBackKeyPutsOffTheRatePromptAndLeavesTheRest) {
+    for (int id = 0; id < 3; ++id) Level(id).SetStarNum(3);  // three stars somewhere: the prompt is due
+    Enter(0);
+    OverView& over = *OverView::Instance;
+    GameObject* sheet = over.imgSettlement->gameObject();
+    auto prompts = [&] {
+        int n = 0;
+        for (auto& ch : sheet->children())
+            if (ch->Find("Panel/btnRate")) ++n;
+        return n;
+    };
+    // A won race's record, as the race hands it over: first of two, three stars.
+    std::vector<OverRankInfoArgs> rows;
+    for (int r = 1; r <= 2; ++r)
+        rows.emplace_back(r, r == 1 ? "You" : "Rival", CarLevel::B, "Comet", 60.f + r, r == 1, 1);
+    OverArgs oa(rows, {LapdateArgs(1, 31.f, 1, 0)}, 3, 0, false, 0, 1, 1);
+    oa.SetInfo(false, 0, 61.f, 1000, 400);
+    oa.passAward = 300;
+    over.StartRoutine(over.ShowOverPanel(oa));
+    Tick(60);
+    over.OnBtnNextClick();
+    Tick(80);
+    ASSERT_EQ(prompts(), 1) << "the rate prompt is up";
+    Input::SetKey("Escape", true);
+    Tick();
+    Input::SetKey("Escape", false);
+    Tick(2);
+    EXPECT_EQ(prompts(), 0) << "gone, as by its later button";
+    EXPECT_TRUE(sheet->activeInHierarchy()) << "the results stay";
 }
 
 TEST_F(RaceLifecycle, ANoticeDuringTheSceneLoadLosesNothingAndTheRaceRuns) {
