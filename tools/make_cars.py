@@ -35,6 +35,9 @@ SHAPES = {
                 mass=1300, gears=7, rpm=8800, steer=34, hiSteer=9, rim=(0.60, 0.62, 0.66, 1), brake=4600, grip=(1.7, 1.6)),
 }
 
+# Extra chase-camera height over each kind of rear wing.
+WING_CAMERA = {"wing": 0.2, "highwing": 0.35, "hyper": 0.45}
+
 # Per-car changes to its class shape (two cars of a class must not look alike).
 TWEAKS = {
     "Falcon": dict(L=4.05, roof=1.44, spoiler="lip", rim=(0.20, 0.20, 0.22, 1)),
@@ -380,5 +383,11 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
     if tag == "AI":
         driver.update({"info": f"@{root}/Info", "carRank": f"@{root}/Info/Label/Tag/carRank",
                        "racerName": f"@{root}/Info/Label/Tag/racerName"})
-    return {"name": obj_name, "tag": tag, "layer": "Car", "components": [rigid, vc, play_share, driver],
-            "children": children}
+    comps = [rigid, vc, play_share, driver]
+    if tag == "Player" and s["spoiler"] in WING_CAMERA:
+        # The race camera's default chase suits the short everyday cars; a longer car with a rear
+        # wing is followed from a little further back and higher, so the road shows over the wing.
+        lift = WING_CAMERA[s["spoiler"]]
+        comps.append({"type": "CarCameraConfig", "distance": rnd(max(6.2, 6.2 * s["L"] / 4.25)),
+                      "height": rnd(2.1 + lift)})
+    return {"name": obj_name, "tag": tag, "layer": "Car", "components": comps, "children": children}

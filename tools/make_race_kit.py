@@ -4,7 +4,17 @@ player input, the frame clock, the lap banners, the follow camera and the race H
 import json
 import os
 
+from make_sheets import HUD_TEXTS
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def fixed_text(tag):
+    # The static text sheet's row for a TextTag name.
+    with open(os.path.join(ROOT, "assets", "data", "LanguageSheetSerializableSet.json"), encoding="utf-8") as f:
+        rows = json.load(f)["Languages"]
+    names = {"OK": 26, "Cancel": 27}
+    return next(r for r in rows if r["languageKey"] == names[tag])
 
 PANEL = [0.055, 0.078, 0.125, 0.88]
 EDGE = [0.165, 0.212, 0.314, 1]
@@ -42,9 +52,16 @@ def node(name, pos, comps, children=None, active=True):
     return n
 
 
-def text(name, pos, size, s, font, color=TEXT, align=CENTER, anchor=(0.5, 0.5), active=True):
-    return node(name, pos, [rect(size, anchor), {"type": "Text", "text": s, "fontSize": font, "alignment": align,
-                                                 "color": color, "raycastTarget": False}], active=active)
+def text(name, pos, size, s, font, color=TEXT, align=CENTER, anchor=(0.5, 0.5), active=True, key=None):
+    comps = [rect(size, anchor), {"type": "Text", "text": s, "fontSize": font, "alignment": align, "color": color,
+                                  "raycastTarget": False}]
+    if key is not None:
+        # A word of the text sheet (make_sheets.py HUD_TEXTS), rewritten on a language change.
+        # The label is authored with the text the game shows (the Chinese column), so its
+        # first frame, before the localisation component runs, already reads right.
+        comps[1]["text"] = HUD_TEXTS[key][1]
+        comps.append({"type": "UIWjTextInt", "key": [key]})
+    return node(name, pos, comps, active=active)
 
 
 def image(name, pos, size, color, sprite=None, anchor=(0.5, 0.5), extra=None, children=None, active=True,
@@ -65,7 +82,7 @@ def panel(name, pos, size, anchor, children, active=True):
 
 
 def button(name, pos, size, color, label=None, icon=None, anchor=(0.5, 0.5), children=None, active=True,
-           label_color=TEXT, font=34):
+           label_color=TEXT, font=34, key=None):
     kids = []
     if icon:
         kids.append(image("Icon", (0, 0), (size[0] * 0.55, size[1] * 0.55), label_color, icon[0],
@@ -73,7 +90,7 @@ def button(name, pos, size, color, label=None, icon=None, anchor=(0.5, 0.5), chi
         if len(icon) > 1:
             kids[-1]["rotation"] = [0, 0, icon[1]]
     if label:
-        kids.append(text("Label", (0, 0), size, label, font, label_color))
+        kids.append(text("Label", (0, 0), size, label, font, label_color, key=key))
     kids += children or []
     return node(name, pos, [rect(size, anchor),
                             {"type": "Image", "color": color, "sprite": "button", "imageType": 1},
@@ -90,7 +107,7 @@ def nos_button(name, pos, anchor, suffix, full):
         kids.append(text("txtNos", (0, -52), (150, 40), "X0", 28, GOLD))
     else:
         kids.append(image("Icon", (0, 8), (84, 84), TEXT, "nitro", extra={"preserveAspect": True}))
-        kids.append(text("Label", (0, -52), (150, 40), "BOOST", 26, TEXT))
+        kids.append(text("Label", (0, -52), (150, 40), "BOOST", 26, TEXT, key=7106))
     return button(name, pos, (150, 150), NITRO if full else ACCENT, anchor=anchor, children=kids)
 
 
@@ -110,12 +127,12 @@ def hud():
     bl, br, mid = (0, 0), (1, 0), (0.5, 0.5)
     # Read-outs.
     rank_group = panel("RankGroup", (INSET + 170, -INSET - 70), (340, 140), tl, [
-        text("Title", (-95, 38), (140, 40), "POS", 26, DIM),
+        text("Title", (-95, 38), (140, 40), "POS", 26, DIM, key=7100),
         text("txtRank", (-40, -8), (160, 110), "1", 96, GOLD, RIGHT),
         text("txtCarsNum", (125, -22), (140, 70), "/8", 48, TEXT, LEFT),
     ])
     lap_group = panel("LapGroup", (INSET + 170, -INSET - 230), (340, 110), tl, [
-        text("Title", (-95, 26), (140, 40), "LAP", 26, DIM),
+        text("Title", (-95, 26), (140, 40), "LAP", 26, DIM, key=7101),
         text("txtLap", (-40, -10), (160, 80), "1", 64, TEXT, RIGHT),
         text("txtLapNum", (120, -14), (140, 60), "/3", 44, DIM, LEFT),
     ], active=False)
@@ -125,7 +142,7 @@ def hud():
         text("txtMilliSecond", (110, 0), (100, 90), "00", 56, TEXT, LEFT),
     ])
     limit = panel("LimitGroup", (0, -INSET - 150), (420, 70), tc, [
-        text("Title", (-110, 0), (180, 50), "LIMIT", 26, DIM),
+        text("Title", (-110, 0), (180, 50), "LIMIT", 26, DIM, key=7102),
         text("txtOneStar", (70, 0), (240, 60), "00:00:00", 38, GOLD),
     ], active=False)
     # One group holds the three elimination widgets, so the other modes remove it whole.
@@ -133,21 +150,21 @@ def hud():
     elim = node("EliminationGroup", (0, 0), [rect((1920, 1080), mid)], [
         image("Edge", (0, y), (424, 74), EDGE, "panel", anchor=tc, extra={"imageType": 1}),
         image("Fill", (0, y), (420, 70), PANEL, "panel", anchor=tc, extra={"imageType": 1}),
-        text("Title", (-80, y), (240, 50), "NEXT OUT IN", 26, DIM, anchor=tc),
+        text("Title", (-80, y), (240, 50), "NEXT OUT IN", 26, DIM, anchor=tc, key=7103),
         text("txtNexteltminationTime", (130, y), (120, 60), "15", 44, WARM, anchor=tc),
         text("txtPlayerOutTime", (0, 120), (400, 200), "5", 100, DANGER, active=False),
         text("txtOut", (0, 250), (1000, 80), "", 56, WARM, active=False),
     ], active=False)
     speed = panel("Speed", (-INSET - 200, INSET + 95), (400, 190), br, [
         text("txtCurrentSpeed", (-60, 22), (300, 120), "000", 104, TEXT, RIGHT),
-        text("Unit", (150, -4), (80, 50), "KM/H", 26, DIM, LEFT),
+        text("Unit", (150, -4), (110, 50), "KM/H", 26, DIM, LEFT, key=7104),
         image("GaugeBack", (0, -62), (360, 26), [0.1, 0.14, 0.22, 1], "panel", extra={"imageType": 1}),
         image("imgFuel", (0, -62), (356, 22), NITRO_HI, "white", extra={"imageType": 2, "fillMethod": 0,
                                                                           "fillAmount": 1}),
     ])
     nixing = image("imgNixing", (0, 160), (640, 150), [DANGER[0], DANGER[1], DANGER[2], 0.9], "panel",
                    extra={"imageType": 1}, active=False,
-                   children=[text("Text", (0, 0), (620, 140), "WRONG WAY", 84, TEXT)])
+                   children=[text("Text", (0, 0), (620, 140), "WRONG WAY", 84, TEXT, key=7105)])
     badge = node("RankAniTemplate", (0, 0), [rect((260, 260), mid),
                                              {"type": "RankAni", "rct": "@RaceKit/RaceHUD/GameInfoView/Root/rankAniPos/RankAniTemplate",
                                               "img": "@RaceKit/RaceHUD/GameInfoView/Root/rankAniPos/RankAniTemplate/Badge",
@@ -155,9 +172,8 @@ def hud():
                                               "positionAc": [[0, 0], [0.3, 0.4], [1, 1]],
                                               "scaleAc": [[0, 0.4], [0.15, 1.15], [0.3, 1], [1, 0.9]],
                                               "alphaAc": [[0, 0], [0.1, 1], [0.75, 1], [1, 0]],
-                                              "sps": ["circle"] * 8}],
-                 [image("Badge", (0, 0), (240, 240), GOLD, "circle"),
-                  text("Number", (0, 0), (240, 240), "1", 140, [0.06, 0.08, 0.13, 1])], active=False)
+                                              "sps": ["rank%d" % i for i in range(1, 9)]}],
+                 [image("Badge", (0, 0), (240, 240), [1, 1, 1, 1], "rank1")], active=False)
     rank_pos = node("rankAniPos", (INSET + 480, -INSET - 150), [rect((260, 260), tl)], [badge])
     # The minimap under the top-right buttons; the track picture comes from the track builder.
     minimap = panel("MiniMap", (-INSET - 170, -INSET - 320), (340, 340), tr, [
@@ -189,16 +205,16 @@ def hud():
     # Controls. Tilt layout ("G"): brake and boosts on the right. Arrow layout ("A1"): arrows
     # bottom-left, brake and boosts on the right; "A2" is the mirrored spare, kept hidden.
     g = [
-        button("btnPause", (-INSET - 60, -INSET - 60), (120, 120), PANEL, label="II", anchor=tr, font=48),
-        button("btnCamera", (-INSET - 204, -INSET - 60), (120, 120), PANEL, label="CAM", anchor=tr, font=30),
-        button("btnControll", (-INSET - 348, -INSET - 60), (120, 120), PANEL, label="TILT", anchor=tr, font=26),
+        button("btnPause", (-INSET - 60, -INSET - 60), (120, 120), PANEL, icon=("pause",), anchor=tr),
+        button("btnCamera", (-INSET - 204, -INSET - 60), (120, 120), PANEL, label="CAM", anchor=tr, font=30, key=7108),
+        button("btnControll", (-INSET - 348, -INSET - 60), (120, 120), PANEL, label="TILT", anchor=tr, font=26, key=7109),
         button("btnScreenShot", (-INSET - 492, -INSET - 60), (120, 120), PANEL, label="SHOT", anchor=tr, font=26,
-               active=False),
-        button("btnBrakeG", (-INSET - 100, INSET + 330), (200, 150), [0.75, 0.2, 0.25, 1], label="BRAKE", anchor=br),
+               active=False, key=7111),
+        button("btnBrakeG", (-INSET - 100, INSET + 330), (200, 150), [0.75, 0.2, 0.25, 1], label="BRAKE", anchor=br, key=7107),
         button("btnBrakeA1", (-INSET - 100, INSET + 330), (200, 150), [0.75, 0.2, 0.25, 1], label="BRAKE",
-               anchor=br, active=False),
+               anchor=br, active=False, key=7107),
         button("btnBrakeA2", (INSET + 100, INSET + 330), (200, 150), [0.75, 0.2, 0.25, 1], label="BRAKE",
-               anchor=bl, active=False),
+               anchor=bl, active=False, key=7107),
         nos_button("btnNosG", (-INSET - 320, INSET + 330), br, "G", False),
         nos_button("btnFullG", (-INSET - 320, INSET + 330), br, "G", True),
         nos_button("btnNosA1", (-INSET - 320, INSET + 330), br, "A1", False),
@@ -214,7 +230,7 @@ def hud():
         if b["name"].startswith(("btnNosA", "btnFullA", "btnFullG")):
             b["active"] = False
     jietu = node("JieTu", (0, 0), [STRETCH, {"type": "Image", "color": [0, 0, 0, 0.35]}],
-                 [text("Text", (0, 0), (1200, 100), "SCREENSHOT MODE", 48, TEXT)], active=False)
+                 [text("Text", (0, 0), (1200, 100), "SCREENSHOT MODE", 48, TEXT, key=7112)], active=False)
     view_root = node("Root", (0, 0), [STRETCH], g, active=False)
     q = "@RaceKit/RaceHUD/GameView/Root/"
     fields = {"type": "GameView", "UIRoot": q[:-1], "JieTu": "@RaceKit/RaceHUD/GameView/JieTu"}
@@ -238,16 +254,20 @@ def intro():
     info_x = 500
 
     def row(name, y, height, children):
+        # An accent outline and an accent bar at the leading end keep the rows apart from a
+        # dark scene (the night city) as well as a bright one.
         return node(name, (info_x - 500, y), [rect((720, height), left, (1, 0.5))],
-                    [image("Edge", (0, 0), (724, height + 4), EDGE, "panel", extra={"imageType": 1}),
-                     image("Fill", (0, 0), (720, height), PANEL, "panel", extra={"imageType": 1})] + children)
+                    [image("Edge", (0, 0), (726, height + 6), [ACCENT[0], ACCENT[1], ACCENT[2], 0.85], "panel",
+                           extra={"imageType": 1}),
+                     image("Fill", (0, 0), (720, height), PANEL, "panel", extra={"imageType": 1}),
+                     image("Bar", (348, 0), (10, height - 24), ACCENT, "white")] + children)
 
     # Children sit relative to the row's middle; the part on screen runs from -140 to +360.
     stars = [image("Star%d" % i, (-62 + i * 54, 0), (50, 50), GOLD, "star", extra={"preserveAspect": True})
              for i in range(3)]
     rows = [
         row("Name", 200, 120, [text("txtName", (128, 0), (420, 100), "", 60, TEXT, LEFT)]),
-        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 28, DIM, LEFT)]),
+        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 30, [0.84, 0.88, 0.96, 1], LEFT)]),
         row("Prize", -70, 100, stars + [
             image("Coin", (130, 0), (50, 50), TEXT, "coin", extra={"preserveAspect": True}),
             text("txtPrice", (255, 0), (180, 80), "0", 48, GOLD, LEFT)]),
@@ -267,6 +287,54 @@ def intro():
                          node("InfoPos", (info_x, 0), [rect((10, 10), left)])] + rows}
 
 
+def message_window():
+    # Toasts, the confirm popup and the gift display, on a canvas above the HUD and the intro.
+    # The results screen initialises it when the race scene is created.
+    mid = (0.5, 0.5)
+    q = "@RaceKit/MessageCanvas/MessageWindow/"
+
+    def tagged(t, tag):
+        t["components"][1]["text"] = fixed_text(tag)["Chinese"]
+        t["components"].append({"type": "UIWjTextTag", "textTag": tag})
+        return t
+
+    popup = node("tanchang", (0, 0), [rect((900, 460), mid)], [
+        image("Edge", (0, 0), (904, 464), EDGE, "panel", extra={"imageType": 1}),
+        image("Fill", (0, 0), (900, 460), PANEL, "panel", extra={"imageType": 1}),
+        text("txtMessageTanKuang", (0, 70), (800, 220), "", 34, TEXT),
+        button("btnCanel", (-190, -150), (300, 120), EDGE, label="Cancel"),
+        button("btnBuy", (190, -150), (300, 120), ACCENT, label="OK", label_color=PANEL),
+    ], active=False)
+    tagged(popup["children"][3]["children"][0], "Cancel")
+    tagged(popup["children"][4]["children"][0], "OK")
+    gift = node("Props", (0, 0), [rect((700, 560), mid)], [
+        image("Edge", (0, 0), (704, 564), EDGE, "panel", extra={"imageType": 1}),
+        image("Fill", (0, 0), (700, 560), PANEL, "panel", extra={"imageType": 1}),
+        image("gift", (0, 80), (256, 256), [1, 1, 1, 1], "nitro", extra={"preserveAspect": True}),
+        text("giftnum", (0, -90), (640, 80), "", 40, GOLD),
+        button("btnClose", (0, -200), (300, 120), ACCENT, label="OK", label_color=PANEL),
+    ], active=False)
+    tagged(gift["children"][4]["children"][0], "OK")
+    toast = node("Tusi", (0, 0), [rect((1000, 110), mid), {
+        "type": "MessageAni", "rct": q + "Tusi", "img": q + "Tusi", "txt": q + "Tusi/Text", "aniTime": 1.6,
+        "posY": 260, "positionAc": [[0, 0], [0.25, 0.3], [1, 1]], "alphaAc": [[0, 0], [0.1, 1], [0.75, 1], [1, 0]]},
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "toast", "imageType": 1, "raycastTarget": False}],
+        [text("Text", (0, 0), (960, 100), "", 36, TEXT)], active=False)
+    dim = node("Dim", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                               {"type": "Image", "color": [0, 0, 0, 0.55]}])
+    window = node("MessageWindow", (0, 0), [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "MessageWindow", "tanchang": q + "tanchang", "txtMessageTanKuang": q + "tanchang/txtMessageTanKuang",
+         "btnBuy": q + "tanchang/btnBuy", "btnCanel": q + "tanchang/btnCanel", "Props": q + "Props",
+         "gift": q + "Props/gift", "giftnum": q + "Props/giftnum", "btnClose": q + "Props/btnClose",
+         "tusi": q + "Tusi"}], [dim, popup, gift, toast], active=False)
+    return {"name": "MessageCanvas", "layer": "UI",
+            "components": [{"type": "RectTransform"},
+                           {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1,
+                            "sortingOrder": 40}],
+            "children": [window]}
+
+
 def kit():
     check = [-1.96, -1.32, -0.68, -0.04, 0.6, 1.24, 1.88]
     return {"name": "RaceKit", "components": [
@@ -278,14 +346,14 @@ def kit():
             banner("Lap2", NITRO, TEXT, [-0.2, 0.2]),
             banner("Lap3", WARM, TEXT, [-0.4, 0.0, 0.4]),
             banner("Finish", [0.05, 0.05, 0.07, 1], TEXT, check)]},
-        hud(), intro(),
+        hud(), intro(), message_window(),
         {"name": "RaceScreens", "prefab": "RaceScreens"}]}  # pause and results (tools/make_race_screens.py)
 
 
 def main():
     out = os.path.join(ROOT, "assets", "prefabs", "RaceKit.json")
-    with open(out, "w") as f:
-        json.dump(kit(), f, indent=1)
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(kit(), f, indent=1, ensure_ascii=False)
         f.write("\n")
     print("wrote", out)
 

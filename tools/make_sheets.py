@@ -8,6 +8,7 @@ goods and every text the sheets refer to. Run it again after changing a table an
 output.
 """
 import json
+import sys
 import os
 
 from make_cars import car_prefab
@@ -172,6 +173,13 @@ REWARD_TEXTS = {
     6020: ("Claim", "领取"), 6021: ("Vortex", "旋风跑车"), 6022: ("Spin", "抽奖"), 6023: ("Shop", "商店"),
     6024: ("Leaderboard", "排行榜"), 6026: ("No, thanks", "不用了"), 6028: ("Come back tomorrow", "明天再来领取"),
     6029: ("All seven gifts claimed!", "七日礼包已全部领取！"), 6030: ("Get ×2", "领取×2"),
+}
+# Words of the race HUD and its intro (ids 7100-7199), set by UIWjTextInt in the race kit.
+HUD_TEXTS = {
+    7100: ("POS", "名次"), 7101: ("LAP", "圈数"), 7102: ("LIMIT", "限时"), 7103: ("NEXT OUT IN", "淘汰倒计时"),
+    7104: ("KM/H", "公里/时"), 7105: ("WRONG WAY", "逆行"), 7106: ("BOOST", "加速"), 7107: ("BRAKE", "刹车"),
+    7108: ("CAM", "视角"), 7109: ("TILT", "重力"), 7110: ("ARROWS", "按键"), 7111: ("SHOT", "截图"),
+    7112: ("SCREENSHOT MODE", "截图模式"),
 }
 GIFT_TITLES = {10: ("Starter Pack", "新手礼包"), 11: ("Racer Pack", "车手礼包"), 12: ("Legend Pack", "传奇礼包")}
 
@@ -412,10 +420,13 @@ def main():
     write("CarInfoConfigSheetSerializableSet", "CarInfoConfigs", car_rows())
     write("GoodsInfoConfigSheetSerializableSet", "GoodsInfoConfigs", goods_rows(texts))
     write("MapInfoConfigSheetSerializableSet", "MapInfoConfigs", map_rows(texts))
-    texts.update(GUIDE_TEXTS)
-    texts.update(REWARD_TEXTS)
-    texts.update({6100 + gid: title for gid, title in GIFT_TITLES.items()})
-    texts.update(RACE_TEXTS)
+    gifts = {6100 + gid: title for gid, title in GIFT_TITLES.items()}
+    for name, table in (("GUIDE_TEXTS", GUIDE_TEXTS), ("REWARD_TEXTS", REWARD_TEXTS), ("RACE_TEXTS", RACE_TEXTS),
+                        ("GIFT_TITLES", gifts), ("HUD_TEXTS", HUD_TEXTS)):
+        clash = sorted(set(table) & set(texts))
+        if clash:  # one id, one text: a second table would silently overwrite the first
+            sys.exit(f"make_sheets: {name} reuses text ids {clash}")
+        texts.update(table)
     fix_static_texts()
     write("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs",
           [dict(id=i, carname=a[0], rate=a[1], maxspeed=float(a[2]), acc=float(a[3])) for i, a in enumerate(AI_CARS)])

@@ -221,6 +221,11 @@ def white(x, y):
     return (1, 1, 1, 1)
 
 
+def pause_icon(x, y):
+    return fill(min(rounded_box(x, y, 44, 64, 14, 44, 6), rounded_box(x, y, 84, 64, 14, 44, 6)), (1, 1, 1))
+
+
+# ---- rank badges: a medal per finishing place, its number drawn as round strokes
 def segment(x, y, ax, ay, bx, by):
     ex, ey = bx - ax, by - ay
     wx, wy = x - ax, y - ay
@@ -342,6 +347,59 @@ def hexagon_badge(letters):
     return shade
 
 
+def arc(cx, cy, rx, ry, a0, a1, n=14):
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+
+
+# Strokes of the digits in a 60 x 100 box, y down.
+DIGITS = {
+    1: [[(16, 20), (34, 4), (34, 96)], [(16, 96), (52, 96)]],
+    2: [arc(30, 27, 21, 23, -165, 25) + [(8, 96), (54, 96)]],
+    3: [arc(30, 25, 20, 21, -155, 90), arc(30, 71, 22, 25, -90, 155)],
+    4: [[(42, 96), (42, 4), (6, 68), (56, 68)]],
+    5: [[(50, 4), (14, 4), (10, 46)] + arc(30, 67, 22, 27, -125, 150)],
+    6: [arc(44, 70, 36, 66, 182, 262), arc(30, 72, 22, 24, 0, 360, 24)],
+    7: [[(6, 4), (54, 4), (24, 96)]],
+    8: [arc(30, 26, 18, 22, 0, 360, 24), arc(30, 72, 22, 24, 0, 360, 24)],
+}
+MEDALS = {  # rim, face top, face bottom, number
+    1: ((0.80, 0.52, 0.05), (1.0, 0.93, 0.55), (1.0, 0.70, 0.10), (0.30, 0.17, 0.0)),
+    2: ((0.45, 0.50, 0.58), (0.97, 0.98, 1.0), (0.70, 0.75, 0.82), (0.16, 0.19, 0.25)),
+    3: ((0.50, 0.25, 0.08), (1.0, 0.74, 0.52), (0.80, 0.45, 0.20), (0.25, 0.10, 0.02)),
+}
+NEUTRAL = ((0.10, 0.78, 1.0), (0.16, 0.21, 0.31), (0.055, 0.078, 0.125), (0.96, 0.97, 1.0))
+
+
+def rank_badge(place):
+    rim, top, bottom, ink = MEDALS.get(place, NEUTRAL)
+    strokes = DIGITS[place]
+    scale, ox, oy = 1.15, 128 - 30 * 1.15, 128 - 50 * 1.15
+
+    def shade(x, y):
+        d = circle(x, y, 128, 128, 124)
+        if d >= 0:
+            return (0, 0, 0, 0)
+        c = (*rim, 1.0)
+        if circle(x, y, 128, 128, 108) < 0:
+            c = (*lerp(top, bottom, (y - 20) / 216), 1.0)
+            if place <= 3 and abs(circle(x, y, 128, 128, 98)) < 2:  # the medal's inner ring
+                c = (*rim, 1.0)
+        # The number, with a faint drop shadow on the medals.
+        u, v = (x - ox) / scale, (y - oy) / scale
+        if -12 < u < 72 and -12 < v < 112:
+            dn = min(segment(u, v, *a, *b) for line in strokes for a, b in zip(line, line[1:])) - 8.5
+            if dn < 0:
+                return (*ink, 1.0)
+            if place <= 3:
+                us, vs = u - 2.5, v - 3.0
+                ds = min(segment(us, vs, *a, *b) for line in strokes for a, b in zip(line, line[1:])) - 8.5
+                if ds < 0:
+                    c = over((1, 1, 1, 0.45), c)
+        return c
+    return shade
+
+
 LETTERS = {
     "A": [[(34, 104), (64, 26), (94, 104)], [(46, 76), (82, 76)]],
     "B": [[(40, 26), (40, 104)], [(40, 26), (72, 26), (86, 38), (86, 52), (72, 63), (40, 63)],
@@ -448,6 +506,8 @@ SPRITES = {
     "dot": (64, 64, dot),
     "tile": (128, 128, tile),
     "tile_locked": (128, 128, tile_locked),
+    "pause": (128, 128, pause_icon),
+    **{"rank%d" % i: (256, 256, rank_badge(i)) for i in range(1, 9)},
 }
 # Price-tag sizes of the currency icons (images sized to their picture).
 SPRITES["coin_s"] = (56, 56, lambda x, y: coin(x * 128 / 56, y * 128 / 56))

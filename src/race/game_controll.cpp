@@ -212,7 +212,7 @@ void GameControll::InitPlayer() {
 void GameControll::LoadMaps() {
     const int nos = PlayerManager::Instance ? PlayerManager::Instance->Nos() : 0;
     if (RaceInfoHud* h = Info()) {
-        h->SetNosTexts("X" + std::to_string(nos));
+        h->SetNosTexts(std::string("X").append(std::to_string(nos)));
         h->Show(1, static_cast<int>(cars.size()), lapCount());
         if (playerCarControll && playerCarControll->initialFuel > 0)
             h->SetFuelFill(fullTime / playerCarControll->initialFuel);

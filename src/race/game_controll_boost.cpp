@@ -154,7 +154,7 @@ void GameControll::UseFullInGame() {
     decliningrate = 2;
     useNosNum += 1;
     if (vc->Flame2) vc->Flame2->SetActive(true);
-    if (RaceInfoHud* h = RaceInfoHud::Instance) h->SetNosTexts("X" + std::to_string(pm->Nos()));
+    if (RaceInfoHud* h = RaceInfoHud::Instance) h->SetNosTexts(std::string("X").append(std::to_string(pm->Nos())));
     vc->maxspeed += 20;
     vc->maxEngineRPM += 1000;
     vc->engineTorque += 3000;

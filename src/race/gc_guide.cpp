@@ -67,7 +67,7 @@ void GC_Guide::LoadMaps() {
     if (RaceInfoHud* h = RaceInfoHud::Instance) {
         // Written although the lessons do not need them, so the HUD never shows placeholders.
         const int nos = PlayerManager::Instance ? PlayerManager::Instance->Nos() : 0;
-        h->SetNosTexts("X" + std::to_string(nos));
+        h->SetNosTexts(std::string("X").append(std::to_string(nos)));
         h->Show(1, static_cast<int>(cars.size()), lapCount());
         h->SetFuelFill(0);
     }

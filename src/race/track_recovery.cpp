@@ -80,11 +80,11 @@ void TrackRecovery::Follow(Watched& w) {
     const Vector3 p = w.car->transform()->position();
     int nearest = -1;
     float best = kOnRoadDistance * kOnRoadDistance;
-    for (int i = 0; i < Count(); ++i) {
-        const Vector3 d = p - Waypoint(i)->position();
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const Vector3 d = p - points_[i];
         if (std::fabs(d.y) > kOnRoadHeight) continue;
         const float sq = d.sqrMagnitude();
-        if (sq < best) best = sq, nearest = i;
+        if (sq < best) best = sq, nearest = static_cast<int>(i);
     }
     if (nearest < 0) return;
     Transform* wp = Waypoint(nearest);
@@ -132,9 +132,13 @@ void TrackRecovery::PutBack(VehicleController& car, int waypoint) {
 
 void TrackRecovery::FixedUpdate() {
     if (Count() == 0) return;
-    if ((rescan_ -= Time::fixedDeltaTime()) <= 0) {
+    if ((rescan_ -= Time::fixedDeltaTime()) <= 0 || points_.size() != static_cast<size_t>(Count())) {
         rescan_ = kRescanSeconds;
         FindCars();
+        // The waypoints stand still; reading them once a rescan spares every car a walk of the
+        // whole list of transforms on every step.
+        points_.resize(static_cast<size_t>(Count()));
+        for (int i = 0; i < Count(); ++i) points_[static_cast<size_t>(i)] = Waypoint(i)->position();
     }
     for (Watched& w : cars_) {
         VehicleController* vc = w.car.get();

@@ -51,6 +51,7 @@ private:
     std::vector<Watched> cars_;
     float rescan_ = 0;
     Vector3 min_, max_;
+    std::vector<Vector3> points_;  // waypoint positions, read again with every rescan
     int putBacks_ = 0;
 };
 

@@ -1,17 +1,35 @@
 // The sheets, templates and garage scene that ship with the game.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "core/game_env.h"
 #include "progression/car_manager.h"
 #include "progression/map_manager.h"
 #include "support/desktop_services.h"
+#include "ui/language.h"
 
 namespace apex {
 namespace {
 using test::json;
+
+// Calls `f` with every component of every object in a prefab or scene document.
+template <class F>
+void ForEachComponent(const json& j, F&& f) {
+    if (j.is_object()) {
+        if (j.contains("components") && j.at("components").is_array())
+            for (const auto& c : j.at("components")) f(c);
+        for (const auto& [k, v] : j.items())
+            if (k != "components") ForEachComponent(v, f);
+    } else if (j.is_array()) {
+        for (const auto& v : j) ForEachComponent(v, f);
+    }
+}
 
 class ShippedContent : public ::testing::Test {
 protected:
@@ -140,12 +158,84 @@ TEST_F(ShippedContent, EveryTextIdHasChineseAndEnglish) {
         used.insert(m.exam_des.begin(), m.exam_des.end());
     }
     for (const auto& g : d.GoodsInfoConfigs()) used.insert(g.des);
+    // And every id a label of a shipped prefab or scene asks for.
+    std::set<std::string> tags;
+    for (const char* dir : {"prefabs", "scenes"})
+        for (const auto& f : std::filesystem::directory_iterator(Assets::Path(dir))) {
+            std::ifstream pf(f.path());
+            ForEachComponent(json::parse(pf), [&](const json& c) {
+                if (c.value("type", "") == "UIWjTextInt")
+                    for (const auto& k : c.at("key")) used.insert(k.get<int>());
+                if (c.value("type", "") == "UIWjTextTag") tags.insert(c.at("textTag").get<std::string>());
+            });
+        }
+    std::ifstream st(Assets::Path("data/LanguageSheetSerializableSet.json"));
+    std::map<int, json> fixed;
+    const json sheet = json::parse(st);
+    for (const auto& r : sheet.at("Languages")) fixed.emplace(r.at("languageKey").get<int>(), r);
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t);
+        const auto at = std::find(kTextTagNames.begin(), kTextTagNames.end(), t);
+        ASSERT_NE(at, kTextTagNames.end());
+        const int key = static_cast<int>(at - kTextTagNames.begin());
+        ASSERT_TRUE(fixed.count(key));
+        EXPECT_FALSE(fixed[key].at("Chinese").get<std::string>().empty());
+        EXPECT_FALSE(fixed[key].at("English").get<std::string>().empty());
+    }
     for (int id : used) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(texts.count(id));
         EXPECT_FALSE(texts[id].at("Chinese").get<std::string>().empty());
         EXPECT_FALSE(texts[id].at("English").get<std::string>().empty());
     }
+}
+
+TEST_F(ShippedContent, EveryWordOfTheRaceKitComesFromTheTextSheets) {
+    // A label with a word in it carries a text-sheet component and is authored with the text the
+    // game shows (the sheet's Chinese column), so its first frame reads right; labels without one
+    // hold only what the race writes (numbers, "X0", "/8").
+    auto column = [](const char* sheet, const char* field) {
+        std::ifstream f(Assets::Path(std::string("data/") + sheet + ".json"));
+        std::map<int, std::string> out;
+        const json doc = json::parse(f);
+        for (const auto& r : doc.at(field)) out[r.at("languageKey").get<int>()] = r.at("Chinese").get<std::string>();
+        return out;
+    };
+    const auto dyn = column("DynamicLanguageSheetSerializableSet", "DynamicLanguages");
+    const auto fixed = column("LanguageSheetSerializableSet", "Languages");
+    std::ifstream in(Assets::Path("prefabs/RaceKit.json"));
+    std::vector<std::string> faults;
+    int localised = 0;
+    std::function<void(const json&)> walk = [&](const json& o) {
+        std::string shown;
+        std::optional<std::string> want;
+        const json comps = o.value("components", json::array());
+        for (const auto& c : comps) {
+            const std::string type = c.value("type", "");
+            if (type == "Text") shown = c.value("text", "");
+            if (type == "UIWjTextInt") want = dyn.count(c.at("key")[0].get<int>()) ? dyn.at(c.at("key")[0].get<int>()) : "?";
+            if (type == "UIWjTextTag") {
+                const auto at = std::find(kTextTagNames.begin(), kTextTagNames.end(), c.at("textTag").get<std::string>());
+                want = fixed.count(static_cast<int>(at - kTextTagNames.begin())) ? fixed.at(static_cast<int>(at - kTextTagNames.begin())) : "?";
+            }
+        }
+        bool word = false;
+        for (size_t i = 0; i < shown.size(); ++i)
+            word |= (static_cast<unsigned char>(shown[i]) >= 0x80) ||
+                    (i > 0 && std::isalpha(static_cast<unsigned char>(shown[i])) &&
+                     std::isalpha(static_cast<unsigned char>(shown[i - 1])));
+        if (want) {
+            ++localised;
+            if (shown != *want) faults.push_back(o.value("name", "") + " shows \"" + shown + "\", its sheet \"" + *want + "\"");
+        } else if (word) {
+            faults.push_back(o.value("name", "") + " \"" + shown + "\" is not from a text sheet");
+        }
+        const json kids = o.value("children", json::array());
+        for (const auto& ch : kids) walk(ch);
+    };
+    walk(json::parse(in));
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_GT(localised, 0) << "the walk found the labels";
 }
 
 }  // namespace

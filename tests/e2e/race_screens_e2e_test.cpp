@@ -45,7 +45,7 @@ class RaceScreensE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         profile =
-            (std::filesystem::temp_directory_path() / ("apex_race_screens_" + std::to_string(::getpid()) + "_" +
+            (std::filesystem::temp_directory_path() / (std::string("apex_race_screens_").append(std::to_string(::getpid())) + "_" +
                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                 .string();
         Fresh(kNoVideo);
@@ -146,8 +146,8 @@ TEST_F(RaceScreensE2E, ALostRacePaysNothingByAnyWayOut) {
             ASSERT_EQ(r.code, 0) << r.output;
             ASSERT_TRUE(Has(r, "star=0")) << r.output;
             EXPECT_TRUE(Has(r, "text=\"失败\"") || Has(r, "text=\"Fail\"")) << r.output;  // in the run's language
-            EXPECT_TRUE(Has(r, "\n" + std::string(std::string(way) == "btnContinue" ? "Garage" : kLossScene) + "\n"))
-                << r.output;
+            const std::string landed = std::string(way) == "btnContinue" ? "Garage" : kLossScene;
+            EXPECT_TRUE(Has(r, std::string("\n").append(landed).append("\n"))) << r.output;
             EXPECT_FALSE(Has(r, "RewardPanel(Clone)")) << r.output;
             EXPECT_EQ(Coins(), kStartCoins);
         }

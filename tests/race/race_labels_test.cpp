@@ -69,14 +69,18 @@ TEST_F(RaceLabels, EveryOpponentWearsItsNameAndFollowsTheRanking) {
     last->lap += 1;
     Frames(4);
     EXPECT_EQ(last->carRank->text, "1");
-    if (!leader->isPlayer) EXPECT_EQ(leader->carRank->text, "2");
+    if (!leader->isPlayer) {
+        EXPECT_EQ(leader->carRank->text, "2");
+    }
     HolderAt(last, 15);
     Frames(2);
     ASSERT_TRUE(Shown(last));
     const FloatingLabel* tag = TagOf(last);
     EXPECT_EQ(last->carRank->color, tag->leaderColor);
     for (AICarController* c : Opponents())
-        if (c != last) EXPECT_NE(c->carRank->text, "1") << c->racername;
+        if (c != last) {
+            EXPECT_NE(c->carRank->text, "1") << c->racername;
+        }
     // The plate widens to the name it carries.
     EXPECT_GT(tag->label->sizeDelta.x, last->racerName->rectTransform()->sizeDelta.x);
 }

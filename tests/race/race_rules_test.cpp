@@ -249,7 +249,9 @@ TEST_F(RaceRules, EliminationTakesTheLastCarAndEndsTheRaceWhenThatIsThePlayer) {
     EXPECT_EQ(m.StarNum(), 0);
     EXPECT_EQ(m.BestTime(), 0.f);
     for (auto& row : gc.overArgs.carsArgs)
-        if (row.filled && row.alllap < m.lap) EXPECT_EQ(row.time, "OUT") << row.racername;
+        if (row.filled && row.alllap < m.lap) {
+            EXPECT_EQ(row.time, "OUT") << row.racername;
+        }
 }
 
 TEST_F(RaceRules, TheLastCarStandingIsNotEliminated) {

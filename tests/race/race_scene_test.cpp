@@ -12,7 +12,14 @@
 #include "race/level.h"
 #include "race/waypoints.h"
 #include "audio/sound_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/random.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/canvas.h"
+#include "ui/message_window.h"
+#include "ui/ui_components.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
@@ -74,10 +81,19 @@ TEST_F(RaceScene, EveryThirdRaceSinceStartUpOpensTheGiftPanel) {
 TEST_F(RaceScene, TheControlButtonTwiceReturnsToTheLayoutInUse) {
     Enter(0);
     const int first = GameMgr::Instance->inputControll;
+    // The button names the layout in use, in the sheet's words (7109 tilt, 7110 arrows).
+    auto label = [] {
+        return SceneManager::FindPath("RaceKit/RaceHUD/GameView/Root/btnControll/Label")->GetComponent<Text>()->text;
+    };
+    auto named = [](int layout) { return TextLuangerManager::GetStringById(layout == 0 ? 7109 : 7110); };
+    EXPECT_EQ(label(), named(first));
     GameMgr::Instance->SetControll();
     EXPECT_NE(GameMgr::Instance->inputControll, first);
+    EXPECT_EQ(label(), named(GameMgr::Instance->inputControll));
+    EXPECT_NE(label(), named(first));
     GameMgr::Instance->SetControll();
     EXPECT_EQ(GameMgr::Instance->inputControll, first);
+    EXPECT_EQ(label(), named(first));
 }
 
 TEST_F(RaceScene, TheGaugeHoldsTheCarsFuelOrTwiceThatWithDoubleNitroTime) {
@@ -169,7 +185,9 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     EXPECT_NEAR(m.BestTime(), gc.alltime, 1e-4);
     EXPECT_FALSE(seen.hasBestTime);
     EXPECT_EQ(seen.fristPassAward, seen.star > 0 ? m.first_price : 0);
-    if (seen.star > 0) EXPECT_FALSE(Level(1).Locked()) << "the next level opens";
+    if (seen.star > 0) {
+        EXPECT_FALSE(Level(1).Locked()) << "the next level opens";
+    }
     EXPECT_TRUE(gc.playerCarControll->AIController) << "the computer takes the player's car";
     EXPECT_TRUE(gc.playerAICarControll->enabled());
     EXPECT_FALSE(GamePlay::Instance->enabled());
@@ -195,12 +213,15 @@ TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
         const std::string root = "RaceKit/RaceHUD/GameInfoView/Root/";
         GameObject* elim = SceneManager::FindPath(root + "EliminationGroup");
         EXPECT_EQ(elim != nullptr && elim->activeInHierarchy(), k.eliminationWidgets);
-        if (k.eliminationWidgets)
+        if (k.eliminationWidgets) {
             EXPECT_EQ(SceneManager::FindPath(root + "EliminationGroup/txtNexteltminationTime")
                           ->GetComponent<Text>()->text, "15");
+        }
         GameObject* limit = SceneManager::FindPath(root + "LimitGroup/txtOneStar");
         EXPECT_EQ(limit->activeInHierarchy(), k.limitText != nullptr);
-        if (k.limitText) EXPECT_EQ(limit->GetComponent<Text>()->text, k.limitText);
+        if (k.limitText) {
+            EXPECT_EQ(limit->GetComponent<Text>()->text, k.limitText);
+        }
         const auto size = Race().cars.size();
         EXPECT_EQ(SceneManager::FindPath(root + "RankGroup/txtCarsNum")->GetComponent<Text>()->text,
                   "/" + std::to_string(size));
@@ -213,6 +234,108 @@ TEST_F(RaceScene, TheHudShowsWhatTheModeUses) {
     GameMgr::Instance->GamePause(true);
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_TRUE(SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root")->activeSelf());
+}
+
+TEST_F(RaceScene, PositionChangesSpeakAtMostOnceInThreeSecondsAndAlwaysMoveTheBadge) {
+    Enter(0);
+    GameControll& gc = Race();
+    AICarController* p = gc.playerAICarControll;
+    gc.over = true;  // the ranking pass stands still; positions are written by hand below
+    AudioSource* voice = SoundManager::Instance->soundAudioSource.get();
+    ASSERT_NE(voice, nullptr);
+    // Seeds whose first 0-9 draw passes (> 2) or fails the 7-in-10 chance.
+    auto seedWith = [](bool pass) {
+        for (uint64_t s = 1;; ++s) {
+            Random::Seed(s);
+            if ((Random::Int(0, 9) > 2) == pass) return s;
+        }
+    };
+    const uint64_t speaks = seedWith(true), silent = seedWith(false);
+    enum Says { None, Up, Down };
+    struct Step {
+        float after;     // seconds of game time since the step before
+        int rank;
+        uint64_t seed;
+        bool opensWindow;
+        Says says;
+    } steps[] = {
+        {0.5f, 4, speaks, true, Up},    // 5 -> 4
+        {1.0f, 6, speaks, false, None}, // inside the window: no draw, no line
+        {1.6f, 5, speaks, false, None}, // 2.6 s on: still inside
+        {0.6f, 7, silent, true, None},  // 3.2 s on: the window restarts though the draw says nothing
+        {1.0f, 3, speaks, false, None}, // inside the restarted window
+        {2.5f, 3, speaks, false, None}, // no change, nothing
+        {0.1f, 8, speaks, true, Down},
+    };
+    gc.rankTemp = p->rank = 5;
+    gc.lastPlyaAuidoTime = 0;
+    GameObject* badge = nullptr;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& k = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        RunUntil([] { return false; }, k.after);
+        voice->Stop();
+        voice->SetClip(nullptr);
+        const float before = gc.lastPlyaAuidoTime;
+        Random::Seed(k.seed);
+        p->rank = k.rank;
+        gc.UpdateRankAndLapView();
+        EXPECT_EQ(gc.lastPlyaAuidoTime != before, k.opensWindow);
+        if (k.opensWindow) {
+            EXPECT_FLOAT_EQ(gc.lastPlyaAuidoTime, Time::time());
+        }
+        const std::string clip = voice->clip() ? voice->clip()->name() : "";
+        const auto& lines = k.says == Up ? gc.rank_UpMusicName : gc.rank_DownMusicName;
+        if (k.says == None) {
+            EXPECT_EQ(clip, "");
+        } else {
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return clip.find(l) != std::string::npos; }),
+                      lines.end()) << clip;
+            EXPECT_TRUE(voice->isPlaying());
+        }
+        EXPECT_EQ(gc.rankTemp, k.rank);
+        EXPECT_EQ(SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/RankGroup/txtRank")->GetComponent<Text>()->text,
+                  std::to_string(k.rank));
+        // The badge: one copy per race, showing the picture of the new position.
+        std::vector<RankAni*> copies;
+        SceneManager::FindPath("RaceKit/RaceHUD/GameInfoView/Root/rankAniPos")->GetComponentsInChildren<RankAni>(copies, true);
+        ASSERT_EQ(copies.size(), 2u) << "the template and its one copy";
+        GameObject* live = copies[0]->gameObject()->activeSelf() ? copies[0]->gameObject() : copies[1]->gameObject();
+        if (!badge) badge = live;
+        EXPECT_EQ(live, badge);
+        EXPECT_EQ(live->Find("Badge")->GetComponent<Image>()->sprite->name, "rank" + std::to_string(k.rank));
+    }
+}
+
+TEST_F(RaceScene, TheRaceKitsMessageWindowShowsToastsAndThePopupAboveTheHud) {
+    Enter(0);
+    GameObject* canvas = SceneManager::FindPath("RaceKit/MessageCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GT(canvas->GetComponent<Canvas>()->sortingOrder,
+              SceneManager::FindPath("RaceKit/RaceHUD")->GetComponent<Canvas>()->sortingOrder);
+    auto* win = SceneManager::FindPath("RaceKit/MessageCanvas/MessageWindow")->GetComponent<MessageWindow>();
+    win->Init();  // as the results screen does when the scene is created
+    ASSERT_EQ(MessageWindow::Instance, win);
+    EXPECT_FALSE(win->gameObject()->activeSelf());
+    win->ShowMessageTusi("+2 N2O");
+    std::vector<MessageAni*> toasts;
+    canvas->GetComponentsInChildren<MessageAni>(toasts, false);
+    ASSERT_EQ(toasts.size(), 1u) << "one live toast, the template stays hidden";
+    EXPECT_EQ(toasts[0]->gameObject()->parent(), canvas);
+    EXPECT_EQ(toasts[0]->txt->text, "+2 N2O");
+    Frames(90);  // 2 s: the toast has risen, faded and gone
+    toasts.clear();
+    canvas->GetComponentsInChildren<MessageAni>(toasts, false);
+    EXPECT_TRUE(toasts.empty());
+    bool confirmed = false;
+    win->ShowMessageTangKuang("?", [&] { confirmed = true; });
+    EXPECT_TRUE(win->tanchang->activeInHierarchy());
+    Frames(1);  // the label takes its sheet text when it first runs
+    EXPECT_EQ(win->btnBuy->gameObject()->Find("Label")->GetComponent<Text>()->text,
+              TextLuangerManager::GetStringByTag(TextTag::OK));
+    win->btnBuy->onClick.Invoke();
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(win->gameObject()->activeSelf());
 }
 
 TEST_F(RaceScene, ARaceWithoutItsOptionalPiecesStillRunsToItsEnd) {

@@ -145,8 +145,9 @@ TEST_F(RaceCamerasWindow, EveryRaceSceneShowsItsIntroCountdownAndViews) {
         // Mid fly-over: the chase view is off, the level's rows stand at the left over the track.
         EXPECT_EQ(r.camera[0].at("live"), "0");
         EXPECT_EQ(r.camera[0].at("count"), "-");
+        // The rows' translucent plate reads a little lighter over a bright sky or sand.
         const int dark =
-            fly.Count(0.02f, 0.3f, 0.2f, 0.6f, [](const unsigned char* p) { return p[0] + p[1] + p[2] < 120; });
+            fly.Count(0.02f, 0.3f, 0.2f, 0.6f, [](const unsigned char* p) { return p[0] + p[1] + p[2] < 160; });
         EXPECT_GT(dark, fly.w * fly.h / 50) << "the information rows";
         std::set<int> colours;  // the scenery, not a flat fill
         for (int y = 0; y < fly.h; y += 4)

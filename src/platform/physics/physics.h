@@ -108,7 +108,7 @@ private:
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
     APEX_COMPONENT(Rigidbody)
 public:
     float mass = 1.f;

@@ -3,6 +3,8 @@
 #include "platform/core/json_private.h"
 #include "platform/core/scene.h"
 
+#include <typeinfo>
+
 namespace apex {
 
 void FieldTraits<PhysicMaterial>::Read(PhysicMaterial& v, const Json& in, ReadContext&) {
@@ -47,7 +49,12 @@ void CapsuleCollider::Validate() const {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+    // Asked for every collider on every physics step: Rigidbody is final, so a type compare
+    // finds it without a dynamic_cast per component per parent.
+    for (const GameObject* g = gameObject(); g; g = g->parent())
+        for (const auto& c : g->components())
+            if (typeid(*c) == typeid(Rigidbody)) return static_cast<Rigidbody*>(c.get());
+    return nullptr;
 }
 void Collider::Fields(FieldVisitor& v) {
     v("isTrigger", isTrigger);

@@ -46,6 +46,7 @@ struct BodyRec {
     Transform* tf = nullptr;
     btTransform comOffset = btTransform::getIdentity();  // body frame relative to the object
     uint64_t syncedVersion = 0;
+    uint64_t movedAt = 0;  // the first physics step to see its latest placement (dynamic bodies move on every step)
     btVector3 preV{0, 0, 0}, preW{0, 0, 0};  // velocities going into the step, for impact speeds
 
     Collider* ColliderFor(int index) const {
@@ -151,6 +152,29 @@ public:
     }
 };
 
+uint64_t gStep = 0;  // physics steps taken, counted from 1
+
+// A trigger pair where neither side has moved since its last test holds the same contacts: the
+// test is skipped (obstacles parked on the road against the track's whole-loop meshes were
+// most of the narrowphase). Trigger manifolds never reach the solver, so the step is unchanged.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto rec = [](btBroadphaseProxy* p) {
+        return static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
+    };
+    const BodyRec *a = rec(pair.m_pProxy0), *b = rec(pair.m_pProxy1);
+    const auto seen = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+    if (a && b && seen != 0 && pair.m_algorithm &&
+        (a->kind == BodyRec::Kind::Trigger || b->kind == BodyRec::Kind::Trigger)) {
+        auto still = [seen](const BodyRec* r) {
+            const bool dynamic = r->kind == BodyRec::Kind::Rigid && r->rb && !r->rb->isKinematic;
+            return !dynamic && r->movedAt <= seen;
+        };
+        if (still(a) && still(b)) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(gStep));
+}
+
 }  // namespace
 
 class PhysicsWorld : public EngineSystem {
@@ -167,6 +191,7 @@ public:
     PhysicsWorld() {
         config_ = std::make_unique<btDefaultCollisionConfiguration>();
         dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+        dispatcher_->setNearCallback(&NearCallback);
         broadphase_ = std::make_unique<btDbvtBroadphase>();
         solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -181,6 +206,7 @@ public:
     // --- EngineSystem -----------------------------------------------------------------------
     void FixedStepBegin() override {
         Sync();
+        ++gStep;
         const float dt = Time::fixedDeltaTime();
         ApplyForces(dt);
         for (auto& b : bodies_)
@@ -226,27 +252,26 @@ public:
             const GameObject* ignore;
             Collider* best = nullptr;
             btVector3 normal;
-            // Bodies none of whose colliders the ray may hit (other layers, triggers, the caster's
-            // own) are skipped before their shapes are tested at all: a road mesh has thousands
-            // of triangles, and every wheel's ray starts inside its own car.
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                auto* rec = obj ? static_cast<const BodyRec*>(obj->getUserPointer()) : nullptr;
-                if (!rec) return true;
+            bool Accepts(const Collider* c) const {
+                if (!c || !(mask & (1 << c->gameObject()->layer))) return false;
+                if (c->isTrigger && !triggers) return false;
+                return !(ignore && InTree(c->gameObject(), ignore));
+            }
+            // A body none of whose colliders could be a hit is skipped before any shape test
+            // (the caster's own car, above all, which every wheel ray starts inside).
+            bool needsCollision(btBroadphaseProxy* p) const override {
+                auto* rec = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
+                if (!rec) return false;
                 for (const Collider* c : rec->colliders)
-                    if (c && (mask & (1 << c->gameObject()->layer)) && (triggers || !c->isTrigger) &&
-                        !(ignore && InTree(c->gameObject(), ignore)))
-                        return true;
+                    if (Accepts(c)) return true;
                 return false;
             }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
                 auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
                 if (!rec) return m_closestHitFraction;
                 const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+                if (!Accepts(rec->ColliderFor(child))) return m_closestHitFraction;
                 Collider* c = rec->ColliderFor(child);
-                if (!c || !(mask & (1 << c->gameObject()->layer))) return m_closestHitFraction;
-                if (c->isTrigger && !triggers) return m_closestHitFraction;
-                if (ignore && InTree(c->gameObject(), ignore)) return m_closestHitFraction;
                 if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
                 m_closestHitFraction = r.m_hitFraction;
                 m_collisionObject = r.m_collisionObject;
@@ -337,6 +362,7 @@ public:
         for (auto& b : bodies_) {
             if (b->tf->version() == b->syncedVersion) continue;
             b->syncedVersion = b->tf->version();
+            b->movedAt = gStep + 1;  // the step that will test it next
             const btTransform w = TR(b->tf) * b->comOffset;
             if (b->kind == BodyRec::Kind::Rigid && !b->rb->isKinematic) {
                 btRigidBody* body = b->body();
@@ -459,6 +485,7 @@ private:
         rec->obj->setWorldTransform(w);
         rec->obj->setInterpolationWorldTransform(w);
         rec->syncedVersion = rec->tf->version();
+        rec->movedAt = gStep + 1;
         world_->addCollisionObject(rec->obj.get());
         bodies_.push_back(std::move(rec));
         return bodies_.back().get();
@@ -517,6 +544,7 @@ private:
         }
         if (!r->useGravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rec->syncedVersion = rec->tf->version();
+        rec->movedAt = gStep + 1;
         rec->obj = std::move(body);
         world_->addRigidBody(rec->body());
         if (!r->useGravity) rec->body()->setGravity(btVector3(0, 0, 0));

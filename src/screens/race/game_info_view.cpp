@@ -63,8 +63,8 @@ void GameInfoView::SetText(HudText which, const std::string& text) {
 }
 
 void GameInfoView::Show(int lap, int carNum, int lapNum) {
-    Set(txtCarsNum, "/" + std::to_string(carNum));
-    Set(txtLapNum, "/" + std::to_string(lapNum));
+    Set(txtCarsNum, std::string("/").append(std::to_string(carNum)));
+    Set(txtLapNum, std::string("/").append(std::to_string(lapNum)));
     Set(txtLap, std::to_string(lap));
 }
 
@@ -145,8 +145,6 @@ void GameInfoView::ShowRankChange(int rank) {
     } catch (const DataError& e) {
         Log::Error(e.what());
     }
-    if (GameObject* label = badge->gameObject()->Find("Number"))
-        if (auto* t = label->GetComponent<Text>()) t->text = std::to_string(rank);
     badge->ShowAni();
 }
 

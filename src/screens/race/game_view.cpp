@@ -11,9 +11,13 @@
 #include "race/game_mgr.h"
 #include "race/input_system.h"
 #include "screens/race/race_back.h"
+#include "ui/text_luanger_manager.h"
 
 namespace apex {
 namespace {
+// The control button's words in the text sheet.
+constexpr int kTextTilt = 7109, kTextArrows = 7110;
+
 void Reveal(const Ref<Button>& b, bool on) {
     if (Button* p = b.get()) p->gameObject()->SetActive(on);
 }
@@ -157,7 +161,10 @@ void GameView::ShowLayout(int type) {
     // The control button names the layout in use.
     if (Button* b = btnControll.get())
         if (GameObject* label = b->gameObject()->Find("Label"))
-            if (auto* t = label->GetComponent<Text>()) t->text = layout_ == 0 ? "TILT" : "ARROWS";
+            if (auto* t = label->GetComponent<UIWjTextInt>()) {
+                t->Init(layout_ == 0 ? kTextTilt : kTextArrows);
+                TextLuangerManager::UpdateTextInt(t);
+            }
     Refresh();
 }
 

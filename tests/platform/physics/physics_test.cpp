@@ -229,6 +229,37 @@ TEST_F(PhysicsTest, ATriggerRidesOnItsBodyAndOutlivesIt) {
     EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AParkedTriggerStaysInsideUntilEitherSideMoves) {
+    // A trigger on a kinematic body resting in static geometry (an obstacle on the road): one
+    // enter, no flicker while nothing moves, and a leave however the pair comes apart.
+    struct Case {
+        const char* moved;  // "Obstacle" or "Road"
+        bool syncNow;       // moved between frames with Physics::SyncTransforms, not at a step
+    } cases[] = {{"Obstacle", false}, {"Obstacle", true}, {"Road", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.moved) + (k.syncNow ? ", synced at once" : ""));
+        SetUp();
+        GameObject* road = Box("Road", {0, -0.5f, 0}, {20, 1, 20});
+        GameObject* obstacle = GameObject::Create("Obstacle");
+        obstacle->transform()->SetPosition({0, 0.3f, 0});
+        Body(obstacle, 15, true);
+        auto* zone = obstacle->AddComponent<BoxCollider>();
+        zone->size = {1, 1, 1};
+        zone->isTrigger = true;
+        auto* log = obstacle->AddComponent<NoticeLog>();
+        Steps(50);
+        EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road"}));
+        GameObject* mover = std::string(k.moved) == "Road" ? road : obstacle;
+        mover->transform()->SetPosition(mover->transform()->position() + Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
+        if (k.syncNow) Physics::SyncTransforms();
+        Steps(2);
+        EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road", "exit:Road"}));
+        mover->transform()->SetPosition(mover->transform()->position() - Vector3{0, 5, 0} * (mover == road ? -1.f : 1.f));
+        Steps(2);
+        EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Road", "exit:Road", "enter:Road"}));
+    }
+}
+
 TEST_F(PhysicsTest, LeavingATriggerByDeactivationOrDestruction) {
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "deactivated");

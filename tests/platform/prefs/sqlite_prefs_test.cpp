@@ -289,7 +289,9 @@ TEST_F(SqlitePrefsTest, KilledDuringRecoveryLosesNoReadableEntry) {
         waitpid(pid, &status, 0);
         auto p = SqlitePrefs::Open(path);
         for (int i = 0; i < 3000; ++i)
-            if (i != 7) ASSERT_EQ(p->GetInt(Key("k", i), -1), i) << "entry " << i << " lost";
+            if (i != 7) {
+                ASSERT_EQ(p->GetInt(Key("k", i), -1), i) << "entry " << i << " lost";
+            }
         EXPECT_FALSE(p->HasKey("k7"));
     }
 }

@@ -186,7 +186,9 @@ TEST_F(Tutorial, NitroLessonTakesTwoPressesAndBurnsNothing) {
         ASSERT_EQ(Guide().step, Step::Nitro);
         Button* full = arrows ? Hud().btnFullA1.get() : Hud().btnFullG.get();
         ASSERT_TRUE(full->gameObject()->activeInHierarchy());
-        if (arrows) EXPECT_FALSE(GameView::IsEnabled(Hud().btnSteerLeft.get()));
+        if (arrows) {
+            EXPECT_FALSE(GameView::IsEnabled(Hud().btnSteerLeft.get()));
+        }
         Tap(full);
         EXPECT_EQ(Guide().step, Step::None);
         EXPECT_EQ(Time::timeScale(), 1);
@@ -200,7 +202,9 @@ TEST_F(Tutorial, NitroLessonTakesTwoPressesAndBurnsNothing) {
         EXPECT_EQ(Guide().step, Step::None);
         EXPECT_FALSE(Race().useFull);
         EXPECT_EQ(PlayerManager::Instance->Nos(), nos);
-        if (arrows) EXPECT_TRUE(GameView::IsEnabled(Hud().btnSteerLeft.get()));
+        if (arrows) {
+            EXPECT_TRUE(GameView::IsEnabled(Hud().btnSteerLeft.get()));
+        }
         EXPECT_TRUE(GameView::IsEnabled(arrows ? Hud().btnBrakeA1.get() : Hud().btnBrakeG.get()))
             << "the brake learnt before stays usable";
     }
