@@ -518,27 +518,34 @@ def set_view():
     R = "SetView/Root"
 
     def slider(name, y, words):
-        return node(name + "Row", (900, 110), (0, y), children=[
-            label("Label", (240, 60), (-340, 0), words, TYPE["body"], col("text"), LEFT),
-            node(name, (560, 40), (130, 0), comps=[image("bar", col("barBack")), {
+        return node(name + "Row", (1100, 110), (0, y), children=[
+            label("Label", (240, 60), (-410, 0), words, TYPE["body"], col("text"), LEFT),
+            node(name, (650, 40), (170, 0), comps=[image("bar", col("barBack")), {
                 "type": "Slider", "fillRect": ref(R, "Panel", name + "Row", name, "Fill"),
                 "handleRect": ref(R, "Panel", name + "Row", name, "Handle"), "value": 0.5}], children=[
                 node("Fill", stretch=True, comps=[image("bar", col("accent"), raycast=False)]),
                 node("Handle", (60, 60), comps=[image("circle", col("text"), raycast=False)])])])
 
-    box = panel("Panel", (1100, 760), children=[
-        label("Title", (900, 80), (0, 310), "Setting", TYPE["header"], col("text")),
-        label("Steering", (240, 60), (-340, 190), "@steering", TYPE["body"], col("text"), LEFT),
-        node("imgNoSet0", (290, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-        button("btnGray", (270, 96), (30, 190), words="@tilt", style="secondary"),
-        button("btnArrow", (270, 96), (320, 190), words="@buttons", style="secondary"),
-        label("View", (240, 60), (-340, 60), "@view", TYPE["body"], col("text"), LEFT),
-        node("imgNoSet1", (290, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-        button("btnInCar", (270, 96), (30, 60), words="@cockpit", style="secondary"),
-        button("btnOutCar", (270, 96), (320, 60), words="@chase", style="secondary"),
-        slider("musicSlider", -80, "Music"),
-        slider("soundSlider", -200, "Sound"),
-        icon_button("btnClose", "close", 96, (550 - 40, 380 - 40)),
+    # Every row's choices span the same column, x -155 to 495.
+    qualities = [("btnQualityAuto", "@quality_auto"), ("btnQualityLow", "@quality_low"),
+                 ("btnQualityMedium", "@quality_medium"), ("btnQualityHigh", "@quality_high")]
+    box = panel("Panel", (1200, 820), children=[
+        label("Title", (900, 80), (0, 340), "Setting", TYPE["header"], col("text")),
+        label("Steering", (240, 60), (-410, 220), "@steering", TYPE["body"], col("text"), LEFT),
+        node("imgNoSet0", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
+        button("btnGray", (320, 96), (5, 220), words="@tilt", style="secondary"),
+        button("btnArrow", (320, 96), (335, 220), words="@buttons", style="secondary"),
+        label("View", (240, 60), (-410, 95), "@view", TYPE["body"], col("text"), LEFT),
+        node("imgNoSet1", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
+        button("btnInCar", (320, 96), (5, 95), words="@cockpit", style="secondary"),
+        button("btnOutCar", (320, 96), (335, 95), words="@chase", style="secondary"),
+        label("Graphics", (240, 60), (-410, -30), "@graphics", TYPE["body"], col("text"), LEFT),
+        node("imgNoSet2", (172, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
+    ] + [button(b, (152, 96), (-79 + 166 * i, -30), words=w, style="secondary", font=TYPE["small"])
+         for i, (b, w) in enumerate(qualities)] + [
+        slider("musicSlider", -170, "Music"),
+        slider("soundSlider", -300, "Sound"),
+        icon_button("btnClose", "close", 96, (600 - 40, 410 - 40)),
     ], color=col("panelSolid"))
     root = node("Root", stretch=True, active=False, children=[backdrop(), box])
     return node("SetView", stretch=True, comps=[{
@@ -546,7 +553,8 @@ def set_view():
         "btnArrow": ref(R, "Panel/btnArrow"), "btnInCar": ref(R, "Panel/btnInCar"),
         "btnOutCar": ref(R, "Panel/btnOutCar"), "musicSlider": ref(R, "Panel/musicSliderRow/musicSlider"),
         "soundSlider": ref(R, "Panel/soundSliderRow/soundSlider"), "imgNoSet0": ref(R, "Panel/imgNoSet0"),
-        "imgNoSet1": ref(R, "Panel/imgNoSet1")}], children=[root])
+        "imgNoSet1": ref(R, "Panel/imgNoSet1"), "btnQualities": [ref(R, "Panel", b) for b, _ in qualities],
+        "imgNoSet2": ref(R, "Panel/imgNoSet2")}], children=[root])
 
 
 # ---------------------------------------------------------------- message window

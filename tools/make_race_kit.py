@@ -38,6 +38,11 @@ def rect(size, anchor=(0.5, 0.5), pivot=None):
     return r
 
 
+# Over the whole screen, or over its safe area (clear of notches and rounded corners).
+STRETCH = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+SAFE = [STRETCH, {"type": "SafeArea"}]
+
+
 def node(name, pos, comps, children=None, active=True):
     n = {"name": name, "layer": "UI", "position": [pos[0], pos[1], 0], "components": comps}
     if children:
@@ -173,10 +178,10 @@ def hud():
     # The minimap under the top-right buttons; the track picture comes from the track builder.
     minimap = panel("MiniMap", (-INSET - 170, -INSET - 320), (340, 340), tr, [
         image("Map", (0, 0), (320, 320), [0.8, 0.88, 1.0, 0.9])])
-    info_root = node("Root", (0, 0), [rect((1920, 1080), mid)],
+    info_root = node("Root", (0, 0), [STRETCH],
                      [rank_group, lap_group, clock, limit, elim, speed, minimap, nixing, rank_pos], active=False)
     p = "@RaceKit/RaceHUD/GameInfoView/Root/"
-    info = {"name": "GameInfoView", "layer": "UI", "components": [rect((1920, 1080), mid), {
+    info = {"name": "GameInfoView", "layer": "UI", "components": SAFE + [{
         "type": "GameInfoView", "UIRoot": p[:-1],
         "txtCurrentSpeed": p + "Speed/txtCurrentSpeed", "txtMinute": p + "Clock/txtMinute",
         "txtSecond": p + "Clock/txtSecond", "txtMilliSecond": p + "Clock/txtMilliSecond",
@@ -224,18 +229,19 @@ def hud():
     for b in g:
         if b["name"].startswith(("btnNosA", "btnFullA", "btnFullG")):
             b["active"] = False
-    jietu = node("JieTu", (0, 0), [rect((1920, 1080), mid), {"type": "Image", "color": [0, 0, 0, 0.35]}],
+    jietu = node("JieTu", (0, 0), [STRETCH, {"type": "Image", "color": [0, 0, 0, 0.35]}],
                  [text("Text", (0, 0), (1200, 100), "SCREENSHOT MODE", 48, TEXT, key=7112)], active=False)
-    view_root = node("Root", (0, 0), [rect((1920, 1080), mid)], g, active=False)
+    view_root = node("Root", (0, 0), [STRETCH], g, active=False)
     q = "@RaceKit/RaceHUD/GameView/Root/"
     fields = {"type": "GameView", "UIRoot": q[:-1], "JieTu": "@RaceKit/RaceHUD/GameView/JieTu"}
     for b in g:
         fields[b["name"]] = q + b["name"]
-    view = {"name": "GameView", "layer": "UI", "components": [rect((1920, 1080), mid), fields],
+    # The thumbs' controls keep to the safe area; the read-outs too.
+    view = {"name": "GameView", "layer": "UI", "components": SAFE + [fields],
             "children": [view_root, jietu]}
     return {"name": "RaceHUD", "layer": "UI",
             "components": [{"type": "RectTransform"},
-                           {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1,
+                           {"type": "Canvas", "referenceResolution": [1920, 1080], "screenMatchMode": 1,
                             "sortingOrder": 10}],
             "children": [info, view]}
 

@@ -248,7 +248,7 @@ def bonus_panel():
     ])
     side["children"][-1]["active"] = False
     base = "Bonus/Root"
-    root = stretch("Bonus", [], [backdrop("Root", [wheel, side, close_button(pos=(-110, -100), anchor=(1, 1, 1, 1))],
+    root = stretch("Bonus", [], [backdrop("Root", [wheel, side, close_button(pos=(-130, -100), anchor=(1, 1, 1, 1))],
                                           active=False, color="#05080FD8")])
     disc_path = f"{base}/Wheel/yuanpan/Disc"
     root["components"].append({
@@ -305,7 +305,7 @@ def shop_panel():
                anchor=(0, 0.5, 0, 0.5)),
         label("Title", TITLE, T["text"], 6023, (500, 100), (480, 0), LEFT),  # anchored left below
         node("Balances", (0, 100), (0, 0), [], balances, anchor=(1, 0.5, 1, 0.5)),
-        close_button(pos=(-110, 0), anchor=(1, 0.5, 1, 0.5)),
+        close_button(pos=(-130, 0), anchor=(1, 0.5, 1, 0.5)),  # in as far as the back: clear of a corner
     ], anchor=(0, 1, 1, 1))
     header["children"][0]["children"][0]["rotation"] = [0, 0, 180]
     header["children"][1]["components"][0].update(anchorMin=[0, 0.5], anchorMax=[0, 0.5])

@@ -256,6 +256,11 @@ UI_TEXTS = [
     ("ad_notices", "SDK notices", "SDK回调"),
     ("tutorial", "Tutorial", "新手教程"),
     ("new_badge", "New", "新"),
+    ("graphics", "Graphics", "画质"),
+    ("quality_auto", "Auto", "自动"),
+    ("quality_low", "Low", "低"),
+    ("quality_medium", "Medium", "中"),
+    ("quality_high", "High", "高"),
 ]
 
 

@@ -49,6 +49,12 @@ GameControll::GameControll() : map_(MapManager::Instance ? MapManager::Instance-
     probability0 = probability1 = probability2 = p;
 }
 
+void GameControll::PauseForBackground() {
+    if (!start || over) return;
+    if (onBackground) onBackground();
+    else if (GameMgr* mgr = GameMgr::Instance) mgr->GamePause(false);  // no pause screen: frozen all the same
+}
+
 int GameControll::lapCount() const {
     Map* mp = map();
     return mp ? mp->lap : 1;

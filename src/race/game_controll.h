@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/background_pause.h"
 #include "core/game_types.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -101,12 +102,17 @@ public:
     static inline std::vector<std::function<void(GameControll&, const OverArgs&)>> onGameOver;
     // No nitro charge left when the player pressed for one: the pause screen offers some.
     static inline std::function<void()> onNeedNos;
+    // The app went to the background while this race runs: how the race is paused (the pause
+    // screen, as its button). Not called before the start signal or once the race is over.
+    static inline std::function<void()> onBackground;
 
     // The level being raced, fixed when the race is built (unlocking moves the current level on).
     Map* map() const { return map_; }
 
 protected:
     Map* map_ = nullptr;
+    BackgroundPause backgroundPause_{[this] { PauseForBackground(); }};
+    void PauseForBackground();
     int lapCount() const;
     // The player's car from the current car's template on the layout's player slot, following
     // the first AI path; then every car of `cars` lined up on the ranking waypoints.

@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/scene_io/scene_io.h"
 #include "rewards/garage_hooks.h"
+#include "ui/back_key.h"
 #include "ui/ui_sound.h"
 
 namespace apex {
@@ -36,6 +37,12 @@ void RewardPanel::OnEnable() {
 Routine RewardPanel::ShowCancelLater() {
     co_await RealSeconds(cancelDelay);
     if (Button* b = btnCanel.get()) b->gameObject()->SetActive(true);
+}
+
+bool RewardPanel::BackOnOpenOffer() {
+    for (RewardPanel* p : BackKey::Shown<RewardPanel>())
+        if (!p->settled()) return BackKey::PressOrHold({p->btnCanel.get()});
+    return false;
 }
 
 RewardPanel* RewardPanel::Open(GameObject* templ, GameObject* parent) {

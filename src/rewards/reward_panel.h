@@ -43,6 +43,9 @@ public:
     void OnBtnCanelClick();
 
     bool settled() const { return settled_; }
+    // The back key while an offer is open: its cancel once that shows, nothing before. False
+    // when no offer is open.
+    static bool BackOnOpenOffer();
     RewardPanelInPanel context() const { return context_; }
 
 private:

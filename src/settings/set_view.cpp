@@ -2,6 +2,7 @@
 
 #include "audio/music_name.h"
 #include "audio/sound_manager.h"
+#include "settings/set.h"
 #include "settings/set_manager.h"
 #include "ui/ui_sound.h"
 
@@ -24,6 +25,8 @@ void SetView::Fields(FieldVisitor& v) {
     v("soundSlider", soundSlider);
     v("imgNoSet0", imgNoSet0);
     v("imgNoSet1", imgNoSet1);
+    v("btnQualities", btnQualities);
+    v("imgNoSet2", imgNoSet2);
 }
 
 void SetView::OnCreate() {
@@ -33,6 +36,9 @@ void SetView::OnCreate() {
     RegisterBtn(btnArrow, RegisterNum([this](int n) { OnBtnControllChange(n); }), 1);
     RegisterBtn(btnInCar, RegisterNum([this](int n) { OnBtnCameraChange(n); }), 0);
     RegisterBtn(btnOutCar, RegisterNum([this](int n) { OnBtnCameraChange(n); }), 1);
+    for (size_t i = 0; i < btnQualities.size(); ++i)
+        RegisterBtn(btnQualities[i], RegisterNum([this](int q) { OnBtnQualityChange(q); }),
+                    Set::kGraphicsAuto + static_cast<int>(i));
     if (Slider* s = musicSlider.get()) s->onValueChanged.AddListener([this](float f) { MusicSliderValueChange(f); });
     if (Slider* s = soundSlider.get()) s->onValueChanged.AddListener([this](float f) { SoundSliderValueChange(f); });
 }
@@ -43,6 +49,7 @@ void SetView::ShowSeting() {
     SetManager* sm = SetManager::Instance;
     PlaceControlMarker(sm->ControlType());
     PlaceCameraMarker(sm->CameraType());
+    PlaceQualityMarker(sm->GraphicsQuality());
     if (Slider* s = musicSlider.get()) s->SetValue(sm->MusicVolume());
     if (Slider* s = soundSlider.get()) s->SetValue(sm->SoundVolume());
 }
@@ -59,6 +66,17 @@ void SetView::PlaceCameraMarker(int type) {
         PlaceOn(imgNoSet1.get(), btnInCar.get());
     else if (type == 0)
         PlaceOn(imgNoSet1.get(), btnOutCar.get());
+}
+
+void SetView::PlaceQualityMarker(int quality) {
+    const int i = quality - Set::kGraphicsAuto;
+    if (i >= 0 && i < static_cast<int>(btnQualities.size())) PlaceOn(imgNoSet2.get(), btnQualities[i].get());
+}
+
+void SetView::OnBtnQualityChange(int quality) {
+    UISound::Play(MusicName::confirm);
+    SetManager::Instance->GraphicsQuality(quality);
+    PlaceQualityMarker(quality);
 }
 
 void SetView::OnBtnControllChange(int type) {

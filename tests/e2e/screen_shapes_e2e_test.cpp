@@ -48,6 +48,43 @@ quit
     std::filesystem::remove_all(dir);
 }
 
+// The garage's screens and panels, each opened as a player would and closed with the back key:
+// nothing pressable cut off, and nothing pressable in a long phone's notch or corners.
+TEST_P(ShapesE2E, GarageScreensKeepToTheSafeArea) {
+    const ScreenShape s = GetParam();
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    auto dir =
+        std::filesystem::temp_directory_path() / ("apex_garage_shapes_" + std::to_string(::getpid()) + "_" + size);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "p");
+    struct Step {
+        const char* open;
+        const char* under;  // checked against the safe area
+        const char* close;
+    } steps[] = {
+        {"frames 30", "Canvas/MenuView", ""},
+        {"key Escape down\nkey Escape up\nframes 5", "Canvas/ShareView", "key Escape down\nkey Escape up\nframes 5"},
+        {"tap Canvas/MenuView/Root/btnPlay\nwait 1.5", "Canvas/CarsView/Root/top", ""},
+        {"tap Canvas/CarsView/Root/btnSet\nwait 1", "Canvas/SetView", "key Escape down\nkey Escape up\nframes 5"},
+        {"rewards sign\nwait 1", "RewardsUI/Sign", "key Escape down\nkey Escape up\nframes 5"},
+        {"rewards wheel\nwait 1", "RewardsUI/Bonus", "key Escape down\nkey Escape up\nframes 5"},
+        {"rewards shop 2\nwait 1", "RewardsUI/ShopView", "key Escape down\nkey Escape up\nframes 5"},
+        {"tap Canvas/CarsView/Root/btnNext\nwait 1.5", "Canvas/MapView", ""},
+    };
+    std::ofstream script(dir / "s.txt");
+    for (const Step& st : steps)
+        script << st.open << "\noffscreen\noffscreen safe " << st.under << "\n" << st.close << "\n";
+    script.close();
+    auto r = test::RunGame("--headless --seed 7 --window " + size + " --profile " + (dir / "p").string() +
+                           " --script " + (dir / "s.txt").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    for (const Step& st : steps)
+        EXPECT_NE(r.output.find("offscreen: none at " + size + " (safe area, " + st.under + ")"), std::string::npos)
+            << st.under << "\n"
+            << r.output;
+    std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapesE2E, ::testing::ValuesIn(kScreenShapes), [](const auto& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });

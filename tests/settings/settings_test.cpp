@@ -177,6 +177,8 @@ protected:
         view->soundSlider = GameObject::Create("soundSlider", panel)->AddComponent<Slider>();
         view->imgNoSet0 = GameObject::Create("imgNoSet0", panel);
         view->imgNoSet1 = GameObject::Create("imgNoSet1", panel);
+        for (int i = 0; i < 4; ++i) view->btnQualities.emplace_back(button("btnQuality", 500 + 100 * i));
+        view->imgNoSet2 = GameObject::Create("imgNoSet2", panel);
         root->SetActive(true);
         view->Hide();
     }
@@ -229,6 +231,30 @@ TEST_F(SetViewTest, ChoicesStoreAtOnceAndTheMarkerCoversTheOtherOption) {
     settings->ControlType(7);
     view->ShowSeting();
     EXPECT_FLOAT_EQ(MarkerX(view->imgNoSet0), 100);
+}
+
+TEST_F(SetViewTest, GraphicsQualityButtonsStoreAndReachTheRendererAtOnce) {
+    Build();
+    view->ShowSeting();
+    EXPECT_FLOAT_EQ(MarkerX(view->imgNoSet2), 500) << "a fresh installation chooses automatically";
+    struct Case {
+        int button;
+        int32_t stored;
+        RenderQuality quality;
+    } cases[] = {{3, 2, RenderQuality::High}, {1, 0, RenderQuality::Low}, {2, 1, RenderQuality::Medium}};
+    for (const Case& c : cases) {
+        view->btnQualities[c.button]->onClick.Invoke();
+        EXPECT_EQ(Prefs().GetInt("STR_GRAPHICS_QUALITY"), c.stored);
+        EXPECT_FALSE(Renderer::autoQuality());
+        EXPECT_EQ(Renderer::quality(), c.quality);
+        EXPECT_FLOAT_EQ(MarkerX(view->imgNoSet2), 500 + 100 * c.button);
+    }
+    view->btnClose->onClick.Invoke();
+    view->ShowSeting();
+    EXPECT_FLOAT_EQ(MarkerX(view->imgNoSet2), 700) << "reopened on the stored choice";
+    view->btnQualities[0]->onClick.Invoke();
+    EXPECT_EQ(Prefs().GetInt("STR_GRAPHICS_QUALITY"), -1);
+    EXPECT_TRUE(Renderer::autoQuality());
 }
 
 // The managers join the real boot of the game context in their places.

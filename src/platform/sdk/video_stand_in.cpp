@@ -94,6 +94,10 @@ bool VideoStandIn::Play(Events events) {
     elapsed_ = 0;
     events_ = std::move(events);
     layer_ = Draw2D::AddLayer(kLayerOrder, [this] { Fill(); });
+    back_ = AppEvents::SubscribeBack([this] {
+        Close();
+        return true;
+    });
     if (SceneManager::GetActiveScene()) {
         GameObject* root = GameObject::Create(kObjectName);
         SceneManager::DontDestroyOnLoad(root);
@@ -125,6 +129,7 @@ bool VideoStandIn::Close() {
 
 void VideoStandIn::Finish(bool ended) {
     showing_ = false;
+    back_.Reset();
     if (layer_ >= 0) Draw2D::RemoveLayer(layer_);
     layer_ = -1;
     if (GameObject* g = object_.get()) {

@@ -4,6 +4,7 @@
 // button takes a touch, and the object "AdVideo/btnClose" takes the console's `tap`.
 #include <functional>
 
+#include "platform/core/app_events.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/object.h"
 #include "platform/render/draw2d.h"
@@ -46,6 +47,9 @@ private:
     Events events_;
     Draw2D::LayerId layer_ = -1;
     Ref<GameObject> object_;
+    // As a phone's advert does, the back key closes it once it may close and never reaches
+    // the screen under it.
+    AppEvents::Subscription back_;
 };
 
 }  // namespace apex

@@ -48,6 +48,15 @@ std::vector<IPointerHandler*> HandlersOn(GameObject& g) {
     return hs;
 }
 
+// The press is over: whoever heard the down hears the up, even when it was hidden meanwhile
+// (a hold control hidden under a held thumb would stay held for good).
+std::vector<IPointerHandler*> PressHoldersOn(GameObject& g) {
+    std::vector<IPointerHandler*> hs;
+    for (auto& c : g.components())
+        if (auto* h = dynamic_cast<IPointerHandler*>(c.get())) hs.push_back(h);
+    return hs;
+}
+
 // A widget stays held while any finger holds it: a second finger on it adds no down, and only
 // the last one to lift sends the up.
 bool HeldByAnother(const std::map<int, Press>& presses, int finger, const GameObject* target) {
@@ -112,9 +121,9 @@ void EventSystem::Process() {
         } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
             presses.erase(it);
             if (!target) continue;
-            auto targetHs = HandlersOn(*target);
             if (!HeldByAnother(presses, t.fingerId, target))
-                for (auto* h : targetHs) h->OnPointerUp(e);
+                for (auto* h : PressHoldersOn(*target)) h->OnPointerUp(e);
+            auto targetHs = HandlersOn(*target);
             // A click needs the finger to lift over the object it went down on.
             if (t.phase == TouchPhase::Ended && target->activeInHierarchy() &&
                 HandlerObject(Raycast(t.position), hs) == target)
@@ -132,7 +141,7 @@ void EventSystem::Process() {
         const int finger = it->first;
         it = presses.erase(it);
         if (target && !HeldByAnother(presses, finger, target))
-            for (auto* h : HandlersOn(*target)) h->OnPointerUp(PointerEventData{finger, {}, {}});
+            for (auto* h : PressHoldersOn(*target)) h->OnPointerUp(PointerEventData{finger, {}, {}});
     }
 }
 

@@ -18,6 +18,7 @@
 #include "race/game_mgr.h"
 #include "screens/menu/cars_view.h"
 #include "screens/menu/map_view.h"
+#include "screens/menu/menu_back.h"
 #include "screens/menu/menu_common.h"
 #include "settings/set_manager.h"
 #include "ui/text_luanger_manager.h"
@@ -93,6 +94,7 @@ void MenuView::OnCreate() {
     RegisterBtn(btnRate, RegisterNull([] { AppManager::RateGame(); }));
     RegisterBtn(btnShare, RegisterNull([] { AppManager::ShareOther(); }));
     if (MessageWindow* w = messageWindow.get()) w->Init();
+    backKey_ = menu::SubscribeGarageBack();
     if (Canvas* c = ui::RootCanvasOf(*gameObject()))
         c->matchWidthOrHeight = MatchFor(Screen::width(), Screen::height());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/app_events.h"
 #include "platform/routine/routine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -56,6 +57,7 @@ public:
     Button* LanguageButton(LanguageType lt) const;
 
 private:
+    AppEvents::Subscription backKey_;  // the garage scene's back key, while its menu lives
     void ApplyLanguage(LanguageType lt);
     Routine PlayLater();
     Routine UnlockPlay();

@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 #include "race/game_mgr.h"
 #include "race/input_system.h"
+#include "screens/race/race_back.h"
 #include "ui/text_luanger_manager.h"
 
 namespace apex {
@@ -46,6 +47,7 @@ void GameView::OnCreate() {
     PanelBase::OnCreate();
     RaceButtonsHud::Instance = this;
     InputSystem::onControllerSwitched = [this](int type) { ShowLayout(type); };
+    backKey_ = SubscribeRaceBack();
 }
 
 void GameView::OnDestroy() {

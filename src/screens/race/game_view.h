@@ -3,6 +3,7 @@
 // camera, control layout, pause, and the test build's screenshot overlay.
 #include <functional>
 
+#include "platform/core/app_events.h"
 #include "platform/ui/button.h"
 #include "race/race_hud.h"
 #include "ui/panel_base.h"
@@ -84,6 +85,7 @@ public:
     static bool IsEnabled(const Button* btn);
 
 private:
+    AppEvents::Subscription backKey_;  // the race scene's back key, while the HUD lives
     bool nosGroup_ = true;  // which nitro group the race wants shown
     int layout_ = 0;
     void Refresh();

@@ -89,12 +89,14 @@ void PauseView::OnCreate() {
         }
     GameView::openPause = [this] { ShowPanel(); };
     GameControll::onNeedNos = [this] { ShowGetNos(); };
+    GameControll::onBackground = [this] { PauseRunningRace(); };
 }
 
 void PauseView::OnDestroy() {
     if (Instance == this) {
         GameView::openPause = nullptr;
         GameControll::onNeedNos = nullptr;
+        GameControll::onBackground = nullptr;
     }
     PanelBase::OnDestroy();
 }
@@ -134,7 +136,13 @@ void PauseView::PauseRunningRace() {
     GameControll* gc = mgr ? mgr->gameControll.get() : nullptr;
     GameView* hud = PanelBase<GameView>::Instance;
     const bool open = UIRoot && UIRoot->activeSelf();
-    if (leaving_ || open || !gc || !gc->start || gc->over || !hud) return;
+    if (leaving_ || !gc || !gc->start || gc->over) return;
+    // Away in the middle of the 3-2-1: back on the pause page, or the race would run on return.
+    if (counting_) {
+        ShowPanel();
+        return;
+    }
+    if (open || !hud) return;
     hud->OnBtnPauseClick();
 }
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/app/console.h"
+#include "platform/core/app_events.h"
 #include "platform/core/device.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
+#include "platform/sdk/video_stand_in.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -146,6 +148,46 @@ TEST_F(DesktopOpener, RefusesOtherSchemes) {
     EXPECT_TRUE(Log::Contains("refused to open \"file:///etc/passwd\""));
     Device::OpenURL("https://example.org/");
     EXPECT_TRUE(Log::Contains("open in browser: https://example.org/"));
+}
+
+}  // namespace
+}  // namespace apex::test
+
+namespace apex::test {
+namespace {
+
+// As an advert on a phone: the back key never reaches the screen under the video; it closes the
+// video once the video may close.
+TEST(VideoStandInBack, ClosesOnceAllowedAndNeverReachesTheScreenUnder) {
+    GameLoop::Reset();
+    SceneManager::Activate(std::make_unique<Scene>("AdsTest"));
+    int under = 0, closed = 0;
+    auto screen = AppEvents::SubscribeBack([&] {
+        ++under;
+        return true;
+    });
+    VideoStandIn video(3.f, 1.f, false);
+    ASSERT_TRUE(video.Play({nullptr, [&](bool) { ++closed; }}));
+    auto back = [] {
+        AppEvents::PostBack();
+        AppEvents::Deliver();
+    };
+    back();
+    EXPECT_TRUE(video.showing()) << "not skippable yet";
+    EXPECT_EQ(under, 0);
+    for (int i = 0; i < 60; ++i) {
+        GameLoop::Step(1.f / 45);
+        video.AfterUpdate();
+    }
+    ASSERT_TRUE(video.canClose());
+    back();
+    EXPECT_FALSE(video.showing());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(under, 0);
+    back();
+    EXPECT_EQ(under, 1) << "with the video gone the screen has the key again";
+    SceneManager::UnloadAll();
+    GameLoop::Reset();
 }
 
 }  // namespace

@@ -181,5 +181,36 @@ TEST_F(MultiTouch, LeavingTheForegroundLiftsEveryFingerWithoutAClick) {
     AppEvents::Reset();
 }
 
+TEST_F(MultiTouch, AControlHiddenUnderAHeldFingerHearsItsUp) {
+    // The race hides its buttons when it pauses, before the fingers are let go.
+    SdlInput::Open();
+    Down(1, "SteerLeft");
+    Down(2, "Brake");
+    Tick();
+    ASSERT_EQ(Held(), "Brake SteerLeft");
+    SceneManager::FindPath("Canvas/SteerLeft")->SetActive(false);
+    SDL_Event bg{};
+    bg.type = SDL_APP_DIDENTERBACKGROUND;
+    HandleSdlInputEvent(bg);
+    AppEvents::Deliver();
+    Tick();
+    EXPECT_EQ(Held(), "") << "nothing stays held under a hidden control";
+    Up(2, "Brake");
+    Tick();
+    EXPECT_EQ(pads["Brake"].ups, 1);
+    SceneManager::FindPath("Canvas/SteerLeft")->SetActive(true);
+    Down(3, "SteerLeft");
+    Down(4, "Nitro");
+    Tick();
+    SceneManager::FindPath("Canvas/SteerLeft")->SetActive(false);
+    Up(3, "SteerLeft");  // the finger lifts from a control no longer shown
+    Up(4, "Nitro");
+    Tick();
+    Tick();
+    EXPECT_EQ(Held(), "");
+    EXPECT_EQ(pads["SteerLeft"].clicks, 0) << "a hidden control is not clicked";
+    AppEvents::Reset();
+}
+
 }  // namespace
 }  // namespace apex::test
