@@ -51,8 +51,10 @@ GameControll::GameControll() : map_(MapManager::Instance ? MapManager::Instance-
 
 void GameControll::PauseForBackground() {
     if (!start || over) return;
-    if (onBackground) onBackground();
-    else if (GameMgr* mgr = GameMgr::Instance) mgr->GamePause(false);  // no pause screen: frozen all the same
+    if (onBackground)
+        onBackground();
+    else if (GameMgr* mgr = GameMgr::Instance)
+        mgr->GamePause(false);  // no pause screen: frozen all the same
 }
 
 int GameControll::lapCount() const {

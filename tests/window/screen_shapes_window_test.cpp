@@ -78,14 +78,15 @@ TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
     std::filesystem::create_directories(dir / "p");
     const std::string shots[] = {(dir / "menu.png").string(), (dir / "garage.png").string(),
                                  (dir / "hud.png").string()};
-    std::ofstream(dir / "s.txt") << "frames 30\noffscreen\nscreenshot " << shots[0]
-                                 << "\ntap Canvas/MenuView/Root/btnPlay\nawait Canvas/CarsView/Root 5\nframes 30\n"
-                                    "offscreen\nscreenshot "
-                                 << shots[1]
-                                 << "\nrewards sign\nwait 1\noffscreen\nprint RewardsUI/Sign/Root\nkey Escape down\nkey Escape up\nframes 5\n"
-                                    "print RewardsUI/Sign/Root\nlevel 0\nawait RaceKit/RaceHUD/GameView/Root 30\ntap */btnControll\nwait 2\n"
-                                    "offscreen\noffscreen safe RaceKit/RaceHUD/GameView/Root\nscreenshot "
-                                 << shots[2] << "\n";
+    std::ofstream(dir / "s.txt")
+        << "frames 30\noffscreen\nscreenshot " << shots[0]
+        << "\ntap Canvas/MenuView/Root/btnPlay\nawait Canvas/CarsView/Root 5\nframes 30\n"
+           "offscreen\nscreenshot "
+        << shots[1]
+        << "\nrewards sign\nwait 1\noffscreen\nprint RewardsUI/Sign/Root\nkey Escape down\nkey Escape up\nframes 5\n"
+           "print RewardsUI/Sign/Root\nlevel 0\nawait RaceKit/RaceHUD/GameView/Root 30\ntap */btnControll\nwait 2\n"
+           "offscreen\noffscreen safe RaceKit/RaceHUD/GameView/Root\nscreenshot "
+        << shots[2] << "\n";
     auto r = apex::test::RunGame("--window " + size + " --seed 7 --profile " + (dir / "p").string() + " --script " +
                                  (dir / "s.txt").string());
     ASSERT_EQ(r.code, 0) << r.output;
@@ -94,7 +95,7 @@ TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
     for (size_t at = r.output.find(none); at != std::string::npos; at = r.output.find(none, at + 1)) ++checks;
     EXPECT_EQ(checks, 4u) << r.output;
     EXPECT_NE(r.output.find("\nactive=1\nactive=0\n"), std::string::npos) << "the back key closes the calendar\n"
-                                                                    << r.output;
+                                                                          << r.output;
     EXPECT_NE(r.output.find("offscreen: none at " + size + " (safe area, RaceKit/RaceHUD/GameView/Root)"),
               std::string::npos)
         << r.output;

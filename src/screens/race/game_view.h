@@ -86,7 +86,7 @@ public:
 
 private:
     AppEvents::Subscription backKey_;  // the race scene's back key, while the HUD lives
-    bool nosGroup_ = true;  // which nitro group the race wants shown
+    bool nosGroup_ = true;             // which nitro group the race wants shown
     int layout_ = 0;
     void Refresh();
 };
