@@ -162,7 +162,9 @@ Routine UIStart::Fade(Color from, Color to, float duration) {
         if (Image* img = image.get()) img->color = Color::Lerp(from, to, elapsed / duration);
         if (elapsed >= duration) co_return;
         co_await NextFrame();
-        elapsed += Time::deltaTime();
+        // Unscaled: the last dip clears as the start signal is given, and the tutorial freezes the
+        // race at that very moment; a scaled fade would leave the screen black under its prompt.
+        elapsed += Time::unscaledDeltaTime();
     }
 }
 
