@@ -173,9 +173,16 @@ quit
     GameRun again = Play(R"(frames 3
 prefs INT_SPEEDLEVEL0
 prefs STR_COLOR0STR_COLOR_B
+prefs STR_COLOR0STR_COLOR_R
+prefs STR_COLOR0STR_COLOR_G
 tap Canvas/MenuView/Root/btnPlay
 wait 0.5
 print Canvas/CarsView/Root/imgUp/RowSpeed/txtCurrentSpeed
+level 5
+wait 1
+get 0:AICarController.isPlayer
+get 0:VehicleController.maxspeed
+get 0:PlayShare.bodyMaterial
 quit
 )");
     ASSERT_EQ(again.code, 0) << again.output;
@@ -186,6 +193,15 @@ quit
         return at == std::string::npos ? std::string() : out.substr(at, out.find('"', at + 6) - at);
     };
     EXPECT_EQ(speed(again.output), speed(r.output));
+    // The race car (level 5 has no opponent named "0") runs on the upgraded speed and wears the paint.
+    EXPECT_TRUE(Has(again, "true\n205\n")) << "car 0's speed at level 2, not its factory 180: " << again.output;
+    std::smatch stored, worn;
+    ASSERT_TRUE(std::regex_search(again.output, stored, std::regex("\n2\n0\\.2\n([0-9.]+)\n([0-9.]+)\n")))
+        << again.output;
+    ASSERT_TRUE(std::regex_search(again.output, worn, std::regex("_DiffuseColor=\\(([0-9.]+), ([0-9.]+), ([0-9.]+),")))
+        << again.output;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::stof(worn[1 + c]), c == 2 ? 0.2f : std::stof(stored[1 + c]), 1e-3) << again.output;
 }
 
 // A fully upgraded first car wins the second episode's exam for seed 7; winning opens the episode.
