@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/prefs/sqlite_prefs.h"
@@ -33,11 +35,18 @@ protected:
     GameRun Play(const std::string& script, const std::string& extra = "") {
         const std::string path = profile + "/script.txt";
         std::ofstream(path) << script;
-        return RunGame("--headless --seed 5 --profile " + profile + " --script " + path + " " + extra);
+        return RunGame("--headless --seed " + std::to_string(seed) + " --profile " + profile + " --script " + path +
+                       " " + extra);
     }
     static bool Has(const GameRun& r, const std::string& s) { return r.output.find(s) != std::string::npos; }
 
+    // No video ever loads, so the results offer no doubling.
+    void NoVideo() {
+        std::ofstream(profile + "/sdk_settings.json") << R"({"advert": {"loadDelaySeconds": [600, 600]}})";
+    }
+
     std::string profile;
+    int seed = 5;
 };
 
 constexpr const char* kGarage = "Canvas/CarsView/Root";
@@ -84,10 +93,10 @@ quit
     EXPECT_TRUE(Has(again, "false\n8000\n")) << again.output;
 }
 
-// Reaches the loaded race scene. Once races run, extend it past the race: with --autoplay the
-// race finishes, the results' Continue brings the garage back on the level selection with the
-// level's stars and best time and the next level open.
+// The results' Continue brings the garage back on the level selection with the level's stars and
+// best time and the next level open. With seed 5 the autopilot finishes level 0 third: one star.
 TEST_F(MenuE2E, FromTheGarageThroughTheLevelSelectionToTheRaceScene) {
+    NoVideo();
     GameRun r = Play(R"(frames 3
 tap Canvas/MenuView/Root/btnPlay
 wait 0.5
@@ -102,12 +111,42 @@ frames 1
 print Canvas/Load
 frames 110
 scene
+await */imgWinOrLose 400
+race
+await */btnNext 5
+tap */btnNext
+await */btnContinue 5
+tap */btnContinue
+frames 60
+scene
+print Canvas/MapView/Root
+prefs STR_MAPLOCKED1
+print */txtBestTime
+get */Star0:Image.sprite
+get */Star1:Image.sprite
+find Locked
 quit
 )",
                      "--autoplay");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Has(r, "active=1\nactive=1\nactive=1\n")) << r.output;
     EXPECT_TRUE(Has(r, "\n2\n")) << r.output;  // the first level races on scene 2
+    std::smatch race;
+    ASSERT_TRUE(std::regex_search(r.output, race, std::regex("state=over .* time=([0-9.]+) .* star=1"))) << r.output;
+    // Back in the garage on the level selection, the next level open.
+    EXPECT_TRUE(Has(r, "\nGarage\nactive=1\nfalse\n")) << r.output;
+    std::smatch tile;
+    ASSERT_TRUE(std::regex_search(r.output, tile, std::regex("active=1 text=\"(\\d\\d):(\\d\\d\\.\\d\\d)\"")))
+        << r.output;
+    EXPECT_NEAR(std::stoi(tile[1]) * 60 + std::stof(tile[2]), std::stof(race[1]), 0.02) << "the tile's best time";
+    EXPECT_TRUE(Has(r, "\nstar\nstar_empty\n")) << "one bright star, then dark ones: " << r.output;
+    // The tile's own lock: the first two tiles are open, the rest still locked.
+    const std::regex open("selectMap\\(Clone\\)/Locked \\(inactive\\)"), shut("selectMap\\(Clone\\)/Locked\n");
+    const auto count = [&](const std::regex& re) {
+        return std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), re), std::sregex_iterator());
+    };
+    EXPECT_EQ(count(open), 2) << r.output;
+    EXPECT_GT(count(shut), 0) << r.output;
 }
 
 TEST_F(MenuE2E, UpgradesAndPaintAreKeptAcrossARestart) {
@@ -134,9 +173,16 @@ quit
     GameRun again = Play(R"(frames 3
 prefs INT_SPEEDLEVEL0
 prefs STR_COLOR0STR_COLOR_B
+prefs STR_COLOR0STR_COLOR_R
+prefs STR_COLOR0STR_COLOR_G
 tap Canvas/MenuView/Root/btnPlay
 wait 0.5
 print Canvas/CarsView/Root/imgUp/RowSpeed/txtCurrentSpeed
+level 5
+wait 1
+get 0:AICarController.isPlayer
+get 0:VehicleController.maxspeed
+get 0:PlayShare.bodyMaterial
 quit
 )");
     ASSERT_EQ(again.code, 0) << again.output;
@@ -147,15 +193,31 @@ quit
         return at == std::string::npos ? std::string() : out.substr(at, out.find('"', at + 6) - at);
     };
     EXPECT_EQ(speed(again.output), speed(r.output));
+    // The race car (level 5 has no opponent named "0") runs on the upgraded speed and wears the paint.
+    EXPECT_TRUE(Has(again, "true\n205\n")) << "car 0's speed at level 2, not its factory 180: " << again.output;
+    std::smatch stored, worn;
+    ASSERT_TRUE(std::regex_search(again.output, stored, std::regex("\n2\n0\\.2\n([0-9.]+)\n([0-9.]+)\n")))
+        << again.output;
+    ASSERT_TRUE(std::regex_search(again.output, worn, std::regex("_DiffuseColor=\\(([0-9.]+), ([0-9.]+), ([0-9.]+),")))
+        << again.output;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::stof(worn[1 + c]), c == 2 ? 0.2f : std::stof(stored[1 + c]), 1e-3) << again.output;
 }
 
-TEST_F(MenuE2E, AnExamChargesItsFeeBeforeTheRaceLoads) {
+// A fully upgraded first car wins the second episode's exam for seed 7; winning opens the episode.
+TEST_F(MenuE2E, AnExamChargesItsFeeBeforeTheRaceLoadsAndWinningItOpensTheEpisode) {
+    NoVideo();
     Seed("STR_COINS", int32_t{10000});
+    for (const char* up : {"INT_SPEEDLEVEL0", "INT_ACCLEVEL0", "INT_BRAKELEVEL0", "INT_FUELLEVEL0"})
+        Seed(up, int32_t{4});
+    seed = 7;
     GameRun r = Play(R"(frames 3
+prefs EPISODE_LOCKED1
 tap Canvas/MenuView/Root/btnPlay
 wait 0.5
 tap Canvas/CarsView/Root/btnNext
 wait 0.6
+print Canvas/MapView/Root/Episodes/mapContainer/Episode1/Lock
 tap Canvas/MapView/Root/Episodes/mapContainer/Episode1
 wait 0.5
 tap Canvas/MapView/Root/imgExam/Panel/btnExam
@@ -163,10 +225,30 @@ prefs STR_COINS
 print Canvas/Load
 frames 110
 scene
+await */imgWinOrLose 400
+race
+await */btnNext 5
+tap */btnNext
+await */btnContinue 5
+tap */btnContinue
+frames 60
+scene
+prefs EPISODE_LOCKED1
+prefs STR_MAPLOCKED5
+print Canvas/MapView/Root
+print Canvas/MapView/Root/Episodes/mapContainer/Episode1/Lock
 quit
-)");
+)",
+                     "--autoplay");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_TRUE(Has(r, "1000\nactive=1\n")) << r.output;  // 10000 - the 9000 fee, then loading
+    EXPECT_TRUE(Has(r, "\n1000\nactive=1\n")) << r.output;  // 10000 - the 9000 fee, then loading
+    EXPECT_TRUE(Has(r, "mode=Exam state=over lap=3/3 rank=1/7")) << r.output;
+    std::string line, printed;  // the script's own lines, without the log's
+    for (std::istringstream in(r.output); std::getline(in, line);)
+        if (line.rfind("[info]", 0) != 0) printed += line + "\n";
+    // Closed before (never stored: closed by default, its lock shown), open after with its first level.
+    EXPECT_EQ(printed.rfind("<absent>\nactive=1\n", 0), 0u) << r.output;
+    EXPECT_NE(printed.find("\nGarage\nfalse\nfalse\nactive=1\nactive=0\n"), std::string::npos) << r.output;
 }
 
 TEST_F(MenuE2E, FreeCoinsPlayAVideoWhenOneIsLoadedAndPayOnce) {
