@@ -405,7 +405,8 @@ TEST_F(HeadlessRender, TheQualitySetsTheShadowMapAndItsFiltering) {
     } cases[] = {{RenderQuality::High, 2048, 4}, {RenderQuality::Medium, 2048, 1}, {RenderQuality::Low, 1024, 1}};
     for (const Case& c : cases) {
         Renderer::SetQuality(c.q);
-        const ShadowView& sv = Renderer::CollectFrame().cameras[0].shadow;
+        const RenderFrame frame = Renderer::CollectFrame();  // the view lives as long as its frame
+        const ShadowView& sv = frame.cameras[0].shadow;
         EXPECT_EQ(sv.mapSize, c.size) << Renderer::QualityName(c.q);
         EXPECT_EQ(sv.taps, c.taps) << Renderer::QualityName(c.q);
     }
