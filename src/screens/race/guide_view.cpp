@@ -363,18 +363,22 @@ void GuideView::HintOver() {
 void GuideView::ShowHintForBtnFull() {
     GameView* hud = Hud();
     if (!hud) return;
+    PromptNitro(*hud, kTextNitro, Step::Nitro);
+}
+
+void GuideView::PromptNitro(GameView& hud, int text, Step next) {
     Freeze();
     // The nitro-charge button must be the one on show, whatever the gauge holds.
-    hud->ActiveBntFull();
-    ShowMessage(TextLuangerManager::GetStringById(kTextNitro));
-    step = Step::Nitro;
+    hud.ActiveBntFull();
+    ShowMessage(TextLuangerManager::GetStringById(text));
+    step = next;
     const bool arrows = !TiltActive() && ArrowsActive();
-    Button* full = arrows ? hud->btnFullA1.get() : hud->btnFullG.get();
+    Button* full = arrows ? hud.btnFullA1.get() : hud.btnFullG.get();
     SetImgHandLeft(false, nullptr);
     SetImgHandRight(true, full ? full->transform() : nullptr);
     if (arrows) {
-        GameView::SetButtonEnabled(hud->btnSteerLeft.get(), false);
-        GameView::SetButtonEnabled(hud->btnSteerRight.get(), false);
+        GameView::SetButtonEnabled(hud.btnSteerLeft.get(), false);
+        GameView::SetButtonEnabled(hud.btnSteerRight.get(), false);
     }
 }
 
@@ -392,18 +396,7 @@ Routine GuideView::NitroAgain() {
     GameView* hud = Hud();
     // A second press inside the wait has already finished the lesson.
     if (!hud || hud->isDownNum >= 2) co_return;
-    Freeze();
-    hud->ActiveBntFull();
-    ShowMessage(TextLuangerManager::GetStringById(kTextNitroAgain));
-    step = Step::NitroAgain;
-    const bool arrows = !TiltActive() && ArrowsActive();
-    Button* full = arrows ? hud->btnFullA1.get() : hud->btnFullG.get();
-    SetImgHandLeft(false, nullptr);
-    SetImgHandRight(true, full ? full->transform() : nullptr);
-    if (arrows) {
-        GameView::SetButtonEnabled(hud->btnSteerLeft.get(), false);
-        GameView::SetButtonEnabled(hud->btnSteerRight.get(), false);
-    }
+    PromptNitro(*hud, kTextNitroAgain, Step::NitroAgain);
 }
 
 void GuideView::OnFullClickTwice() {

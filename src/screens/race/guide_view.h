@@ -71,6 +71,8 @@ private:
     Routine SteerByTilt();
     Routine SteerByArrows();
     Routine NitroAgain();
+    // Freezes the race on a nitro prompt, the hand on the nitro-charge button of the layout in use.
+    void PromptNitro(GameView& hud, int text, Step next);
     void Freeze();
     void Run();
     void HidePrompt();
