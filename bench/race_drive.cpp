@@ -37,31 +37,12 @@
 #include "race/input_system.h"
 #include "race/track_builder.h"
 #include "race/track_geometry.h"
+#include "race_bench_boot.h"
 
 namespace {
 using namespace apex;
 
-void Boot() {
-    static bool booted = false;
-    if (booted) return;
-    booted = true;
-    Log::SetStderr(false);
-    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
-    PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
-    SceneLoader::Install();
-    const std::string profile = (std::filesystem::temp_directory_path() / "apex-drive-bench").string();
-    std::filesystem::create_directories(profile);
-    test::InstallDesktopServices(profile);
-    SceneManager::LoadSceneNow("Garage");
-    GameMgr::autopilot = true;
-    std::atexit([] {
-        GameLoop::Reset();
-        test::RemoveDesktopServices();
-        GameContext::ShutdownManagers();
-        GameLoop::Reset();
-        Prefabs::Clear();
-    });
-}
+void Boot() { bench::BootRaceGame("apex-drive-bench"); }
 
 struct CarLog {
     AICarController* ai = nullptr;

@@ -20,32 +20,12 @@
 #include "progression/map_manager.h"
 #include "race/ai_car_controller.h"
 #include "race/game_mgr.h"
+#include "race_bench_boot.h"
 
 namespace {
 using namespace apex;
 
-void Boot() {
-    static bool booted = false;
-    if (booted) return;
-    booted = true;
-    Log::SetStderr(false);
-    Assets::SetRoot(std::string(APEX_SOURCE_DIR) + "/assets");
-    PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
-    SceneLoader::Install();
-    const std::string profile = (std::filesystem::temp_directory_path() / "apex-race-bench").string();
-    std::filesystem::create_directories(profile);
-    test::InstallDesktopServices(profile);
-    SceneManager::LoadSceneNow("Garage");
-    GameMgr::autopilot = true;
-    // Tear the game down before the process's own statics go.
-    std::atexit([] {
-        GameLoop::Reset();
-        test::RemoveDesktopServices();
-        GameContext::ShutdownManagers();
-        GameLoop::Reset();
-        Prefabs::Clear();
-    });
-}
+void Boot() { bench::BootRaceGame("apex-race-bench"); }
 
 // The first level of each of the first three race scenes, made an 8-car, 3-lap classic race.
 Map* LevelOnScene(int which) {
