@@ -51,6 +51,20 @@ protected:
 
 constexpr const char* kGarage = "Canvas/CarsView/Root";
 
+// From the loading screen through a race on the autopilot and its results, Continue, back to the
+// garage scene (printing the scene on both sides).
+const std::string kRaceToTheLevelSelection = R"(frames 110
+scene
+await */imgWinOrLose 400
+race
+await */btnNext 5
+tap */btnNext
+await */btnContinue 5
+tap */btnContinue
+frames 60
+scene
+)";
+
 TEST_F(MenuE2E, FreshInstallToTheGarageAndBuyingACar) {
     Seed("STR_COINS", int32_t{20000});
     GameRun r = Play(R"(frames 5
@@ -109,17 +123,8 @@ print Canvas/MapView/Root/imgGameConfig
 tap Canvas/MapView/Root/imgGameConfig/Panel/btnPlay
 frames 1
 print Canvas/Load
-frames 110
-scene
-await */imgWinOrLose 400
-race
-await */btnNext 5
-tap */btnNext
-await */btnContinue 5
-tap */btnContinue
-frames 60
-scene
-print Canvas/MapView/Root
+)" + kRaceToTheLevelSelection +
+                         R"(print Canvas/MapView/Root
 prefs STR_MAPLOCKED1
 print */txtBestTime
 get */Star0:Image.sprite
@@ -223,17 +228,8 @@ wait 0.5
 tap Canvas/MapView/Root/imgExam/Panel/btnExam
 prefs STR_COINS
 print Canvas/Load
-frames 110
-scene
-await */imgWinOrLose 400
-race
-await */btnNext 5
-tap */btnNext
-await */btnContinue 5
-tap */btnContinue
-frames 60
-scene
-prefs EPISODE_LOCKED1
+)" + kRaceToTheLevelSelection +
+                         R"(prefs EPISODE_LOCKED1
 prefs STR_MAPLOCKED5
 print Canvas/MapView/Root
 print Canvas/MapView/Root/Episodes/mapContainer/Episode1/Lock
