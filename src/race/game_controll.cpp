@@ -215,6 +215,16 @@ void GameControll::InitPlayer() {
     BtnNOSFULL_Set();
 }
 
+void GameControll::FollowPlayerCar() {
+    CarCamera* cam = CarCamera::Instance;
+    if (!cam) return;
+    cam->playerCar = playerCarControll ? playerCarControll->transform() : nullptr;
+    cam->GetPlayerCar();
+    cam->SetEnabled(false);  // the intro's cameras have the screen until the start
+    cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint()
+                                                                          : 0);
+}
+
 void GameControll::LoadMaps() {
     const int nos = PlayerManager::Instance ? PlayerManager::Instance->Nos() : 0;
     if (RaceInfoHud* h = Info()) {
@@ -224,13 +234,7 @@ void GameControll::LoadMaps() {
             h->SetFuelFill(fullTime / playerCarControll->initialFuel);
     }
     if (InputSystem* in = InputSystem::Instance) in->carController = playerCarControll;
-    if (CarCamera* cam = CarCamera::Instance) {
-        cam->playerCar = playerCarControll ? playerCarControll->transform() : nullptr;
-        cam->GetPlayerCar();
-        cam->SetEnabled(false);
-        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint()
-                                                                              : 0);
-    }
+    FollowPlayerCar();
     if (RaceButtonsHud* b = Buttons()) b->InitInGameScene();
     for (auto& fn : onLoaded) fn(*this);
 }

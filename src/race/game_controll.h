@@ -118,6 +118,8 @@ protected:
     // the first AI path; then every car of `cars` lined up on the ranking waypoints.
     void SpawnPlayer(const std::vector<AIWaypointsContainer*>& points);
     void LineUp();
+    // Hands the player's car to the chase camera in the view the settings ask for.
+    void FollowPlayerCar();
     void ClockTexts(bool secondTicked, bool minuteTicked);
     void FastTexts(float dt);
     void RecordStars();

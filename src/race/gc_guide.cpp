@@ -1,6 +1,5 @@
 // The tutorial's race controller: one car, no opponents, no settlement; the guide panel runs the
 // lessons on top of it.
-#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "core/player_manager.h"
 #include "platform/audio/audio_source.h"
@@ -17,7 +16,6 @@
 #include "race/input_system.h"
 #include "race/level.h"
 #include "race/race_hud.h"
-#include "settings/set_manager.h"
 
 namespace apex {
 
@@ -55,13 +53,7 @@ void GC_Guide::LoadMaps() {
     if (InputSystem* in = InputSystem::Instance) in->carController = playerCarControll;
     InputSystem::guideBrake = true;
     InputSystem::guideCanDift = false;
-    if (CarCamera* cam = CarCamera::Instance) {
-        cam->playerCar = playerCarControll ? playerCarControll->transform() : nullptr;
-        cam->GetPlayerCar();
-        cam->SetEnabled(false);
-        cam->InitCameraType(SetManager::Instance && SetManager::Instance->set ? SetManager::Instance->set->CameraPoint()
-                                                                              : 0);
-    }
+    FollowPlayerCar();
     // The gauge starts empty: the drift lesson is what fills it.
     fullTime = 0;
     if (RaceInfoHud* h = RaceInfoHud::Instance) {
