@@ -12,15 +12,16 @@ namespace {
 void CompileAll(bool es) {
     std::map<std::string, std::string> src;
     for (auto& [name, text] : GLRenderDevice::ShaderSources()) src[name] = text;
-    const std::pair<const char*, const char*> programs[] = {{"lit.vert", "lit.frag"},
-                                                            {"shadow.vert", "shadow.frag"},
-                                                            {"post.vert", "copy.frag"},
-                                                            {"post.vert", "radial.frag"},
-                                                            {"post.vert", "radial_combine.frag"},
-                                                            {"post.vert", "radial2.frag"},
-                                                            {"post.vert", "radial2_combine.frag"},
-                                                            {"post.vert", "focus.frag"},
-                                                            {"ui.vert", "ui.frag"}};
+    for (const std::string& defines : GLRenderDevice::LitVariants()) {
+        std::string log;
+        EXPECT_TRUE(GLRenderDevice::CompileProgram(defines + src.at("lit.vert"), defines + src.at("lit.frag"), es, log))
+            << "lit with\n"
+            << defines << log;
+    }
+    const std::pair<const char*, const char*> programs[] = {
+        {"shadow.vert", "shadow.frag"},       {"post.vert", "copy.frag"},    {"post.vert", "radial.frag"},
+        {"post.vert", "radial_combine.frag"}, {"post.vert", "radial2.frag"}, {"post.vert", "radial2_combine.frag"},
+        {"post.vert", "focus.frag"},          {"ui.vert", "ui.frag"}};
     for (auto& [vs, fs] : programs) {
         std::string log;
         EXPECT_TRUE(GLRenderDevice::CompileProgram(src.at(vs), src.at(fs), es, log))

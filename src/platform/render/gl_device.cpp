@@ -24,7 +24,13 @@ namespace {
 
 // ---- Shaders (one source for GLSL 3.30 core and GLSL ES 3.00) ----
 
+// One source, built per material kind: LIT (sun and ambient), TEXTURED, REFLECT (a cube map,
+// lit only) and SHADOW_TAPS (0, 1 or 4 lookups into the sun's map, lit only). A software
+// rasteriser runs both sides of every branch, so what a material does not use is compiled out.
 const char* kLitVert = R"(
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 0
+#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -34,47 +40,73 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uTexST;
 uniform mat4 uLightVP;
-out vec3 vNormal;
-out vec2 vUV;
 out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUV;
+#endif
+#ifdef LIT
+out vec3 vNormal;
+#endif
+#ifdef REFLECT
 out vec3 vWorld;
+#endif
+#if SHADOW_TAPS > 0
 out vec4 vShadow;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef REFLECT
     vWorld = w.xyz;
+#endif
+#if SHADOW_TAPS > 0
     vShadow = uLightVP * w;
+#endif
+#ifdef LIT
     vNormal = uNormalMat * aNormal;
+#endif
+#ifdef TEXTURED
     vUV = aUV * uTexST.xy + uTexST.zw;
+#endif
     vColor = aColor;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kLitFrag = R"(
-in vec3 vNormal;
-in vec2 vUV;
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 0
+#endif
 in vec4 vColor;
-in vec3 vWorld;
-in vec4 vShadow;
-uniform vec4 uDiffuse;
+#ifdef TEXTURED
+in vec2 vUV;
 uniform sampler2D uMainTex;
-uniform samplerCube uReflect;
-uniform float uReflectStrength;
-uniform int uLit;
+#endif
+#ifdef LIT
+in vec3 vNormal;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#endif
+#ifdef REFLECT
+in vec3 vWorld;
+uniform samplerCube uReflect;
+uniform float uReflectStrength;
 uniform vec3 uCameraPos;
-uniform int uShadows;
+#endif
+#if SHADOW_TAPS > 0
+in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+#endif
+uniform vec4 uDiffuse;
 out vec4 fragColor;
+#if SHADOW_TAPS > 0
 float Lightness(float ndl) {
-    if (uShadows == 0 || ndl <= 0.0) return 1.0;
+    if (ndl <= 0.0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - ndl);
-#ifdef SHADOW_ONE_TAP
+#if SHADOW_TAPS == 1
     // One bilinear compare tap: a 2x2 texel edge, for the cheaper qualities.
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
 #else
@@ -87,24 +119,51 @@ float Lightness(float ndl) {
     return s * 0.25;
 #endif
 }
+#endif
 void main() {
+#ifdef TEXTURED
     vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
+#else
+    vec4 base = uDiffuse * vColor;
+#endif
     vec3 c = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        float d = max(dot(n, -uLightDir), 0.0);
-        d *= Lightness(d);
-        c = base.rgb * (uAmbient + uLightColor * d);
-        if (uReflectStrength > 0.0) {
-            vec3 r = reflect(normalize(vWorld - uCameraPos), n);
-            c = mix(c, texture(uReflect, r).rgb, uReflectStrength);
-        }
-    }
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    float d = max(dot(n, -uLightDir), 0.0);
+#if SHADOW_TAPS > 0
+    d *= Lightness(d);
+#endif
+    c = base.rgb * (uAmbient + uLightColor * d);
+#ifdef REFLECT
+    vec3 r = reflect(normalize(vWorld - uCameraPos), n);
+    c = mix(c, texture(uReflect, r).rgb, uReflectStrength);
+#endif
+#endif
     fragColor = vec4(c, base.a);
 }
 )";
 
-const std::string kLitOneTapFrag = std::string("#define SHADOW_ONE_TAP\n") + kLitFrag;
+// What a lit-shader build compiles in: the #define lines for one variant key.
+enum LitFeature : int { kLit = 1, kTextured = 2, kReflect = 4, kOneTap = 8, kFourTaps = 16 };
+std::string LitDefines(int key) {
+    std::string d;
+    if (key & kLit) d += "#define LIT\n";
+    if (key & kTextured) d += "#define TEXTURED\n";
+    if (key & kReflect) d += "#define REFLECT\n";
+    if (key & kOneTap) d += "#define SHADOW_TAPS 1\n";
+    if (key & kFourTaps) d += "#define SHADOW_TAPS 4\n";
+    return d;
+}
+// Every variant a material can ask for (reflection and shadows only when lit).
+std::vector<int> AllLitKeys() {
+    std::vector<int> keys;
+    for (int tex : {0, int(kTextured)}) {
+        keys.push_back(tex);
+        for (int refl : {0, int(kReflect)})
+            for (int taps : {0, int(kOneTap), int(kFourTaps)}) keys.push_back(kLit | tex | refl | taps);
+    }
+    return keys;
+}
 
 // Depth only, into the sun's shadow map.
 const char* kShadowVert = R"(
@@ -295,6 +354,23 @@ struct Program {
     }
 };
 
+// A lit-shader variant with its uniform locations looked up once (-1: compiled out).
+struct LitProgram {
+    int key = 0;
+    GLuint id = 0;
+    GLint model, viewProj, normalMat, texST, lightVP, diffuse, mainTex, reflect, reflectStrength, lightDir, lightColor,
+        ambient, cameraPos, shadowMap, shadowTexel;
+    uint64_t cameraSet = 0;  // the camera pass whose uniforms it holds
+    void Resolve() {
+        auto l = [&](const char* n) { return glGetUniformLocation(id, n); };
+        model = l("uModel"), viewProj = l("uViewProj"), normalMat = l("uNormalMat"), texST = l("uTexST");
+        lightVP = l("uLightVP"), diffuse = l("uDiffuse"), mainTex = l("uMainTex"), reflect = l("uReflect");
+        reflectStrength = l("uReflectStrength"), lightDir = l("uLightDir"), lightColor = l("uLightColor");
+        ambient = l("uAmbient"), cameraPos = l("uCameraPos"), shadowMap = l("uShadowMap");
+        shadowTexel = l("uShadowTexel");
+    }
+};
+
 struct Target {
     GLuint fbo = 0, color = 0;
     int w = 0, h = 0;
@@ -323,8 +399,10 @@ struct GLRenderDevice::Impl {
     bool es = false;
     Program shadowProg;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;  // texels on a side of the allocated map
-    Program lit, litOneTap, copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
+    int shadowSize = 0;             // texels on a side of the allocated map
+    std::map<int, LitProgram> lit;  // by LitFeature key
+    uint64_t cameraPass = 0;
+    Program copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
@@ -606,14 +684,39 @@ struct GLRenderDevice::Impl {
         return true;
     }
 
+    // One renderer's draw, with what its material asks of the shader worked out once.
+    struct Draw {
+        const DrawItem* item;
+        const LitProgram* prog;
+        const Texture* texture;  // null: untextured
+        std::array<float, 4> texST;
+        Color diffuse;
+        GLuint cube;
+        float reflectStrength;
+    };
+
+    // The screen's frame target: bound, and cleared the first time this frame.
+    bool screenStarted = false;
+    void BindScreen(bool cameraClearsAll) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
+        glViewport(0, 0, width, height);
+        if (screenStarted) return;
+        screenStarted = true;
+        if (cameraClearsAll) return;
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
+        // The shadow map first, so the camera's target is bound once and never flushed half-drawn.
         const bool shadowed = ShadowPass(cam);
-        Program& lp = cam.shadow.taps == 1 && litOneTap.id ? litOneTap : lit;
+        const int taps = !shadowed ? 0 : cam.shadow.taps == 1 ? kOneTap : kFourTaps;
         if (cam.target) {
             BindCameraTarget(*cam.target);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
-            glViewport(0, 0, width, height);
+            BindScreen(cam.clearFlags == 0);
         }
         glDisable(GL_SCISSOR_TEST);
         GLbitfield clear = 0;
@@ -630,61 +733,100 @@ struct GLRenderDevice::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // left-handed meshes are clockwise seen from the front
-        glUseProgram(lp.id);
+
+        // What each material needs, then the opaque draws grouped by shader and texture.
+        std::vector<Draw> opaque, blended;
+        opaque.reserve(cam.items.size());
+        for (const DrawItem& it : cam.items) {
+            const Material& mat = *it.material;
+            Draw d{&it, nullptr, nullptr, {1, 1, 0, 0}, {}, 0, 0.f};
+            d.diffuse = mat.HasColor("_DiffuseColor") ? mat.GetColor("_DiffuseColor") : mat.GetColor("_Color");
+            const bool litMat = mat.shader() != "Unlit";
+            const TextureSlot* ts = mat.textureSlot("_MainTex");
+            if (ts && ts->texture) d.texture = ts->texture.get();
+            if (ts) d.texST = {ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y};
+            int key = d.texture ? kTextured : 0;
+            if (litMat) {
+                key |= kLit | taps;
+                if (auto cube = mat.GetCubeMap("_ReflectionMap")) {
+                    d.reflectStrength = Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f));
+                    if (d.reflectStrength > 0.f) {
+                        key |= kReflect;
+                        d.cube = CubeFor(*cube);
+                    }
+                }
+            }
+            d.prog = &lit.at(key);
+            (d.diffuse.a < 0.999f ? blended : opaque).push_back(d);
+        }
+        std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) {
+            return a.prog->key != b.prog->key ? a.prog->key < b.prog->key : a.texture < b.texture;
+        });
+
+        ++cameraPass;
         const Matrix4x4 vp = cam.projection * cam.view;
-        glUniformMatrix4fv(lp.Loc("uViewProj"), 1, GL_FALSE, vp.m);
-        Vector3 ld = sun.direction.normalized();
-        glUniform3f(lp.Loc("uLightDir"), ld.x, ld.y, ld.z);
-        glUniform3f(lp.Loc("uLightColor"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
-                    sun.color.b * sun.intensity);
-        glUniform3f(lp.Loc("uAmbient"), sun.ambient.r, sun.ambient.g, sun.ambient.b);
-        glUniform3f(lp.Loc("uCameraPos"), cam.position.x, cam.position.y, cam.position.z);
-        glUniform1i(lp.Loc("uMainTex"), 0);
-        glUniform1i(lp.Loc("uReflect"), 1);
-        glUniform1i(lp.Loc("uShadowMap"), 2);
-        glUniform1i(lp.Loc("uShadows"), shadowed ? 1 : 0);
-        glUniform2f(lp.Loc("uShadowTexel"), 1.f / static_cast<float>(shadowSize), 1.f / static_cast<float>(shadowSize));
-        glUniformMatrix4fv(lp.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        const Vector3 ld = sun.direction.normalized();
+        const LitProgram* current = nullptr;
+        const Texture* boundTexture = nullptr;
+        GLuint boundCube = 0;
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
-        // Opaque first, then blended ones in submission order.
-        for (int blendedPass = 0; blendedPass < 2; ++blendedPass) {
-            if (blendedPass) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            } else {
-                glDisable(GL_BLEND);
-            }
-            for (const DrawItem& it : cam.items) {
-                const Material& mat = *it.material;
-                Color diffuse = mat.HasColor("_DiffuseColor") ? mat.GetColor("_DiffuseColor") : mat.GetColor("_Color");
-                if ((diffuse.a < 0.999f) != (blendedPass == 1)) continue;
-                const MeshSlot* ms = MeshFor(*it.mesh);
-                glUniformMatrix4fv(lp.Loc("uModel"), 1, GL_FALSE, it.model.m);
-                Matrix4x4 nm = it.model.inverse().transpose();
+        auto use = [&](const LitProgram& p) {
+            if (&p == current) return;
+            current = &p;
+            glUseProgram(p.id);
+            if (p.cameraSet == cameraPass) return;
+            const_cast<LitProgram&>(p).cameraSet = cameraPass;
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
+            glUniform3f(p.lightDir, ld.x, ld.y, ld.z);
+            glUniform3f(p.lightColor, sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+                        sun.color.b * sun.intensity);
+            glUniform3f(p.ambient, sun.ambient.r, sun.ambient.g, sun.ambient.b);
+            glUniform3f(p.cameraPos, cam.position.x, cam.position.y, cam.position.z);
+            glUniform1i(p.mainTex, 0);
+            glUniform1i(p.reflect, 1);
+            glUniform1i(p.shadowMap, 2);
+            const float texel = 1.f / static_cast<float>(std::max(1, shadowSize));
+            glUniform2f(p.shadowTexel, texel, texel);
+            glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, cam.shadow.lightViewProjection.m);
+        };
+        auto draw = [&](const Draw& d) {
+            use(*d.prog);
+            const LitProgram& p = *d.prog;
+            const MeshSlot* ms = MeshFor(*d.item->mesh);
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, d.item->model.m);
+            if (p.key & kLit) {
+                Matrix4x4 nm = d.item->model.inverse().transpose();
                 float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
-                glUniformMatrix3fv(lp.Loc("uNormalMat"), 1, GL_FALSE, n3);
-                glUniform4f(lp.Loc("uDiffuse"), diffuse.r, diffuse.g, diffuse.b, diffuse.a);
-                glUniform1i(lp.Loc("uLit"), mat.shader() == "Unlit" ? 0 : 1);
-                const TextureSlot* ts = mat.textureSlot("_MainTex");
-                glActiveTexture(GL_TEXTURE0);
-                TextureFor(ts && ts->texture ? *ts->texture : *Texture::White());
-                if (ts)
-                    glUniform4f(lp.Loc("uTexST"), ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y);
-                else
-                    glUniform4f(lp.Loc("uTexST"), 1, 1, 0, 0);
-                glActiveTexture(GL_TEXTURE1);
-                auto cube = mat.GetCubeMap("_ReflectionMap");
-                glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? CubeFor(*cube) : blackCube);
-                glUniform1f(lp.Loc("uReflectStrength"),
-                            cube ? Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f)) : 0.f);
-                glActiveTexture(GL_TEXTURE0);
-                glBindVertexArray(ms->vao);
-                glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+                glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, n3);
             }
-        }
+            glUniform4f(p.diffuse, d.diffuse.r, d.diffuse.g, d.diffuse.b, d.diffuse.a);
+            if (d.texture) {
+                // A texture edited since its upload goes up again even when it is the one bound.
+                if (d.texture != boundTexture || d.texture->gpuVersion != d.texture->version()) {
+                    TextureFor(*d.texture);
+                    boundTexture = d.texture;
+                }
+                glUniform4f(p.texST, d.texST[0], d.texST[1], d.texST[2], d.texST[3]);
+            }
+            if (d.cube && d.cube != boundCube) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_CUBE_MAP, d.cube);
+                glActiveTexture(GL_TEXTURE0);
+                boundCube = d.cube;
+            }
+            if (p.key & kReflect) glUniform1f(p.reflectStrength, d.reflectStrength);
+            glBindVertexArray(ms->vao);
+            glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+        };
+        glDisable(GL_BLEND);
+        for (const Draw& d : opaque) draw(d);
+        // Blended ones after, in submission order.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Draw& d : blended) draw(d);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -804,7 +946,6 @@ std::string GLRenderDevice::ShaderHeader(bool es) {
 std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources() {
     return {{"lit.vert", kLitVert},
             {"lit.frag", kLitFrag},
-            {"lit_one_tap.frag", kLitOneTapFrag},
             {"shadow.vert", kShadowVert},
             {"shadow.frag", kShadowFrag},
             {"post.vert", kPostVert},
@@ -816,6 +957,12 @@ std::vector<std::pair<std::string, std::string>> GLRenderDevice::ShaderSources()
             {"focus.frag", kFocusFrag},
             {"ui.vert", k2DVert},
             {"ui.frag", k2DFrag}};
+}
+
+std::vector<std::string> GLRenderDevice::LitVariants() {
+    std::vector<std::string> v;
+    for (int key : AllLitKeys()) v.push_back(LitDefines(key));
+    return v;
 }
 
 bool GLRenderDevice::CompileProgram(const std::string& vs, const std::string& fs, bool es, std::string& log) {
@@ -833,9 +980,7 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
         Program* p;
         const char *vs, *fs, *name;
         bool required;
-    } progs[] = {{&g.lit, kLitVert, kLitFrag, "lit", true},
-                 {&g.litOneTap, kLitVert, kLitOneTapFrag.c_str(), "lit (one shadow tap)", false},
-                 {&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
+    } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
                  {&g.copy, kPostVert, kCopyFrag, "copy", true},
                  {&g.ui, k2DVert, k2DFrag, "ui", true},
                  {&g.radial, kPostVert, kRadialFrag, "RadialBlur", false},
@@ -854,6 +999,17 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
             // The effect then leaves the frame unchanged.
             Log::Error("shader \"", p.name, "\" failed, its effect is off: ", log);
         }
+    }
+    for (int key : AllLitKeys()) {
+        std::string log;
+        LitProgram& p = g.lit[key];
+        p.key = key;
+        p.id = Link(LitDefines(key) + kLitVert, LitDefines(key) + kLitFrag, es, log);
+        if (!p.id) {
+            error = "shader \"lit\" (" + LitDefines(key) + ") failed: " + log;
+            return nullptr;
+        }
+        p.Resolve();
     }
     ++gSerial;
     Texture::gpuRelease = &ReleaseTexture;
@@ -915,8 +1071,9 @@ GLRenderDevice::~GLRenderDevice() {
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
     if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
-    for (Program* p :
-         {&g.lit, &g.litOneTap, &g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
+    for (auto& [key, p] : g.lit)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
         if (p->id) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.uiVao);
@@ -933,14 +1090,12 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.ProcessReleases();
     g.Resize(std::max(1, f.width), std::max(1, f.height));
     g.cur = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, g.frame[0].fbo);
-    glViewport(0, 0, g.width, g.height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
     for (const CameraView& cam : f.cameras) {
         g.DrawCamera(cam, f.sun);
         for (const PostEffectPass& p : cam.post) g.Post(p);
     }
+    g.BindScreen(false);
     g.Draw2DList();
     // Present: copy the finished frame to the window.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);

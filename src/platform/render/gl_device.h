@@ -26,6 +26,8 @@ public:
 
     // Every shader as (name, source without the #version line), for compile checks.
     static std::vector<std::pair<std::string, std::string>> ShaderSources();
+    // The #define lines of every build of "lit.vert"/"lit.frag" the device makes.
+    static std::vector<std::string> LitVariants();
     // The header each source gets: desktop GLSL 3.30 core or GLSL ES 3.00.
     static std::string ShaderHeader(bool es);
     // Compiles and links one vertex + fragment pair in the current context; false with the log.
