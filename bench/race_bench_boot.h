@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "../tests/support/desktop_services.h"
 #include "core/game_context.h"
@@ -14,6 +16,7 @@
 #include "platform/prefs/platform_prefs.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "progression/map_manager.h"
 #include "race/game_mgr.h"
 
 namespace apex::bench {
@@ -38,6 +41,29 @@ inline void BootRaceGame(const char* profileName) {
         GameLoop::Reset();
         Prefabs::Clear();
     });
+}
+
+// The first level on each race scene, in the order the scenes first appear.
+inline std::vector<Map*> FirstLevelPerScene() {
+    std::vector<Map*> firsts;
+    std::set<int> scenes;
+    for (auto& m : MapManager::Instance->mapList)
+        if (scenes.insert(m->sceneId).second) firsts.push_back(m.get());
+    return firsts;
+}
+
+// `m` made an 8-car, 3-lap classic race against the first seven opponents of the sheets.
+inline Map* EightCarRace(Map* m) {
+    std::vector<AiCar> pool;
+    std::set<int> seen;
+    for (auto& other : MapManager::Instance->mapList)
+        for (auto& a : other->aiCars)
+            if (seen.insert(a.id).second) pool.push_back(a);
+    pool.resize(7);
+    m->aiCars = pool;
+    m->lap = 3;
+    m->gameMode = GameMode::Classics;
+    return m;
 }
 
 }  // namespace apex::bench

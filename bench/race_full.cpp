@@ -27,27 +27,9 @@ using namespace apex;
 
 void Boot() { bench::BootRaceGame("apex-race-bench"); }
 
-// The first level of each of the first three race scenes, made an 8-car, 3-lap classic race.
-Map* LevelOnScene(int which) {
-    std::vector<AiCar> pool;
-    std::set<int> seen, scenes;
-    std::vector<Map*> firsts;
-    for (auto& m : MapManager::Instance->mapList) {
-        for (auto& a : m->aiCars)
-            if (seen.insert(a.id).second) pool.push_back(a);
-        if (scenes.insert(m->sceneId).second) firsts.push_back(m.get());
-    }
-    Map* m = firsts.at(static_cast<size_t>(which));
-    pool.resize(7);
-    m->aiCars = pool;
-    m->lap = 3;
-    m->gameMode = GameMode::Classics;
-    return m;
-}
-
 void BM_FullRace(benchmark::State& state) {
     Boot();
-    Map* m = LevelOnScene(static_cast<int>(state.range(0)));
+    Map* m = bench::EightCarRace(bench::FirstLevelPerScene().at(static_cast<size_t>(state.range(0))));
     double raced = 0, wall = 0;
     long frames = 0;
     AICarController::profile = DriverProfile{};

@@ -6,7 +6,9 @@
 // least depends on what else the machine runs), draws and casters (what the first camera drew),
 // cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
 // choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
-// APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share).
+// APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
+// whole game instead: booted, an 8-car race on scene N with the HUD, the drivers and the physics
+// running, measured over 900 frames from the green light.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,10 @@
 #include "platform/render/sdl_window.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "race/game_controll.h"
+#include "race/game_mgr.h"
 #include "race/track_builder.h"
+#include "race_bench_boot.h"
 
 namespace apex {
 namespace {
@@ -42,6 +48,15 @@ struct Race {
     std::vector<GameObject*> cars;  // [0] is the player's
     float distance = 0;
 };
+
+// The quality "auto" starts at for this many cores, unless APEX_BENCH_QUALITY=low|medium|high.
+RenderQuality BenchQuality() {
+    RenderQuality q = Renderer::QualityForCores(Renderer::UsableCores());
+    if (const char* e = std::getenv("APEX_BENCH_QUALITY"))
+        for (RenderQuality k : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High})
+            if (std::string(e) == Renderer::QualityName(k)) q = k;
+    return q;
+}
 
 // Scene N with eight cars on its first layout's grid, the player's car at the back.
 Race LoadRace(int scene) {
@@ -60,12 +75,7 @@ Race LoadRace(int scene) {
     }
     r.distance = r.track->layoutStarts.front();
     if (std::getenv("APEX_BENCH_NOSHADOW")) Light::sun()->shadows = false;
-    // The quality "auto" starts at for this many cores, unless APEX_BENCH_QUALITY=low|medium|high.
-    RenderQuality q = Renderer::QualityForCores(Renderer::UsableCores());
-    if (const char* e = std::getenv("APEX_BENCH_QUALITY"))
-        for (RenderQuality k : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High})
-            if (std::string(e) == Renderer::QualityName(k)) q = k;
-    Renderer::SetQuality(q);
+    Renderer::SetQuality(BenchQuality());
     return r;
 }
 
@@ -99,6 +109,21 @@ double ProcessCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// Frame-time figures of the sorted frame times `ms` and the CPU spent over them.
+void Report(benchmark::State& state, std::vector<double>& ms, double cpuMs) {
+    const double cpuPerFrame = ms.empty() ? 0 : cpuMs / static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0 : ms[ms.size() / 2];
+    const double p99 = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["p99_ratio"] = median > 0 ? p99 / median : 0;
+    state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
+    state.counters["cores"] = Renderer::UsableCores();
+    state.counters["cpu_ms"] = cpuPerFrame;
+    state.counters["quality"] = static_cast<int>(Renderer::quality());
+}
+
 void BM_RaceSceneFrame(benchmark::State& state) {
     SdlWindow window;
     WindowSettings o;
@@ -129,17 +154,7 @@ void BM_RaceSceneFrame(benchmark::State& state) {
         glFinish();  // count the GPU's work, not just the submission
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    const double cpuPerFrame = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
-    std::sort(ms.begin(), ms.end());
-    const double median = ms.empty() ? 0 : ms[ms.size() / 2];
-    const double p99 = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["median_ms"] = median;
-    state.counters["p99_ms"] = p99;
-    state.counters["p99_ratio"] = median > 0 ? p99 / median : 0;
-    state.counters["fps"] = median > 0 ? 1000.0 / median : 0;
-    state.counters["cores"] = Renderer::UsableCores();
-    state.counters["cpu_ms"] = cpuPerFrame;
-    state.counters["quality"] = static_cast<int>(Renderer::quality());
+    Report(state, ms, ProcessCpuMs() - cpu0);
     RenderFrame f = Renderer::CollectFrame();
     if (!f.cameras.empty()) {
         state.counters["draws"] = static_cast<double>(f.cameras[0].items.size());
@@ -163,6 +178,71 @@ void BM_CollectFrameHeadless(benchmark::State& state) {
     SceneManager::UnloadAll();
 }
 BENCHMARK(BM_CollectFrameHeadless)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
+
+// The real game in one window for the whole process: booted as the garage boots it, raced with
+// the autopilot, the HUD and every system running.
+SdlWindow* GameWindow(std::string& error) {
+    static std::unique_ptr<SdlWindow> window;
+    if (window) return window.get();
+    window = std::make_unique<SdlWindow>();
+    WindowSettings o;
+    o.width = 1280;
+    o.height = 720;
+    if (!window->Open(o, error)) {
+        window.reset();
+        return nullptr;
+    }
+    bench::BootRaceGame("apex-render-bench");
+    std::atexit([] { window->Close(); });  // before the game's own teardown
+    return window.get();
+}
+
+// An 8-car race on scene N with the HUD, measured from the green light on.
+void BM_RaceWithHud(benchmark::State& state) {
+    std::string error;
+    SdlWindow* window = GameWindow(error);
+    if (!window) {
+        state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
+        return;
+    }
+    Map* level = nullptr;
+    for (Map* m : bench::FirstLevelPerScene())
+        if (m->sceneId == state.range(0)) level = m;
+    if (!level) {
+        state.SkipWithError("no level on this scene");
+        return;
+    }
+    MapManager::Instance->currentMap = bench::EightCarRace(level);
+    SceneManager::LoadSceneNow(std::to_string(level->sceneId));
+    Renderer::SetQuality(BenchQuality());
+    GameControll* gc = nullptr;
+    for (int i = 0; i < 60 * 30 && !(gc && gc->start); ++i) {  // the fly-over and the count-down
+        window->PumpEvents();
+        GameLoop::Step(kDt);
+        if (GameMgr::Instance) gc = GameMgr::Instance->gameControll.get();
+    }
+    if (!gc || !gc->start) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
+    std::vector<double> ms;
+    const double cpu0 = ProcessCpuMs();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        window->PumpEvents();
+        GameLoop::Step(kDt);
+        glFinish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    Report(state, ms, ProcessCpuMs() - cpu0);
+    if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {
+        std::string err;
+        if (!Renderer::SaveScreenshot(std::string(shot) + "_hud_" + std::to_string(state.range(0)) + ".png", err))
+            state.SkipWithError(err.c_str());
+    }
+}
+// Argument: the race scene. Last: it boots the game, which the scene-only runs above never do.
+BENCHMARK(BM_RaceWithHud)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(900)->UseRealTime();
 
 }  // namespace
 }  // namespace apex
