@@ -3,7 +3,8 @@
 // player's car, 1280x720 under a real window (run under xvfb-run; pin it with
 // `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
 // p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
-// least depends on what else the machine runs), draws and casters (what the first camera drew),
+// least depends on what else the machine runs), draws, tris, casters and caster_tris (what the
+// cameras drew, in view and into the shadow map, in the last frame),
 // cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
 // choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
 // APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
@@ -27,6 +28,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
@@ -109,6 +111,8 @@ double ProcessCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+void CountDraws(benchmark::State& state);
+
 // Frame-time figures of the sorted frame times `ms` and the CPU spent over them.
 void Report(benchmark::State& state, std::vector<double>& ms, double cpuMs) {
     const double cpuPerFrame = ms.empty() ? 0 : cpuMs / static_cast<double>(ms.size());
@@ -155,15 +159,28 @@ void BM_RaceSceneFrame(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     Report(state, ms, ProcessCpuMs() - cpu0);
-    RenderFrame f = Renderer::CollectFrame();
-    if (!f.cameras.empty()) {
-        state.counters["draws"] = static_cast<double>(f.cameras[0].items.size());
-        state.counters["casters"] = static_cast<double>(f.cameras[0].shadow.casters.size());
-    }
+    CountDraws(state);
     GameLoop::Reset();
     SceneManager::UnloadAll();
     window.Close();
 }
+// What the cameras drew in the last frame: draws and triangles, in view and into the shadow map.
+void CountDraws(benchmark::State& state) {
+    RenderFrame f = Renderer::CollectFrame();
+    double draws = 0, tris = 0, casters = 0, casterTris = 0;
+    for (const CameraView& c : f.cameras) {
+        draws += static_cast<double>(c.items.size());
+        for (const DrawItem& d : c.items) tris += static_cast<double>(d.mesh->triangleCount());
+        casters += static_cast<double>(c.shadow.casters.size());
+        for (const DrawItem& d : c.shadow.casters) casterTris += static_cast<double>(d.mesh->triangleCount());
+    }
+    state.counters["draws"] = draws;
+    state.counters["tris"] = tris;
+    state.counters["casters"] = casters;
+    state.counters["caster_tris"] = casterTris;
+    state.counters["cameras"] = static_cast<double>(f.cameras.size());
+}
+
 // Argument: the race scene.
 BENCHMARK(BM_RaceSceneFrame)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
@@ -235,6 +252,7 @@ void BM_RaceWithHud(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     Report(state, ms, ProcessCpuMs() - cpu0);
+    CountDraws(state);
     if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {
         std::string err;
         if (!Renderer::SaveScreenshot(std::string(shot) + "_hud_" + std::to_string(state.range(0)) + ".png", err))

@@ -406,11 +406,13 @@ struct GLRenderDevice::Impl {
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];
+    Target present;  // full screen size, when the 3D view draws smaller: the view scaled up, then 2D
     int cur = 0;
     std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;       // texture slot -> (fbo, depth)
     Target* small = nullptr;                                           // the pair in use, from `smallBySize`
     std::map<std::pair<int, int>, std::array<Target, 2>> smallBySize;  // one pair per blur size
-    int width = 0, height = 0;
+    int width = 0, height = 0;                                         // the 3D view's size (the frame targets)
+    int screenW = 0, screenH = 0;                                      // the window's; the 2D list draws at this size
     bool haveFrame = false;
     std::vector<GLuint> textures;  // by slot
     std::vector<uint32_t> freeTextures;
@@ -579,7 +581,18 @@ struct GLRenderDevice::Impl {
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("render target incomplete");
     }
 
-    void Resize(int w, int h) {
+    void Resize(int sw, int sh, float scale) {
+        const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * scale)));
+        const bool needPresent = w != sw || h != sh;
+        if (present.fbo && (!needPresent || present.w != sw || present.h != sh)) {
+            glDeleteFramebuffers(1, &present.fbo);
+            glDeleteTextures(1, &present.color);
+            present = {};
+        }
+        if (needPresent && !present.fbo) MakeTarget(present, sw, sh, false);
+        if (sw != screenW || sh != screenH) haveFrame = false;
+        screenW = sw, screenH = sh;
         if (w == width && h == height) return;
         width = w, height = h;
         if (!depth) glGenRenderbuffers(1, &depth);
@@ -588,7 +601,7 @@ struct GLRenderDevice::Impl {
         MakeTarget(frame[0], w, h, true);
         MakeTarget(frame[1], w, h, true);
         haveFrame = false;
-        // Blur sizes follow the screen: drop the old ones rather than collect one per resize step.
+        // Blur sizes follow the view: drop the old ones rather than collect one per resize step.
         for (auto& [size, pair] : smallBySize)
             for (Target& t : pair) {
                 glDeleteFramebuffers(1, &t.fbo);
@@ -597,6 +610,9 @@ struct GLRenderDevice::Impl {
         smallBySize.clear();
         small = nullptr;
     }
+    bool scaled() const { return width != screenW || height != screenH; }
+    // Where the finished frame is: the view itself, or the full-size copy the 2D went on.
+    const Target& finished() const { return scaled() ? present : frame[cur]; }
 
     void SmallTargets(int w, int h) {
         w = std::max(1, w), h = std::max(1, h);
@@ -899,14 +915,14 @@ struct GLRenderDevice::Impl {
     void Draw2DList() {
         const auto& cmds = Draw2D::commands();
         if (cmds.empty()) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
-        glViewport(0, 0, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, finished().fbo);
+        glViewport(0, 0, screenW, screenH);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(ui.id);
-        glUniform2f(ui.Loc("uScreen"), static_cast<float>(width), static_cast<float>(height));
+        glUniform2f(ui.Loc("uScreen"), static_cast<float>(screenW), static_cast<float>(screenH));
         glUniform1i(ui.Loc("uTex"), 0);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -1059,7 +1075,7 @@ GLRenderDevice::~GLRenderDevice() {
         glDeleteFramebuffers(1, &rt.first);
         glDeleteRenderbuffers(1, &rt.second);
     }
-    std::vector<Target*> targets = {&g.frame[0], &g.frame[1]};
+    std::vector<Target*> targets = {&g.frame[0], &g.frame[1], &g.present};
     for (auto& [size, pair] : g.smallBySize)
         for (Target& t : pair) targets.push_back(&t);
     for (Target* t : targets)
@@ -1088,7 +1104,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     if (paused_) return;
     Impl& g = *impl_;
     g.ProcessReleases();
-    g.Resize(std::max(1, f.width), std::max(1, f.height));
+    g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
     for (const CameraView& cam : f.cameras) {
@@ -1096,11 +1112,16 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
         for (const PostEffectPass& p : cam.post) g.Post(p);
     }
     g.BindScreen(false);
+    if (g.scaled()) {  // the view up to the screen's size, smoothly, under the sharp 2D
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.present.fbo);
+        glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     g.Draw2DList();
     // Present: copy the finished frame to the window.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finished().fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, g.screenW, g.screenH, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g.haveFrame = true;
     if (g.swap) g.swap();
@@ -1109,9 +1130,9 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
 bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& g = *impl_;
     if (!g.haveFrame) return false;
-    w = g.width, h = g.height;
+    w = g.screenW, h = g.screenH;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finished().fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -87,6 +87,7 @@ RenderFrame Renderer::CollectFrame() {
     RenderFrame f;
     f.width = Screen::width();
     f.height = Screen::height();
+    f.renderScale = Params(S().quality).renderScale;
     if (Light* sun = Light::sun()) {
         f.sun.direction = sun->transform()->forward();
         f.sun.color = sun->color;
@@ -147,13 +148,13 @@ RenderFrame Renderer::CollectFrame() {
 QualityParams Renderer::Params(RenderQuality q) {
     switch (q) {
         case RenderQuality::Low:
-            return {1024, 1, 80.f};
+            return {1024, 1, 80.f, 0.75f};
         case RenderQuality::Medium:
-            return {2048, 1, 120.f};
+            return {2048, 1, 120.f, 1.f};
         case RenderQuality::High:
             break;
     }
-    return {2048, 4, 120.f};
+    return {2048, 4, 120.f, 1.f};
 }
 const char* Renderer::QualityName(RenderQuality q) {
     return q == RenderQuality::Low ? "low" : q == RenderQuality::Medium ? "medium" : "high";

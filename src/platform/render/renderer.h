@@ -38,6 +38,7 @@ struct QualityParams {
     int shadowMapSize;
     int shadowTaps;
     float shadowDistance;  // metres of shadowed view ahead of each camera
+    float renderScale;     // the 3D view's resolution against the screen's; 2D stays sharp
 };
 
 struct CameraView {
@@ -62,6 +63,7 @@ struct SunLight {
 
 struct RenderFrame {
     int width = 0, height = 0;
+    float renderScale = 1;  // the cameras draw at this fraction of width x height
     SunLight sun;
     std::vector<CameraView> cameras;
     size_t culled = 0;  // renderers outside every camera's view
