@@ -44,7 +44,13 @@ inline std::vector<SeenTriangle> FrameContent(const RenderFrame& f) {
                 s.colors[k] = caster ? Color::white() : Color{d.r * c.r, d.g * c.g, d.b * c.b, d.a * c.a};
             }
             // Same winding, smallest corner first, so the order of corners does not matter.
-            auto less = [](Vector3 a, Vector3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
+            // On a coarse grid, so rounding noise does not pick another first corner.
+            auto less = [](Vector3 a, Vector3 b) {
+                auto g = [](Vector3 v) {
+                    return std::make_tuple(std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000));
+                };
+                return g(a) < g(b);
+            };
             int first = 0;
             for (int k = 1; k < 3; ++k)
                 if (less(s.corners[k], s.corners[first])) first = k;
