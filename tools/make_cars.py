@@ -383,7 +383,11 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
     if tag == "AI":
         driver.update({"info": f"@{root}/Info", "carRank": f"@{root}/Info/Label/Tag/carRank",
                        "racerName": f"@{root}/Info/Label/Tag/racerName"})
-    comps = [rigid, vc, play_share, driver]
+    # The rigid parts draw merged, a few draws per car; the wheels turn, the flames and the
+    # "Light" glow switch on and off, so those draw themselves.
+    batch = {"type": "MeshBatch", "dynamicParts": [f"@{root}/WheelModel{k}" for k in ("FL", "FR", "RL", "RR")] + [
+        f"@{root}/Flame1", f"@{root}/Flame2", f"@{root}/Light"]}
+    comps = [rigid, vc, play_share, driver, batch]
     if tag == "Player" and s["spoiler"] in WING_CAMERA:
         # The race camera's default chase suits the short everyday cars; a longer car with a rear
         # wing is followed from a little further back and higher, so the road shows over the wing.

@@ -11,14 +11,19 @@
 
 #include "platform/app/game_loop.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/device.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_batch.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progression/play_share.h"
+#include "support/frame_content.h"
 
 namespace apex {
 namespace {
@@ -206,6 +211,43 @@ TEST_P(CarTemplates, PaintTheDisplayCarAndTheRaceCopyWearsItButNoOtherCar) {
               otherFactory);
     // The glass is not paint.
     EXPECT_NE(ps->chechuangMaterial->GetColor("_DiffuseColor"), paint);
+}
+
+// Each car draws its rigid parts merged, and what the game does to a car still shows: the paint,
+// the boost flames, the garage's flashing glow, the wheels turning.
+TEST_P(CarTemplates, DrawsInAFewMergedDrawsThatLookLikeItsParts) {
+    Screen::SetSize(1280, 720);
+    Renderer::Install(std::make_unique<NullRenderDevice>());
+    GameObject* eye = GameObject::Create("Eye");
+    eye->AddComponent<Camera>();
+    eye->transform()->SetPosition({4, 2.5f, -6});
+    eye->transform()->LookAt({0, 0.5f, 0});
+    GameObject* car = Drop({0, 0.05f, 0});
+    auto* batch = car->GetComponent<MeshBatch>();
+    ASSERT_NE(batch, nullptr);
+    auto expectLikeParts = [&](const char* what) {
+        GameLoop::Step(0.02f);
+        RenderFrame merged = Renderer::CollectFrame();
+        const auto seen = test::FrameContent(merged);
+        batch->SetEnabled(false);
+        RenderFrame alone = Renderer::CollectFrame();
+        EXPECT_TRUE(test::SameContent(seen, test::FrameContent(alone))) << what;
+        batch->SetEnabled(true);
+        return std::make_pair(merged.cameras[0].items.size(), alone.cameras[0].items.size());
+    };
+    auto [merged, alone] = expectLikeParts("as dropped");
+    // A handful for the body, trim, glass, spoiler and lamps, plus the four wheels with their rims.
+    EXPECT_LE(merged, 14u);
+    EXPECT_GE(alone, merged + 10);
+    car->GetComponent<PlayShare>()->Paint({0.1f, 0.9f, 0.2f, 1});
+    expectLikeParts("painted");
+    vc->Flame1->SetActive(true);
+    expectLikeParts("a flame lit");
+    car->Find("Light")->SetActive(true);
+    expectLikeParts("the glow on");
+    car->transform()->SetPosition({1, 0.3f, 2});
+    expectLikeParts("moved");
+    Renderer::Uninstall();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CarTemplates, ::testing::ValuesIn(AllTemplates()),

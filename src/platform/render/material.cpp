@@ -25,6 +25,7 @@ bool Material::IsKnownShader(const std::string& n) { return n == "Standard" || n
 void Material::SetShader(const std::string& n) {
     if (!IsKnownShader(n)) throw FieldError("unknown shader \"" + n + "\" (Standard or Unlit)");
     shader_ = n;
+    revision_.Bump();
 }
 
 bool Material::HasProperty(const std::string& n) const {
@@ -42,13 +43,20 @@ void Material::SetTexture(const std::string& n, std::shared_ptr<Texture> t, std:
     TextureSlot& s = textures_[n];
     s.texture = std::move(t);
     s.name = std::move(label);
+    revision_.Bump();
 }
 std::shared_ptr<Texture> Material::GetTexture(const std::string& n) const {
     auto it = textures_.find(n);
     return it == textures_.end() ? nullptr : it->second.texture;
 }
-void Material::SetTextureOffset(const std::string& n, Vector2 o) { textures_[n].offset = o; }
-void Material::SetTextureScale(const std::string& n, Vector2 s) { textures_[n].scale = s; }
+void Material::SetTextureOffset(const std::string& n, Vector2 o) {
+    textures_[n].offset = o;
+    revision_.Bump();
+}
+void Material::SetTextureScale(const std::string& n, Vector2 s) {
+    textures_[n].scale = s;
+    revision_.Bump();
+}
 const TextureSlot* Material::textureSlot(const std::string& n) const {
     auto it = textures_.find(n);
     return it == textures_.end() ? nullptr : &it->second;

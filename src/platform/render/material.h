@@ -14,6 +14,8 @@
 // under the asset root ("sprites/flag.png"). A cube map name is "sky" or six PNGs
 // "<name>_px.png" ... "<name>_nz.png". Each renderer gets its own copy, so painting one car never
 // paints its siblings.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,17 +56,26 @@ public:
     void SetShader(const std::string& name);  // throws FieldError for an unknown shader
 
     bool HasProperty(const std::string& name) const;
-    void SetColor(const std::string& name, Color c) { colors_[name] = c; }
+    void SetColor(const std::string& name, Color c) {
+        colors_[name] = c;
+        revision_.Bump();
+    }
     Color GetColor(const std::string& name) const;  // white when absent
     bool HasColor(const std::string& name) const { return colors_.count(name) != 0; }
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetFloat(const std::string& name, float v) {
+        floats_[name] = v;
+        revision_.Bump();
+    }
     float GetFloat(const std::string& name, float def = 0) const;
     void SetTexture(const std::string& name, std::shared_ptr<Texture> t, std::string label = {});
     std::shared_ptr<Texture> GetTexture(const std::string& name) const;
     void SetTextureOffset(const std::string& name, Vector2 o);
     void SetTextureScale(const std::string& name, Vector2 s);
     const TextureSlot* textureSlot(const std::string& name) const;
-    void SetCubeMap(const std::string& name, std::shared_ptr<CubeMap> c) { cubes_[name] = std::move(c); }
+    void SetCubeMap(const std::string& name, std::shared_ptr<CubeMap> c) {
+        cubes_[name] = std::move(c);
+        revision_.Bump();
+    }
     std::shared_ptr<CubeMap> GetCubeMap(const std::string& name) const;
 
     const std::map<std::string, Color>& colors() const { return colors_; }
@@ -76,7 +87,26 @@ public:
     static std::shared_ptr<Material> FromJson(const Json& j);
     std::string Describe() const;
 
+    // Changes with every edit, and a copy gets its own, so whoever keeps data made from a
+    // material (a merged batch) can tell when it is stale.
+    uint64_t revision() const { return revision_.value; }
+
 private:
+    struct Revision {
+        uint64_t value = Next();
+        Revision() = default;
+        Revision(const Revision&) : value(Next()) {}
+        Revision& operator=(const Revision&) {
+            value = Next();
+            return *this;
+        }
+        void Bump() { value = Next(); }
+        static uint64_t Next() {
+            static std::atomic<uint64_t> counter{0};
+            return ++counter;
+        }
+    };
+    Revision revision_;
     std::string shader_;
     std::map<std::string, Color> colors_;
     std::map<std::string, float> floats_;

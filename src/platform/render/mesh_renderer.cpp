@@ -27,9 +27,19 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     v("material", sharedMaterial);
     v("castShadows", castShadows);
 }
-void MeshRenderer::OnEnable() { Add(this); }
+void MeshRenderer::OnEnable() {
+    if (!batched_) Add(this);
+}
 void MeshRenderer::OnDisable() { Drop(this); }
 void MeshRenderer::OnDestroy() { Drop(this); }
+
+void MeshRenderer::SetBatched(bool on) {
+    batched_ = on;
+    if (on)
+        Drop(this);
+    else if (isActiveAndEnabled())
+        Add(this);
+}
 
 Material* MeshRenderer::material() {
     if (!sharedMaterial) sharedMaterial = std::make_shared<Material>();

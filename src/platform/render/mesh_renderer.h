@@ -28,7 +28,16 @@ public:
     Material* material();
     Bounds worldBounds() const;  // axis-aligned, from the mesh bounds and the transform
 
+    // The enabled renderers the frame draws one by one (those a MeshBatch draws are left out).
     static const std::vector<MeshRenderer*>& enabledRenderers();
+
+    // Set by a MeshBatch while it draws this renderer's mesh inside a merged one: the renderer
+    // stays enabled, keeps its mesh and material, and is drawn by the batch instead.
+    bool batched() const { return batched_; }
+    void SetBatched(bool on);
+
+private:
+    bool batched_ = false;
 };
 
 // The scene's sun: a directional light along the object's forward, plus the ambient term.
