@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -8,6 +9,11 @@
 #include "platform/core/json_private.h"
 
 namespace apex {
+
+uint64_t Mesh::NextVersion() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 Mesh::Mesh() = default;
 Mesh::~Mesh() {
@@ -28,7 +34,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
         colors = o.colors;
         indices = o.indices;
         description = o.description;
-        ++version_;
+        version_ = NextVersion();
     }
     return *this;
 }
@@ -62,7 +68,7 @@ void Mesh::Append(const Mesh& o, Vector3 offset) {
             colors.insert(colors.end(), o.colors.begin(), o.colors.end());
     }
     for (uint32_t i : o.indices) indices.push_back(base + i);
-    ++version_;
+    version_ = NextVersion();
 }
 
 namespace MeshBuilder {

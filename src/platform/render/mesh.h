@@ -38,8 +38,9 @@ public:
     std::vector<Color> colors;      // empty: white
     std::vector<uint32_t> indices;  // triangles, clockwise seen from the front (left-handed)
 
-    // Call after editing the arrays so the device uploads them again.
-    void MarkChanged() { ++version_; }
+    // Call after editing the arrays so the device uploads them again. Versions are unique across
+    // meshes, so a cache keyed on one never mistakes a new mesh at a freed address for the old.
+    void MarkChanged() { version_ = NextVersion(); }
     uint64_t version() const { return version_; }
     // Cached until the next MarkChanged (or a change in the vertex count).
     Bounds bounds() const;
@@ -59,7 +60,8 @@ public:
     Mesh& operator=(const Mesh&);
 
 private:
-    uint64_t version_ = 1;
+    static uint64_t NextVersion();
+    uint64_t version_ = NextVersion();
     mutable Bounds bounds_;
     mutable uint64_t boundsVersion_ = 0;
     mutable size_t boundsCount_ = 0;

@@ -48,6 +48,9 @@ Material* MeshRenderer::material() {
 
 Bounds MeshRenderer::worldBounds() const {
     if (!mesh || mesh->positions.empty()) return {transform()->position(), transform()->position()};
+    if (boundsMesh_ == mesh.get() && boundsMeshVersion_ == mesh->version() && boundsCount_ == mesh->positions.size() &&
+        boundsTransformVersion_ == transform()->version())
+        return worldBounds_;
     Bounds lb = mesh->bounds();
     const Matrix4x4& m = transform()->localToWorldMatrix();
     Bounds out{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
@@ -59,6 +62,11 @@ Bounds MeshRenderer::worldBounds() const {
             out.max[k] = std::max(out.max[k], w[k]);
         }
     }
+    worldBounds_ = out;
+    boundsMesh_ = mesh.get();
+    boundsMeshVersion_ = mesh->version();
+    boundsCount_ = mesh->positions.size();
+    boundsTransformVersion_ = transform()->version();
     return out;
 }
 

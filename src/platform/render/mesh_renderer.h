@@ -38,6 +38,11 @@ public:
 
 private:
     bool batched_ = false;
+    // worldBounds() until the transform or the mesh changes: most of a scene never moves.
+    mutable Bounds worldBounds_;
+    mutable const Mesh* boundsMesh_ = nullptr;
+    mutable uint64_t boundsMeshVersion_ = 0, boundsTransformVersion_ = 0;
+    mutable size_t boundsCount_ = 0;
 };
 
 // The scene's sun: a directional light along the object's forward, plus the ambient term.

@@ -33,26 +33,31 @@ State& S() {
     return s;
 }
 
-// Sphere against the view frustum, in view space (left-handed, looking down +Z).
-bool Visible(const Camera& cam, const Matrix4x4& view, const Bounds& b) {
-    Vector3 c = view.MultiplyPoint3x4(b.center());
-    float r = b.size().magnitude() * 0.5f;
-    if (c.z + r < cam.nearClipPlane || c.z - r > cam.farClipPlane) return false;
-    float ty = std::tan(std::clamp(cam.fieldOfView, 1e-3f, 179.f) * Mathf::Deg2Rad * 0.5f), tx = ty * cam.aspect();
-    // Distance from the side planes through the eye: |x| - z * t, scaled by the plane normal length.
-    auto outside = [&](float coord, float t) { return (std::fabs(coord) - c.z * t) / std::sqrt(1 + t * t) > r; };
-    return !outside(c.x, tx) && !outside(c.y, ty);
-}
-// A caster's box seen from the sun overlaps the shadow map's volume; anything outside draws
-// nothing into the map.
-bool InLightBox(const Matrix4x4& lightView, const Bounds& b, float half, float depth) {
-    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
-    for (int i = 0; i < 8; ++i) {
-        Vector3 c{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
-        Vector3 p = lightView.MultiplyPoint3x4(c);
-        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+// Sphere against a camera's view frustum, in view space (left-handed, looking down +Z); the
+// camera's constants are worked out once per frame.
+struct Frustum {
+    float nearZ, farZ, tx, ty, nx, ny;  // side slopes and their plane normals' lengths
+    explicit Frustum(const Camera& cam) : nearZ(cam.nearClipPlane), farZ(cam.farClipPlane) {
+        ty = std::tan(std::clamp(cam.fieldOfView, 1e-3f, 179.f) * Mathf::Deg2Rad * 0.5f), tx = ty * cam.aspect();
+        nx = std::sqrt(1 + tx * tx), ny = std::sqrt(1 + ty * ty);
     }
-    return hi.x >= -half && lo.x <= half && hi.y >= -half && lo.y <= half && hi.z >= 0 && lo.z <= depth;
+    bool Visible(const Matrix4x4& view, const Bounds& b) const {
+        Vector3 c = view.MultiplyPoint3x4(b.center());
+        float r = b.size().magnitude() * 0.5f;
+        if (c.z + r < nearZ || c.z - r > farZ) return false;
+        // Distance from the side planes through the eye: |x| - z * t, scaled by the plane normal length.
+        return (std::fabs(c.x) - c.z * tx) / nx <= r && (std::fabs(c.y) - c.z * ty) / ny <= r;
+    }
+};
+// A box's extent in the light's view: its centre moved, its half size through |rotation|.
+bool InLightBox(const Matrix4x4& lightView, const Bounds& b, float half, float depth) {
+    const Vector3 c = lightView.MultiplyPoint3x4(b.center()), h = b.size() * 0.5f;
+    Vector3 e;
+    for (int row = 0; row < 3; ++row)
+        e[row] = std::fabs(lightView(row, 0)) * h.x + std::fabs(lightView(row, 1)) * h.y +
+                 std::fabs(lightView(row, 2)) * h.z;
+    return c.x + e.x >= -half && c.x - e.x <= half && c.y + e.y >= -half && c.y - e.y <= half && c.z + e.z >= 0 &&
+           c.z - e.z <= depth;
 }
 }  // namespace
 
@@ -108,10 +113,11 @@ RenderFrame Renderer::CollectFrame() {
         v.clearColor = cam->backgroundColor;
         v.clearFlags = static_cast<int>(cam->clearFlags);
         const auto& rs = MeshRenderer::enabledRenderers();
+        const Frustum frustum(*cam);
         for (size_t i = 0; i < rs.size(); ++i) {
             MeshRenderer* r = rs[i];
             if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->indices.empty()) continue;
-            if (!Visible(*cam, v.view, r->worldBounds())) continue;
+            if (!frustum.Visible(v.view, r->worldBounds())) continue;
             seen[i] = true;
             v.items.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
         }
