@@ -709,6 +709,7 @@ struct GLRenderDevice::Impl {
         Color diffuse;
         GLuint cube;
         float reflectStrength;
+        float order;  // distance from the camera to the centre of its bounds, plus their radius
     };
 
     // The screen's frame target: bound, and cleared the first time this frame.
@@ -750,12 +751,15 @@ struct GLRenderDevice::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // left-handed meshes are clockwise seen from the front
 
-        // What each material needs, then the opaque draws grouped by shader and texture.
+        // What each material needs, then the opaque draws front to back.
         std::vector<Draw> opaque, blended;
         opaque.reserve(cam.items.size());
         for (const DrawItem& it : cam.items) {
             const Material& mat = *it.material;
-            Draw d{&it, nullptr, nullptr, {1, 1, 0, 0}, {}, 0, 0.f};
+            Draw d{&it, nullptr, nullptr, {1, 1, 0, 0}, {}, 0, 0.f, 0.f};
+            const Bounds b = it.mesh->bounds();
+            d.order = (it.model.MultiplyPoint3x4(b.center()) - cam.position).magnitude() +
+                      it.model.MultiplyVector(b.size()).magnitude() * 0.5f;
             d.diffuse = mat.HasColor("_DiffuseColor") ? mat.GetColor("_DiffuseColor") : mat.GetColor("_Color");
             const bool litMat = mat.shader() != "Unlit";
             const TextureSlot* ts = mat.textureSlot("_MainTex");
@@ -775,9 +779,9 @@ struct GLRenderDevice::Impl {
             d.prog = &lit.at(key);
             (d.diffuse.a < 0.999f ? blended : opaque).push_back(d);
         }
-        std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) {
-            return a.prog->key != b.prog->key ? a.prog->key < b.prog->key : a.texture < b.texture;
-        });
+        // Nearest first, so the depth test turns hidden pixels away before they are shaded (a
+        // software rasteriser's biggest cost); big things such as the ground by their far side.
+        std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.order < b.order; });
 
         ++cameraPass;
         const Matrix4x4 vp = cam.projection * cam.view;
