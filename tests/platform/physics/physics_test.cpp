@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,45 @@ TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
     }
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, 2.f, 1 << road, hit)) << "beyond maxDistance";
+}
+
+// Static meshes answer rays together: each hit still names its own collider, and a mesh that
+// is moved, switched off or destroyed is found where it is, or not at all.
+TEST_F(PhysicsTest, RaysNameTheStaticMeshTheyHit) {
+    const int road = Layers::NameToLayer("Road"), scene = Layers::NameToLayer("Scene");
+    auto floor = [](const char* name, float y, int layer) {
+        GameObject* g = GameObject::Create(name);
+        g->layer = layer;
+        g->transform()->SetPosition({0, y, 0});
+        g->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+        return g;
+    };
+    GameObject* upper = floor("Upper", 2, scene);
+    GameObject* lower = floor("Lower", 0, road);
+    Steps(1);
+    auto down = [](int mask) {
+        RaycastHit hit;
+        if (!Physics::Raycast({1, 10, 1}, {0, -1, 0}, 100, mask, hit)) return std::string("-");
+        return hit.gameObject()->name + "@" + std::to_string(static_cast<int>(std::lround(hit.distance)));
+    };
+    EXPECT_EQ(down(~0), "Upper@8");
+    EXPECT_EQ(down(1 << road), "Lower@10") << "the nearer mesh is on a masked layer";
+    upper->transform()->SetPosition({0, 5, 0});
+    Steps(1);
+    EXPECT_EQ(down(~0), "Upper@5") << "moved";
+    upper->transform()->SetPosition({40, 5, 0});
+    Steps(1);
+    EXPECT_EQ(down(~0), "Lower@10") << "moved away";
+    lower->SetActive(false);
+    Steps(1);
+    EXPECT_EQ(down(~0), "-") << "switched off";
+    lower->SetActive(true);
+    Steps(1);
+    EXPECT_EQ(down(~0), "Lower@10");
+    DestroyImmediate(lower);
+    EXPECT_EQ(down(~0), "-") << "destroyed, before the next step";
+    Steps(1);
+    EXPECT_EQ(down(~0), "-");
 }
 
 TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
