@@ -76,16 +76,25 @@ struct Pieces {
 };
 
 // One child renderer per piece under `g` (named by its number), sharing one material; the
-// collider stays whole on `g`.
+// collider stays whole on `g`. `build(first, last, step)` makes a piece from every step-th sample;
+// far away a piece draws from every kFarStep-th (under a pixel of difference there).
+constexpr size_t kFarStep = 4;
+constexpr float kFarMetres = 250.f;
 template <class Build>
 void ShowPieces(GameObject* g, const Pieces& pieces, Build&& build, const std::shared_ptr<Material>& mat,
                 bool shadows = true) {
     for (size_t c = 0; c < pieces.count; ++c) {
-        std::shared_ptr<Mesh> mesh = build(pieces.Begin(c), pieces.End(c));
+        std::shared_ptr<Mesh> mesh = build(pieces.Begin(c), pieces.End(c), size_t{1});
         if (!mesh || mesh->positions.empty()) continue;
         auto child = std::make_unique<GameObject>(std::to_string(c));
         child->layer = g->layer;
-        Show(g->AdoptChild(std::move(child)), std::move(mesh), mat, shadows);
+        GameObject* piece = g->AdoptChild(std::move(child));
+        Show(piece, std::move(mesh), mat, shadows);
+        if (pieces.End(c) - pieces.Begin(c) < 2 * kFarStep) continue;
+        auto* r = piece->GetComponent<MeshRenderer>();
+        r->farMesh = build(pieces.Begin(c), pieces.End(c), kFarStep);
+        if (r->farMesh == r->mesh) r->farMesh = nullptr;  // a builder with no lighter form
+        r->farDistance = r->farMesh ? kFarMetres : 0.f;
     }
 }
 
@@ -96,14 +105,22 @@ struct Edge {
     float lateral;
     float lift;
 };
+// Every `step`-th sample of [k0, k1], and k1 itself, so pieces built at any step still meet.
+std::vector<size_t> Stations(size_t k0, size_t k1, size_t step) {
+    std::vector<size_t> ks;
+    for (size_t k = k0; k < k1; k += std::max<size_t>(1, step)) ks.push_back(k);
+    ks.push_back(k1);
+    return ks;
+}
+
 std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, float uB, float metresPerV,
-                            const float* dropTo = nullptr, size_t k0 = 0, size_t k1 = SIZE_MAX) {
+                            const float* dropTo = nullptr, size_t k0 = 0, size_t k1 = SIZE_MAX, size_t step = 1) {
     auto m = std::make_shared<Mesh>();
     const auto& s = t.samples();
     const size_t n = s.size();
     k1 = std::min(k1, n);
     std::vector<uint32_t> ia, ib;
-    for (size_t k = k0; k <= k1; ++k) {
+    for (size_t k : Stations(k0, k1, step)) {
         const TrackFrame& f = s[k % n];
         float v = (k == n ? t.length() : f.distance) / metresPerV;
         Vector3 pa = f.position + f.right * a.lateral + f.up * a.lift;
@@ -115,7 +132,7 @@ std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, floa
         ia.push_back(Vtx(*m, pa, normal, {uA, v}));
         ib.push_back(Vtx(*m, pb, normal, {uB, v}));
     }
-    for (size_t k = 0; k + k0 < k1; ++k) {
+    for (size_t k = 0; k + 1 < ia.size(); ++k) {
         Vector3 up = m->normals[ia[k]];
         Tri(*m, ia[k], ib[k], ib[k + 1], up);
         Tri(*m, ia[k], ib[k + 1], ia[k + 1], up);
@@ -125,15 +142,17 @@ std::shared_ptr<Mesh> Strip(const TrackSpline& t, Edge a, Edge b, float uA, floa
 
 // A barrier: inner face, top and outer face, following the road's lean.
 std::shared_ptr<Mesh> Barrier(const TrackSpline& t, float lateral, float height, float thickness, size_t k0 = 0,
-                              size_t k1 = SIZE_MAX) {
+                              size_t k1 = SIZE_MAX, size_t step = 1) {
     auto m = std::make_shared<Mesh>();
     const auto& s = t.samples();
     const size_t n = s.size();
     const float side = lateral < 0 ? -1.f : 1.f;
-    for (size_t k = k0; k < std::min(k1, n); ++k) {
+    const std::vector<size_t> ks = Stations(k0, std::min(k1, n), step);
+    for (size_t i = 0; i + 1 < ks.size(); ++i) {
+        const size_t k = ks[i], next = ks[i + 1];
         const TrackFrame& f0 = s[k];
-        const TrackFrame& f1 = s[(k + 1) % n];
-        float v0 = f0.distance / 4.f, v1 = (k + 1 == n ? t.length() : f1.distance) / 4.f;
+        const TrackFrame& f1 = s[next % n];
+        float v0 = f0.distance / 4.f, v1 = (next == n ? t.length() : f1.distance) / 4.f;
         auto at = [&](const TrackFrame& f, float lat, float h) {
             return f.position + f.right * lat + Vector3::up() * h;
         };
@@ -279,38 +298,38 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     GameObject* road = NewChild(root, "Road", Tag::Road, LayM::Road);
     ShowPieces(
         road, pieces,
-        [&](size_t a, size_t b) {
-            return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b);
+        [&](size_t a, size_t b, size_t step) {
+            return Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f, nullptr, a, b, step);
         },
         Lit(Color::white(), RoadTexture()));
     Solid(road, *Strip(t, {-half, 0}, {half, 0}, 0, 1, 12.f));
 
-    auto kerbMesh = [&](size_t a, size_t b) {
-        auto m = Strip(t, {half, 0.02f}, {half + kerb, 0.08f}, 0, 1, 2.f, nullptr, a, b);
-        m->Append(*Strip(t, {-half - kerb, 0.08f}, {-half, 0.02f}, 0, 1, 2.f, nullptr, a, b));
+    auto kerbMesh = [&](size_t a, size_t b, size_t step) {
+        auto m = Strip(t, {half, 0.02f}, {half + kerb, 0.08f}, 0, 1, 2.f, nullptr, a, b, step);
+        m->Append(*Strip(t, {-half - kerb, 0.08f}, {-half, 0.02f}, 0, 1, 2.f, nullptr, a, b, step));
         return m;
     };
     GameObject* kerbs = NewChild(root, "Kerbs", Tag::Road, LayM::Road);
     ShowPieces(kerbs, pieces, kerbMesh, Lit(Color::white(), Textures::Kerb()));
-    Solid(kerbs, *kerbMesh(0, SIZE_MAX));
+    Solid(kerbs, *kerbMesh(0, SIZE_MAX, 1));
 
-    auto runMesh = [&](size_t a, size_t b) {
-        auto m = Strip(t, {half + kerb, 0.08f}, {wall + 0.3f, 0.05f}, 0, 1, 6.f, nullptr, a, b);
-        m->Append(*Strip(t, {-wall - 0.3f, 0.05f}, {-half - kerb, 0.08f}, 0, 1, 6.f, nullptr, a, b));
+    auto runMesh = [&](size_t a, size_t b, size_t step) {
+        auto m = Strip(t, {half + kerb, 0.08f}, {wall + 0.3f, 0.05f}, 0, 1, 6.f, nullptr, a, b, step);
+        m->Append(*Strip(t, {-wall - 0.3f, 0.05f}, {-half - kerb, 0.08f}, 0, 1, 6.f, nullptr, a, b, step));
         return m;
     };
     GameObject* runoff = NewChild(root, "Runoff", nullptr, LayM::Scene);
     ShowPieces(runoff, pieces, runMesh, Lit(style.shoulder, style.grassGround ? Textures::Grass() : nullptr), false);
-    Solid(runoff, *runMesh(0, SIZE_MAX));
+    Solid(runoff, *runMesh(0, SIZE_MAX, 1));
 
-    auto wallMesh = [&](size_t a, size_t b) {
-        auto m = Barrier(t, wall, p.wallHeight, 0.5f, a, b);
-        m->Append(*Barrier(t, -wall, p.wallHeight, 0.5f, a, b));
+    auto wallMesh = [&](size_t a, size_t b, size_t step) {
+        auto m = Barrier(t, wall, p.wallHeight, 0.5f, a, b, step);
+        m->Append(*Barrier(t, -wall, p.wallHeight, 0.5f, a, b, step));
         return m;
     };
     GameObject* walls = NewChild(root, "Walls", Tag::Wall, LayM::Scene);
     ShowPieces(walls, pieces, wallMesh, Lit(style.barrier));
-    Solid(walls, *wallMesh(0, SIZE_MAX));
+    Solid(walls, *wallMesh(0, SIZE_MAX, 1));
 
     // The ground sits below the lowest point of the lap; embankments carry the road down to it.
     float lowest = INFINITY, minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
@@ -323,9 +342,9 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
     GameObject* bank = NewChild(root, "Embankments", nullptr, LayM::Scene);
     ShowPieces(
         bank, pieces,
-        [&](size_t a, size_t b) {
-            auto m = Strip(t, {wall + 0.2f, 0.0f}, {wall + 45.f, 0}, 0, 1, 10.f, &groundY, a, b);
-            m->Append(*Strip(t, {-wall - 45.f, 0}, {-wall - 0.2f, 0.0f}, 0, 1, 10.f, &groundY, a, b));
+        [&](size_t a, size_t b, size_t step) {
+            auto m = Strip(t, {wall + 0.2f, 0.0f}, {wall + 45.f, 0}, 0, 1, 10.f, &groundY, a, b, step);
+            m->Append(*Strip(t, {-wall - 45.f, 0}, {-wall - 0.2f, 0.0f}, 0, 1, 10.f, &groundY, a, b, step));
             return m;
         },
         Lit(style.embankment), false);
@@ -442,7 +461,7 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         if (!any) return;
         ShowPieces(
             NewChild(scenery, name, nullptr, LayM::Scene), pieces,
-            [&](size_t a, size_t) { return byPiece[a / pieces.per].*which; }, mat);
+            [&](size_t a, size_t, size_t) { return byPiece[a / pieces.per].*which; }, mat);
     };
     put("Trunks", &PieceMeshes::trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
     put("Leaves", &PieceMeshes::leaves,

@@ -204,7 +204,28 @@ TEST_F(TrackBuilderTest, SurfacesAreDrawnInPiecesButCollideWhole) {
             Bounds b = r->worldBounds();
             EXPECT_LT(std::max(b.size().x, b.size().z), 160.f) << piece->name << " spans about 100 m of road";
             EXPECT_EQ(piece->layer, whole->layer);
+            // Far off a piece draws a lighter mesh over the same stretch, meeting its neighbours
+            // (a short last piece may go without).
+            if (!r->farMesh) {
+                EXPECT_EQ(piece.get(), whole->children().back().get()) << piece->name;
+                continue;
+            }
+            EXPECT_GT(r->farDistance, 0.f);
+            EXPECT_LT(r->farMesh->triangleCount() * 3, r->mesh->triangleCount()) << piece->name;
+            Bounds fb = r->farMesh->bounds(), nb = r->mesh->bounds();
+            EXPECT_LT(Vector3::Distance(fb.min, nb.min) + Vector3::Distance(fb.max, nb.max), 1.f) << piece->name;
         }
+        if (std::string(path) == "Track/Road")  // one strip: its end cross-sections open and close it
+            for (auto& piece : whole->children()) {
+                auto* r = piece->GetComponent<MeshRenderer>();
+                if (!r->farMesh) continue;
+                const Mesh &near = *r->mesh, &far = *r->farMesh;
+                const size_t n = near.positions.size(), m = far.positions.size();
+                for (size_t i : {size_t{0}, size_t{1}}) {
+                    EXPECT_EQ(far.positions[i], near.positions[i]) << piece->name << " first section";
+                    EXPECT_EQ(far.positions[m - 1 - i], near.positions[n - 1 - i]) << piece->name << " last section";
+                }
+            }
         EXPECT_EQ(drawn, collider->triangles.size() / 3) << "the pieces draw exactly what collides";
     }
     GameObject* lights = SceneManager::FindPath("Track/Scenery/Lights");

@@ -70,6 +70,16 @@ Bounds MeshRenderer::worldBounds() const {
     return out;
 }
 
+const Mesh* MeshRenderer::MeshSeenFrom(Vector3 eye, const Bounds& b) const {
+    if (!farMesh || farDistance <= 0 || farMesh->indices.empty()) return mesh.get();
+    float d2 = 0;  // from the eye to the nearest point of the box
+    for (int k = 0; k < 3; ++k) {
+        const float e = std::max({b.min[k] - eye[k], 0.f, eye[k] - b.max[k]});
+        d2 += e * e;
+    }
+    return d2 > farDistance * farDistance ? farMesh.get() : mesh.get();
+}
+
 const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return Live<MeshRenderer>(); }
 
 void Light::Fields(FieldVisitor& v) {

@@ -18,6 +18,12 @@ public:
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> sharedMaterial;
     bool castShadows = true;
+    // A lighter stand-in drawn while the renderer's bounds are farther than `farDistance` from
+    // the camera (none when null or the distance is 0). It should cover the same ground.
+    std::shared_ptr<Mesh> farMesh;
+    float farDistance = 0;
+    // The mesh to draw seen from `eye`, with `bounds` this renderer's worldBounds().
+    const Mesh* MeshSeenFrom(Vector3 eye, const Bounds& bounds) const;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;

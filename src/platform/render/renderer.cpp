@@ -117,9 +117,10 @@ RenderFrame Renderer::CollectFrame() {
         for (size_t i = 0; i < rs.size(); ++i) {
             MeshRenderer* r = rs[i];
             if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->indices.empty()) continue;
-            if (!frustum.Visible(v.view, r->worldBounds())) continue;
+            const Bounds wb = r->worldBounds();
+            if (!frustum.Visible(v.view, wb)) continue;
             seen[i] = true;
-            v.items.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+            v.items.push_back({r->MeshSeenFrom(v.position, wb), r->material(), r->transform()->localToWorldMatrix()});
         }
         if (f.sun.shadows) {
             // An ortho box along the sun, centred half the shadow distance ahead of the camera.
@@ -138,8 +139,10 @@ RenderFrame Renderer::CollectFrame() {
             v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
             for (MeshRenderer* r : rs) {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
-                if (!InLightBox(lv, r->worldBounds(), half, depth)) continue;
-                v.shadow.casters.push_back({r->mesh.get(), r->material(), r->transform()->localToWorldMatrix()});
+                const Bounds wb = r->worldBounds();
+                if (!InLightBox(lv, wb, half, depth)) continue;
+                v.shadow.casters.push_back(
+                    {r->MeshSeenFrom(v.position, wb), r->material(), r->transform()->localToWorldMatrix()});
             }
         }
         for (auto& c : cam->gameObject()->components())

@@ -386,6 +386,28 @@ TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
     EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
 }
 
+TEST_F(HeadlessRender, AFarStandInIsDrawnAndCastOnlyBeyondItsDistanceFromTheBox) {
+    auto light = MeshBuilder::Box({1, 1, 1});
+    box()->farMesh = light;
+    box()->farDistance = 20;  // the camera starts 5 m in front of the box
+    auto drawn = [&] {
+        RenderFrame f = Renderer::CollectFrame();
+        EXPECT_EQ(f.cameras[0].items.size(), 1u);
+        EXPECT_EQ(f.cameras[0].shadow.casters.size(), 1u);
+        EXPECT_EQ(f.cameras[0].items[0].mesh, f.cameras[0].shadow.casters[0].mesh) << "both passes agree";
+        return f.cameras[0].items[0].mesh;
+    };
+    EXPECT_EQ(drawn(), box()->mesh.get());
+    // Measured to the nearest side of the box: its centre 21 m away, its face nearer than 20.
+    Transform* cam = Camera::main()->transform();
+    cam->SetPosition({0, 0, -21});
+    EXPECT_EQ(drawn(), box()->mesh.get());
+    cam->SetPosition({0, 0, -40});
+    EXPECT_EQ(drawn(), light.get());
+    box()->farDistance = 0;
+    EXPECT_EQ(drawn(), box()->mesh.get()) << "a distance of 0 turns it off";
+}
+
 TEST_F(HeadlessRender, CastersOutsideTheSunsShadowVolumeAreLeftOut) {
     auto far = GameObject::Create("FarTower");
     far->transform()->SetPosition({900, 0, 900});
