@@ -4,6 +4,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "platform/render/render_test_scene.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
+#include "platform/render/texture.h"
 
 namespace apex {
 namespace {
@@ -187,6 +189,38 @@ TEST_F(RenderWindow, Draw2DTexturesReuploadWhenTheirVersionChanges) {
     tex->UpdateRegion(0, 0, 2, 2, magenta);
     Image b = Frame();
     ExpectColor(b.At(20, b.h - 20), 255, 0, 255, "updated texture");
+    Draw2D::RemoveLayer(layer);
+}
+
+// A one-byte texture (the glyph atlas) draws white with its byte as alpha; changed rectangles go
+// up on their own, so each lands where it belongs and leaves the rest as it was.
+TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {
+    const Image bg = Frame();
+    auto tex = Texture::Create(4, 2, {255, 0, 255, 0, 0, 0, 0, 0},
+                               {.linearFilter = false, .format = TextureFormat::Coverage8});
+    int layer = Draw2D::AddLayer(0, [tex] { Draw2D::Rect(tex, {0, 0, 80, 40}, {0, 0, 1, 1}, Color::white()); });
+    // Column c of the bottom row, and of the top row.
+    auto expectRow = [&](const char* what, std::array<bool, 4> bottom, std::array<bool, 4> top) {
+        const Image img = Frame();
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 2; ++row) {
+                const int x = 10 + 20 * c, y = img.h - 10 - 20 * row;
+                const bool on = row == 0 ? bottom[c] : top[c];
+                const uint8_t* want = bg.At(x, y);
+                SCOPED_TRACE(std::string(what) + " column " + std::to_string(c) + " row " + std::to_string(row));
+                if (on)
+                    ExpectColor(img.At(x, y), 255, 255, 255, "covered");
+                else
+                    ExpectColor(img.At(x, y), want[0], want[1], want[2], "uncovered shows what is behind");
+            }
+    };
+    expectRow("first upload", {true, false, true, false}, {false, false, false, false});
+    const uint8_t one[1] = {255}, two[2] = {255, 0};
+    tex->UpdateRegion(1, 0, 2, 1, two);  // two changes before the next frame go up together
+    tex->UpdateRegion(3, 1, 1, 1, one);
+    expectRow("two changes", {true, true, false, false}, {false, false, false, true});
+    tex->UpdateRegion(0, 1, 1, 1, one);
+    expectRow("a later change", {true, true, false, false}, {true, false, false, true});
     Draw2D::RemoveLayer(layer);
 }
 

@@ -447,6 +447,30 @@ struct GLRenderDevice::Impl {
         gReleasedMeshes.clear();
     }
 
+    // A fresh texture gets all its pixels; after that only the rectangle that changed goes up, so
+    // a glyph added to the atlas does not send the whole atlas again.
+    static void Upload(const Texture& t, bool fresh) {
+        const bool coverage = t.options().format == TextureFormat::Coverage8;
+        const GLenum format = coverage ? GL_RED : GL_RGBA;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const TextureRegion r = fresh ? TextureRegion{0, 0, t.width(), t.height()} : t.ChangedSince(t.gpuVersion);
+        if (fresh || r == TextureRegion{0, 0, t.width(), t.height()}) {
+            glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, t.width(), t.height(), 0, format,
+                         GL_UNSIGNED_BYTE, t.pixels().data());
+            if (coverage) {  // white, the byte as alpha, so the UI shader treats it like any sprite
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            }
+        } else if (!r.empty()) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+            const size_t at = (static_cast<size_t>(r.y) * t.width() + r.x) * t.bytesPerPixel();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, format, GL_UNSIGNED_BYTE, t.pixels().data() + at);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+    }
+
     GLuint TextureFor(const Texture& t) {
         GLuint id = 0;
         if (Ours(t.gpuHandle) && SlotOf(t.gpuHandle) < textures.size()) id = textures[SlotOf(t.gpuHandle)];
@@ -468,12 +492,8 @@ struct GLRenderDevice::Impl {
         glBindTexture(GL_TEXTURE_2D, id);
         if (t.gpuVersion != t.version()) {
             const TextureOptions& o = t.options();
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
-            const bool keep = o.renderTarget && !fresh;
-            if (!keep)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             t.pixels().data());
+            if (!o.renderTarget || fresh) Upload(t, fresh);
             if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;

@@ -5,16 +5,16 @@
 
 namespace apex {
 
-Texture::Texture(int w, int h, std::vector<uint8_t> rgba, TextureOptions o)
-    : width_(std::max(1, w)), height_(std::max(1, h)), pixels_(std::move(rgba)), options_(o) {
-    pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 0);
+Texture::Texture(int w, int h, std::vector<uint8_t> px, TextureOptions o)
+    : width_(std::max(1, w)), height_(std::max(1, h)), pixels_(std::move(px)), options_(o) {
+    pixels_.resize(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
 }
 Texture::~Texture() {
     if (gpuHandle && gpuRelease) gpuRelease(gpuHandle);
 }
 
-std::shared_ptr<Texture> Texture::Create(int w, int h, std::vector<uint8_t> rgba, TextureOptions o) {
-    return std::make_shared<Texture>(w, h, std::move(rgba), o);
+std::shared_ptr<Texture> Texture::Create(int w, int h, std::vector<uint8_t> px, TextureOptions o) {
+    return std::make_shared<Texture>(w, h, std::move(px), o);
 }
 
 std::shared_ptr<Texture> Texture::White() {
@@ -22,12 +22,30 @@ std::shared_ptr<Texture> Texture::White() {
     return t;
 }
 
-void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
+void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* px) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return;
+    const size_t bpp = static_cast<size_t>(bytesPerPixel());
     for (int row = 0; row < h; ++row)
-        std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * 4], rgba + static_cast<size_t>(row) * w * 4,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * bpp],
+                    px + static_cast<size_t>(row) * w * bpp, static_cast<size_t>(w) * bpp);
+    const TextureRegion r{x, y, w, h};
+    if (gpuVersion == version_) {  // the first change since the GPU caught up
+        changedFrom_ = version_;
+        changed_ = r;
+    } else if (changedFrom_ != 0) {
+        const int x1 = std::max(changed_.x + changed_.w, x + w), y1 = std::max(changed_.y + changed_.h, y + h);
+        changed_.x = std::min(changed_.x, x);
+        changed_.y = std::min(changed_.y, y);
+        changed_.w = x1 - changed_.x;
+        changed_.h = y1 - changed_.y;
+    }
     ++version_;
+}
+
+TextureRegion Texture::ChangedSince(uint64_t version) const {
+    if (version == version_) return {};
+    if (changedFrom_ != 0 && version == changedFrom_) return changed_;
+    return {0, 0, width_, height_};
 }
 
 }  // namespace apex

@@ -1,5 +1,5 @@
 #pragma once
-// RGBA8 image kept on the CPU; the GL backend uploads it (again) whenever its version changes,
+// Image kept on the CPU; the GL backend uploads it (again) whenever its version changes,
 // so headless runs and tests use the same textures.
 #include <cstdint>
 #include <memory>
@@ -8,29 +8,48 @@
 
 namespace apex {
 
+enum class TextureFormat : uint8_t {
+    Rgba8,     // four bytes a pixel
+    Coverage8  // one byte a pixel, drawn as white with that byte as alpha (glyph atlases)
+};
+
 struct TextureOptions {
     bool linearFilter = true;
     bool mipmaps = false;
     bool repeat = false;
     bool renderTarget = false;  // drawn into by a camera on the GPU; its CPU pixels are not uploaded
+    TextureFormat format = TextureFormat::Rgba8;
+};
+
+// Pixels, bottom row first.
+struct TextureRegion {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const TextureRegion&) const = default;
 };
 
 class Texture {
 public:
-    Texture(int width, int height, std::vector<uint8_t> rgba, TextureOptions options = {});
+    // `pixels` holds rows of width * BytesPerPixel bytes, bottom row first like GL.
+    Texture(int width, int height, std::vector<uint8_t> pixels, TextureOptions options = {});
     ~Texture();
 
-    static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
+    static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> pixels,
                                            TextureOptions options = {});
     static std::shared_ptr<Texture> White();  // 1x1 opaque white
 
     int width() const { return width_; }
     int height() const { return height_; }
+    int bytesPerPixel() const { return options_.format == TextureFormat::Coverage8 ? 1 : 4; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     const TextureOptions& options() const { return options_; }
-    // Replaces a rectangle of pixels (rows of w * 4 bytes, bottom row first like GL).
-    void UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba);
+    // Replaces a rectangle of pixels (rows of w * BytesPerPixel bytes, bottom row first like GL).
+    void UpdateRegion(int x, int y, int w, int h, const uint8_t* pixels);
     uint64_t version() const { return version_; }
+    // The rectangle covering every change since `version`: empty when nothing changed, the whole
+    // texture when `version` is older than the changes remembered. Changes collect from the
+    // first one after the GPU copy (`gpuVersion`) was last brought up to date.
+    TextureRegion ChangedSince(uint64_t version) const;
 
     // Backend bookkeeping; game code never touches these.
     mutable uint32_t gpuHandle = 0;
@@ -43,6 +62,8 @@ private:
     std::vector<uint8_t> pixels_;
     TextureOptions options_;
     uint64_t version_ = 1;
+    uint64_t changedFrom_ = 0;  // the version `changed_` collects changes after
+    TextureRegion changed_;
 };
 
 }  // namespace apex

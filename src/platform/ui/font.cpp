@@ -2,9 +2,10 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -62,11 +63,12 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw DataError(path + ": font file not found");
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        const std::string bytes = ss.str();
         auto face = std::make_unique<Face>();
-        face->data.assign(bytes.begin(), bytes.end());
+        in.seekg(0, std::ios::end);
+        face->data.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(face->data.data()), static_cast<std::streamsize>(face->data.size()));
+        if (!in) throw DataError(path + ": font file cannot be read");
         // A damaged face is left out; the rest of the stack still draws.
         const FontCheck check = CheckTrueTypeFont(face->data.data(), face->data.size());
         if (!check.fault.empty() || !stbtt_InitFont(&face->info, face->data.data(), 0)) {
@@ -89,10 +91,10 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
 }
 
 void Font::ResetAtlas() {
-    std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     if (!atlas_)
-        atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px), {true, false, false});
+        atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px),
+                                 {.linearFilter = true, .format = TextureFormat::Coverage8});
     else
         atlas_->UpdateRegion(0, 0, kAtlasSize, kAtlasSize, px.data());
     glyphs_.clear();
@@ -141,10 +143,11 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
             }
             std::vector<uint8_t> cov(static_cast<size_t>(w) * h);
             stbtt_MakeGlyphBitmap(info, cov.data(), w, h, w, scale, scale, index);
-            std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
+            std::vector<uint8_t> flipped(cov.size());
             for (int y = 0; y < h; ++y)  // stb rows run top down, the texture's bottom up
-                for (int x = 0; x < w; ++x) rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = cov[y * w + x];
-            atlas_->UpdateRegion(shelfX_, shelfY_, w, h, rgba.data());
+                std::memcpy(&flipped[static_cast<size_t>(h - 1 - y) * w], &cov[static_cast<size_t>(y) * w],
+                            static_cast<size_t>(w));
+            atlas_->UpdateRegion(shelfX_, shelfY_, w, h, flipped.data());
             g.atlasRect = {static_cast<float>(shelfX_), static_cast<float>(shelfY_), static_cast<float>(w),
                            static_cast<float>(h)};
             g.left = static_cast<float>(x0);

@@ -1,5 +1,5 @@
 #pragma once
-// TrueType faces rasterised on demand into one RGBA atlas (white, coverage in alpha), cached
+// TrueType faces rasterised on demand into one coverage atlas (a byte a pixel, drawn white), cached
 // per pixel size. A character comes from the first face that has it: Droid Sans Fallback has
 // the CJK set but no Latin letters, so the game's font puts DejaVu Sans in front of it.
 #include <cstdint>

@@ -78,9 +78,7 @@ TEST_F(TextLayoutTest, EveryGlyphOfMixedTextIsRealNotTofu) {
         int covered = 0;
         for (int y = 0; y < g.atlasRect.h; ++y)
             for (int x = 0; x < g.atlasRect.w; ++x)
-                covered +=
-                    atlas[((static_cast<size_t>(g.atlasRect.y) + y) * Font::kAtlasSize + g.atlasRect.x + x) * 4 + 3] >
-                    128;
+                covered += atlas[(static_cast<size_t>(g.atlasRect.y) + y) * Font::kAtlasSize + g.atlasRect.x + x] > 128;
         EXPECT_GT(covered, 4) << static_cast<uint32_t>(g.codepoint);
     }
     // CJK glyphs sit on the same baseline band as Latin capitals.
