@@ -619,7 +619,7 @@ struct GLRenderDevice::Impl {
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         MakeTarget(frame[0], w, h, true);
-        MakeTarget(frame[1], w, h, true);
+        if (frame[1].fbo) MakeTarget(frame[1], w, h, true);  // made by the first effect that needs it
         haveFrame = false;
         // Blur sizes follow the view: drop the old ones rather than collect one per resize step.
         for (auto& [size, pair] : smallBySize)
@@ -665,20 +665,25 @@ struct GLRenderDevice::Impl {
         glViewport(0, 0, t.width(), t.height());
     }
 
+    // 16 bits of depth: millimetres over the sun's box, far finer than the lookup's bias, at half
+    // the memory and bandwidth of 24.
+    void ShadowStorage() {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+    }
+
     bool ShadowPass(const CameraView& cam) {
         if (!cam.hasShadow || !shadowProg.id) return false;
         if (shadowFbo && shadowSize != cam.shadow.mapSize) {  // the quality changed
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             shadowSize = cam.shadow.mapSize;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_INT, nullptr);
+            ShadowStorage();
         }
         if (!shadowFbo) {
             shadowSize = cam.shadow.mapSize;
             glGenTextures(1, &shadowTex);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_INT, nullptr);
+            ShadowStorage();
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -889,6 +894,7 @@ struct GLRenderDevice::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         Target& src = frame[cur];
+        if (!frame[1].fbo) MakeTarget(frame[1], width, height, true);
         Target& dst = frame[1 - cur];
         auto combine = [&](Program& p) {
             glActiveTexture(GL_TEXTURE1);
