@@ -41,11 +41,9 @@ struct BodyRec {
     std::unique_ptr<btTriangleIndexVertexArray> meshIface;
     std::vector<btScalar> meshVerts;
     std::vector<int> meshIdx;
-    std::vector<Collider*> colliders;                    // by compound child index, or by mesh part of a static batch
-    Rigidbody* rb = nullptr;                             // the body (Rigid) or the owner a trigger rides on
-    Transform* tf = nullptr;                             // null for a static batch
-    bool batch = false;                                  // a static batch: answers rays only
-    bool mirrored = false;                               // a static mesh whose rays its batch answers
+    std::vector<Collider*> colliders;  // by compound child index
+    Rigidbody* rb = nullptr;           // the body (Rigid) or the owner a trigger rides on
+    Transform* tf = nullptr;
     btTransform comOffset = btTransform::getIdentity();  // body frame relative to the object
     uint64_t syncedVersion = 0;
     uint64_t movedAt = 0;  // the first physics step to see its latest placement (dynamic bodies move on every step)
@@ -53,9 +51,7 @@ struct BodyRec {
 
     Collider* ColliderFor(int index) const {
         if (colliders.empty()) return nullptr;
-        const bool inRange = index >= 0 && index < static_cast<int>(colliders.size());
-        if (batch) return inRange ? colliders[index] : nullptr;
-        if (kind != Kind::Rigid || !inRange) return colliders[0];
+        if (kind != Kind::Rigid || index < 0 || index >= static_cast<int>(colliders.size())) return colliders[0];
         return colliders[index];
     }
     btRigidBody* body() const { return btRigidBody::upcast(obj.get()); }
@@ -73,21 +69,8 @@ struct ColliderState {
     uint64_t meshVersion = 0;
     uint64_t seenVersion = 0;
     Vector3 scale{1, 1, 1};
-    btTransform relPose = btTransform::getIdentity();  // in the owner's frame, or in the world when batched
-    int batch = -1;                                    // the static batch it is baked into
-    bool solo = false;                                 // moved once: kept out of batches
+    btTransform relPose = btTransform::getIdentity();  // in the owner's frame
 };
-
-// Rays against static meshes are answered by one Bullet body holding all of them, each a part of
-// its triangle mesh: a wheel ray walks one tree instead of one per road, kerb, run-off, wall and
-// fence mesh. Hits name the part's collider. Contacts stay with each collider's own body (a
-// shared body would share one manifold of four points between a wall and the road).
-struct StaticBatch {
-    std::unique_ptr<BodyRec> body;  // outside the Bullet world, so steps and pairs are untouched
-    int members = 0;
-    bool dirty = false;
-};
-constexpr int kBatchParts = 1000;  // Bullet's mesh trees tell at most 1024 parts apart
 
 struct RigidState {
     BodyRec* body = nullptr;
@@ -279,7 +262,7 @@ public:
             // (the caster's own car, above all, which every wheel ray starts inside).
             bool needsCollision(btBroadphaseProxy* p) const override {
                 auto* rec = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
-                if (!rec || rec->mirrored) return false;
+                if (!rec) return false;
                 for (const Collider* c : rec->colliders)
                     if (Accepts(c)) return true;
                 return false;
@@ -287,9 +270,7 @@ public:
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
                 auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
                 if (!rec) return m_closestHitFraction;
-                const int child = !r.m_localShapeInfo ? 0
-                                  : rec->batch        ? r.m_localShapeInfo->m_shapePart
-                                                      : r.m_localShapeInfo->m_triangleIndex;
+                const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
                 if (!Accepts(rec->ColliderFor(child))) return m_closestHitFraction;
                 Collider* c = rec->ColliderFor(child);
                 if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
@@ -306,15 +287,6 @@ public:
         cb.ignore = ignore;
         const btVector3 from = B(origin), to = B(origin + dir * maxDistance);
         world_->rayTest(from, to, cb);
-        for (auto& b : batches_) {
-            const BodyRec* rec = b.body.get();
-            if (!rec || std::none_of(rec->colliders.begin(), rec->colliders.end(),
-                                     [&](const Collider* c) { return cb.Accepts(c); }))
-                continue;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to), rec->obj.get(),
-                                            rec->shape.get(), rec->obj->getWorldTransform(), cb);
-        }
         if (!cb.best) return false;
         hit.collider = cb.best;
         hit.distance = cb.m_closestHitFraction * maxDistance;
@@ -358,22 +330,17 @@ public:
                     }
             if (owner && !owner->gameObject()->activeInHierarchy()) owner = nullptr;
             const Transform* t = c->transform();
-            const ColliderShape shape = c->Shape();
-            auto* mesh = shape.kind == ColliderShape::Kind::Mesh ? static_cast<MeshCollider*>(c) : nullptr;
             bool changed = !cs.built || act != cs.active || c->isTrigger != cs.trigger || owner != cs.owner ||
-                           !(shape == cs.shape) || !(c->center == cs.center) || !(c->material == cs.material);
-            if (mesh && mesh->meshVersion() != cs.meshVersion) changed = true;
+                           !(c->Shape() == cs.shape) || !(c->center == cs.center) || !(c->material == cs.material);
+            if (auto* m = dynamic_cast<MeshCollider*>(c); m && m->meshVersion() != cs.meshVersion) changed = true;
             if (!changed && act && t->version() != cs.seenVersion) {
                 if (!(t->lossyScale() == cs.scale))
                     changed = true;
                 else if (owner && !c->isTrigger && !Near(RelPose(c, owner), cs.relPose))
                     changed = true;
-                else if (cs.batch >= 0 && !Near(TR(t), cs.relPose))
-                    changed = cs.solo = true;  // a static mesh that moves gets a body of its own
             }
             if (!changed) continue;
             // Drop the old placement.
-            if (cs.batch >= 0) LeaveBatch(c, cs);
             if (cs.body) {
                 if (cs.body->kind == BodyRec::Kind::Rigid) {
                     if (auto* rs = Find(cs.body->rb)) rs->dirty = true;
@@ -386,10 +353,10 @@ public:
             cs.active = act;
             cs.trigger = c->isTrigger;
             cs.owner = owner;
-            cs.shape = shape;
+            cs.shape = c->Shape();
             cs.center = c->center;
             cs.material = c->material;
-            if (mesh) cs.meshVersion = mesh->meshVersion();
+            if (auto* m = dynamic_cast<MeshCollider*>(c)) cs.meshVersion = m->meshVersion();
             cs.seenVersion = t->version();
             cs.scale = t->lossyScale();
             if (!act) continue;
@@ -398,16 +365,13 @@ public:
                 Find(owner)->dirty = true;
             } else {
                 cs.body = BuildSingle(c, owner);
-                if (cs.body && mesh && !c->isTrigger && !owner && !cs.solo) JoinBatch(cs, TR(t));
             }
         }
-        for (size_t i = 0; i < batches_.size(); ++i)
-            if (batches_[i].dirty) RebuildBatch(static_cast<int>(i));
         for (auto& [r, rs] : rigids_)
             if (rs.dirty) RebuildRigid(r, rs);
         // Teleports and kinematic motion.
         for (auto& b : bodies_) {
-            if (b->batch || b->tf->version() == b->syncedVersion) continue;
+            if (b->tf->version() == b->syncedVersion) continue;
             b->syncedVersion = b->tf->version();
             b->movedAt = gStep + 1;  // the step that will test it next
             const btTransform w = TR(b->tf) * b->comOffset;
@@ -464,7 +428,13 @@ private:
             }
             case ColliderShape::Kind::Mesh: {
                 auto* m = static_cast<const MeshCollider*>(c);
-                if (!UsableMesh(*m)) return nullptr;
+                if (m->vertices.empty() || m->triangles.size() < 3) return nullptr;
+                for (int i : m->triangles)
+                    if (i < 0 || i >= static_cast<int>(m->vertices.size())) {
+                        Log::Error("MeshCollider on \"", c->gameObject()->Path(), "\": triangle index ", i,
+                                   " is past its ", m->vertices.size(), " vertices; collider left out");
+                        return nullptr;
+                    }
                 if (convexOnly) {
                     auto hull = std::make_unique<btConvexHullShape>();
                     for (auto& v : m->vertices) hull->addPoint(B(Vector3::Scale(v - c->center, sc)), false);
@@ -484,83 +454,6 @@ private:
             }
         }
         return nullptr;
-    }
-
-    static bool UsableMesh(const MeshCollider& m) {
-        if (m.vertices.empty() || m.triangles.size() < 3) return false;
-        for (int i : m.triangles)
-            if (i < 0 || i >= static_cast<int>(m.vertices.size())) {
-                Log::Error("MeshCollider on \"", m.gameObject()->Path(), "\": triangle index ", i, " is past its ",
-                           m.vertices.size(), " vertices; collider left out");
-                return false;
-            }
-        return true;
-    }
-
-    void JoinBatch(ColliderState& cs, const btTransform& pose) {
-        size_t i = 0;
-        while (i < batches_.size() && batches_[i].members >= kBatchParts) ++i;
-        if (i == batches_.size()) batches_.emplace_back();
-        ++batches_[i].members;
-        batches_[i].dirty = true;
-        cs.batch = static_cast<int>(i);
-        cs.relPose = pose;
-    }
-    // Until the batch is rebuilt at the end of this sync its part names nobody.
-    void LeaveBatch(Collider* c, ColliderState& cs) {
-        StaticBatch& b = batches_[static_cast<size_t>(cs.batch)];
-        if (b.body)
-            std::replace(b.body->colliders.begin(), b.body->colliders.end(), c, static_cast<Collider*>(nullptr));
-        --b.members;
-        b.dirty = true;
-        cs.batch = -1;
-    }
-
-    // One body over the batch's colliders, in registration order, their triangles baked into the
-    // world as each would have been placed alone.
-    void RebuildBatch(int index) {
-        StaticBatch& b = batches_[static_cast<size_t>(index)];
-        b.dirty = false;
-        b.body.reset();
-        auto rec = std::make_unique<BodyRec>();
-        rec->kind = BodyRec::Kind::Static;
-        rec->batch = true;
-        std::vector<std::pair<size_t, size_t>> ranges;  // first vertex, first index of each part
-        for (auto& [c, cs] : colliders_) {
-            if (cs.batch != index || !cs.body) continue;
-            cs.body->mirrored = true;
-            const auto* m = static_cast<const MeshCollider*>(c);
-            const Vector3 sc = cs.scale;
-            ranges.emplace_back(rec->meshVerts.size() / 3, rec->meshIdx.size());
-            for (const Vector3& v : m->vertices) {
-                const btVector3 p = cs.relPose * B(Vector3::Scale(v - cs.center, sc));
-                rec->meshVerts.insert(rec->meshVerts.end(), {p.x(), p.y(), p.z()});
-            }
-            rec->meshIdx.insert(rec->meshIdx.end(), m->triangles.begin(),
-                                m->triangles.begin() + static_cast<std::ptrdiff_t>((m->triangles.size() / 3) * 3));
-            rec->colliders.push_back(c);
-        }
-        if (rec->colliders.empty()) return;
-        rec->meshIface = std::make_unique<btTriangleIndexVertexArray>();
-        for (size_t p = 0; p < ranges.size(); ++p) {
-            const size_t v0 = ranges[p].first, i0 = ranges[p].second;
-            const size_t v1 = p + 1 < ranges.size() ? ranges[p + 1].first : rec->meshVerts.size() / 3;
-            const size_t i1 = p + 1 < ranges.size() ? ranges[p + 1].second : rec->meshIdx.size();
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>((i1 - i0) / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(rec->meshIdx.data() + i0);
-            part.m_triangleIndexStride = 3 * sizeof(int);
-            part.m_numVertices = static_cast<int>(v1 - v0);
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(rec->meshVerts.data() + 3 * v0);
-            part.m_vertexStride = 3 * sizeof(btScalar);
-            rec->meshIface->addIndexedMesh(part, PHY_INTEGER);
-        }
-        rec->shape = std::make_unique<btBvhTriangleMeshShape>(rec->meshIface.get(), true);
-        rec->obj = std::make_unique<btCollisionObject>();
-        rec->obj->setCollisionShape(rec->shape.get());
-        rec->obj->setUserPointer(rec.get());
-        rec->obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        b.body = std::move(rec);
     }
 
     std::unique_ptr<btCollisionShape> StaticBox(const Collider* c, BodyRec& rec) {
@@ -696,7 +589,6 @@ private:
     }
 
     void DetachCollider(Collider* c, ColliderState& cs) {
-        if (cs.batch >= 0) LeaveBatch(c, cs);
         if (!cs.body) return;
         if (cs.body->kind == BodyRec::Kind::Rigid) {
             // The Bullet child stays until the rebuild at the next step; hits on it name nobody.
@@ -916,7 +808,6 @@ private:
     Ordered<Collider*, ColliderState> colliders_;
     Ordered<Rigidbody*, RigidState> rigids_;
     std::unordered_map<const GameObject*, Rigidbody*> owners_;
-    std::vector<StaticBatch> batches_;
     std::map<PairKey, PairState> live_, current_;
     bool stepped_ = false;
 };
