@@ -4,7 +4,7 @@
 // `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
 // p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
 // least depends on what else the machine runs), draws, tris, casters and caster_tris (what the
-// cameras drew, in view and into the shadow map, in the last frame),
+// cameras drew, in view and into the shadow map, in the last frame), ui_draws (the 2D list's draws),
 // cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
 // choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
 // APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
@@ -28,6 +28,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
@@ -179,6 +180,7 @@ void CountDraws(benchmark::State& state) {
     state.counters["casters"] = casters;
     state.counters["caster_tris"] = casterTris;
     state.counters["cameras"] = static_cast<double>(f.cameras.size());
+    state.counters["ui_draws"] = static_cast<double>(Draw2D::commands().size());
 }
 
 // Argument: the race scene.
