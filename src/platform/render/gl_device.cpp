@@ -419,7 +419,6 @@ struct GLRenderDevice::Impl {
     std::vector<MeshSlot> meshes;
     std::vector<uint32_t> freeMeshes;
     std::map<const CubeMap*, std::pair<GLuint, uint64_t>> cubes;
-    GLuint blackCube = 0;
 
     // ---- resources ----
     void ProcessReleases() {
@@ -728,7 +727,7 @@ struct GLRenderDevice::Impl {
     // One renderer's draw, with what its material asks of the shader worked out once.
     struct Draw {
         const DrawItem* item;
-        const LitProgram* prog;
+        LitProgram* prog;
         const Texture* texture;  // null: untextured
         std::array<float, 4> texST;
         Color diffuse;
@@ -811,18 +810,18 @@ struct GLRenderDevice::Impl {
         ++cameraPass;
         const Matrix4x4 vp = cam.projection * cam.view;
         const Vector3 ld = sun.direction.normalized();
-        const LitProgram* current = nullptr;
+        LitProgram* current = nullptr;
         const Texture* boundTexture = nullptr;
         GLuint boundCube = 0;
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
-        auto use = [&](const LitProgram& p) {
+        auto use = [&](LitProgram& p) {
             if (&p == current) return;
             current = &p;
             glUseProgram(p.id);
             if (p.cameraSet == cameraPass) return;
-            const_cast<LitProgram&>(p).cameraSet = cameraPass;
+            p.cameraSet = cameraPass;
             glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
             glUniform3f(p.lightDir, ld.x, ld.y, ld.z);
             glUniform3f(p.lightColor, sun.color.r * sun.intensity, sun.color.g * sun.intensity,
@@ -1076,13 +1075,6 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, color)));
     glBindVertexArray(0);
-    glGenTextures(1, &g.blackCube);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g.blackCube);
-    static const uint8_t black[4] = {0, 0, 0, 255};
-    for (int f = 0; f < 6; ++f)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return d;
 }
 
@@ -1125,7 +1117,6 @@ GLRenderDevice::~GLRenderDevice() {
     glDeleteVertexArrays(1, &g.uiVao);
     glDeleteBuffers(1, &g.uiVbo);
     glDeleteBuffers(1, &g.uiIbo);
-    glDeleteTextures(1, &g.blackCube);
     // Handles left in CPU objects now belong to no device; the serial marks them stale.
     ++gSerial;
 }
