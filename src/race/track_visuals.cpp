@@ -92,8 +92,7 @@ void ShowPieces(GameObject* g, const Pieces& pieces, Build&& build, const std::s
         Show(piece, std::move(mesh), mat, shadows);
         if (pieces.End(c) - pieces.Begin(c) < 2 * kFarStep) continue;
         auto* r = piece->GetComponent<MeshRenderer>();
-        r->farMesh = build(pieces.Begin(c), pieces.End(c), kFarStep);
-        if (r->farMesh == r->mesh) r->farMesh = nullptr;  // a builder with no lighter form
+        r->farMesh = build(pieces.Begin(c), pieces.End(c), kFarStep);  // null: no lighter form
         r->farDistance = r->farMesh ? kFarMetres : 0.f;
     }
 }
@@ -461,7 +460,10 @@ void BuildTrackSurfaces(GameObject* root, const TrackSpline& t, const TrackStyle
         if (!any) return;
         ShowPieces(
             NewChild(scenery, name, nullptr, LayM::Scene), pieces,
-            [&](size_t a, size_t, size_t) { return byPiece[a / pieces.per].*which; }, mat);
+            [&](size_t a, size_t, size_t step) {
+                return step == 1 ? byPiece[a / pieces.per].*which : std::shared_ptr<Mesh>();
+            },
+            mat);
     };
     put("Trunks", &PieceMeshes::trunks, Lit({0.36f, 0.25f, 0.15f, 1}));
     put("Leaves", &PieceMeshes::leaves,

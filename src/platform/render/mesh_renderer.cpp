@@ -48,7 +48,7 @@ Material* MeshRenderer::material() {
 
 Bounds MeshRenderer::worldBounds() const {
     if (!mesh || mesh->positions.empty()) return {transform()->position(), transform()->position()};
-    if (boundsMesh_ == mesh.get() && boundsMeshVersion_ == mesh->version() && boundsCount_ == mesh->positions.size() &&
+    if (boundsMeshVersion_ == mesh->version() && boundsCount_ == mesh->positions.size() &&
         boundsTransformVersion_ == transform()->version())
         return worldBounds_;
     Bounds lb = mesh->bounds();
@@ -63,7 +63,6 @@ Bounds MeshRenderer::worldBounds() const {
         }
     }
     worldBounds_ = out;
-    boundsMesh_ = mesh.get();
     boundsMeshVersion_ = mesh->version();
     boundsCount_ = mesh->positions.size();
     boundsTransformVersion_ = transform()->version();

@@ -44,9 +44,9 @@ public:
 
 private:
     bool batched_ = false;
-    // worldBounds() until the transform or the mesh changes: most of a scene never moves.
+    // worldBounds() until the transform or the mesh changes (mesh versions are unique across
+    // meshes, so a new mesh is a new version): most of a scene never moves.
     mutable Bounds worldBounds_;
-    mutable const Mesh* boundsMesh_ = nullptr;
     mutable uint64_t boundsMeshVersion_ = 0, boundsTransformVersion_ = 0;
     mutable size_t boundsCount_ = 0;
 };
