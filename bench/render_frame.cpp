@@ -112,8 +112,6 @@ double ProcessCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-void CountDraws(benchmark::State& state);
-
 // Frame-time figures of the sorted frame times `ms` and the CPU spent over them.
 void Report(benchmark::State& state, std::vector<double>& ms, double cpuMs) {
     const double cpuPerFrame = ms.empty() ? 0 : cpuMs / static_cast<double>(ms.size());
@@ -129,42 +127,6 @@ void Report(benchmark::State& state, std::vector<double>& ms, double cpuMs) {
     state.counters["quality"] = static_cast<int>(Renderer::quality());
 }
 
-void BM_RaceSceneFrame(benchmark::State& state) {
-    SdlWindow window;
-    WindowSettings o;
-    o.width = 1280;
-    o.height = 720;
-    std::string error;
-    if (!window.Open(o, error)) {
-        state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
-        return;
-    }
-    Race race = LoadRace(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 5; ++i) {  // uploads
-        Advance(race, kDt);
-        GameLoop::Step(kDt);
-    }
-    if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {  // to eyeball the scene
-        std::string err;
-        if (!Renderer::SaveScreenshot(std::string(shot) + "_" + std::to_string(state.range(0)) + ".png", err))
-            state.SkipWithError(err.c_str());
-    }
-    std::vector<double> ms;
-    const double cpu0 = ProcessCpuMs();
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window.PumpEvents();
-        Advance(race, kDt);
-        GameLoop::Step(kDt);
-        glFinish();  // count the GPU's work, not just the submission
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    Report(state, ms, ProcessCpuMs() - cpu0);
-    CountDraws(state);
-    GameLoop::Reset();
-    SceneManager::UnloadAll();
-    window.Close();
-}
 // What the cameras drew in the last frame: draws and triangles, in view and into the shadow map.
 void CountDraws(benchmark::State& state) {
     RenderFrame f = Renderer::CollectFrame();
@@ -183,6 +145,56 @@ void CountDraws(benchmark::State& state) {
     state.counters["ui_draws"] = static_cast<double>(Draw2D::commands().size());
 }
 
+// A 1280x720 window, or the benchmark skipped with the reason.
+bool OpenWindow(SdlWindow& window, benchmark::State& state) {
+    WindowSettings o;
+    o.width = 1280;
+    o.height = 720;
+    std::string error;
+    if (window.Open(o, error)) return true;
+    state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
+    return false;
+}
+
+// Times each iteration's frame (`before` runs first in it), the GPU's work included, and reports.
+template <class Before>
+void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
+    std::vector<double> ms;
+    const double cpu0 = ProcessCpuMs();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        window.PumpEvents();
+        before();
+        GameLoop::Step(kDt);
+        glFinish();  // count the GPU's work, not just the submission
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    Report(state, ms, ProcessCpuMs() - cpu0);
+    CountDraws(state);
+}
+
+// APEX_BENCH_SCREENSHOT=PREFIX saves PREFIX<name>.png of the current frame, to eyeball it.
+void Screenshot(benchmark::State& state, const std::string& name) {
+    const char* prefix = std::getenv("APEX_BENCH_SCREENSHOT");
+    if (!prefix) return;
+    std::string err;
+    if (!Renderer::SaveScreenshot(prefix + name + ".png", err)) state.SkipWithError(err.c_str());
+}
+
+void BM_RaceSceneFrame(benchmark::State& state) {
+    SdlWindow window;
+    if (!OpenWindow(window, state)) return;
+    Race race = LoadRace(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 5; ++i) {  // uploads
+        Advance(race, kDt);
+        GameLoop::Step(kDt);
+    }
+    Screenshot(state, std::string("_").append(std::to_string(state.range(0))));
+    TimeFrames(state, window, [&] { Advance(race, kDt); });
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    window.Close();
+}
 // Argument: the race scene.
 BENCHMARK(BM_RaceSceneFrame)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 
@@ -200,14 +212,11 @@ BENCHMARK(BM_CollectFrameHeadless)->DenseRange(1, 6)->Unit(benchmark::kMicroseco
 
 // The real game in one window for the whole process: booted as the garage boots it, raced with
 // the autopilot, the HUD and every system running.
-SdlWindow* GameWindow(std::string& error) {
+SdlWindow* GameWindow(benchmark::State& state) {
     static std::unique_ptr<SdlWindow> window;
     if (window) return window.get();
     window = std::make_unique<SdlWindow>();
-    WindowSettings o;
-    o.width = 1280;
-    o.height = 720;
-    if (!window->Open(o, error)) {
+    if (!OpenWindow(*window, state)) {
         window.reset();
         return nullptr;
     }
@@ -218,12 +227,8 @@ SdlWindow* GameWindow(std::string& error) {
 
 // An 8-car race on scene N with the HUD, measured from the green light on.
 void BM_RaceWithHud(benchmark::State& state) {
-    std::string error;
-    SdlWindow* window = GameWindow(error);
-    if (!window) {
-        state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
-        return;
-    }
+    SdlWindow* window = GameWindow(state);
+    if (!window) return;
     Map* level = nullptr;
     for (Map* m : bench::FirstLevelPerScene())
         if (m->sceneId == state.range(0)) level = m;
@@ -244,22 +249,8 @@ void BM_RaceWithHud(benchmark::State& state) {
         state.SkipWithError("the race did not start");
         return;
     }
-    std::vector<double> ms;
-    const double cpu0 = ProcessCpuMs();
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window->PumpEvents();
-        GameLoop::Step(kDt);
-        glFinish();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    Report(state, ms, ProcessCpuMs() - cpu0);
-    CountDraws(state);
-    if (const char* shot = std::getenv("APEX_BENCH_SCREENSHOT")) {
-        std::string err;
-        if (!Renderer::SaveScreenshot(std::string(shot) + "_hud_" + std::to_string(state.range(0)) + ".png", err))
-            state.SkipWithError(err.c_str());
-    }
+    TimeFrames(state, *window, [] {});
+    Screenshot(state, std::string("_hud_").append(std::to_string(state.range(0))));
 }
 // Argument: the race scene. Last: it boots the game, which the scene-only runs above never do.
 BENCHMARK(BM_RaceWithHud)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(900)->UseRealTime();
