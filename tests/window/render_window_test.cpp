@@ -62,7 +62,7 @@ protected:
         window->PumpEvents();
         test::StepFrames(1);
         Image img;
-        EXPECT_TRUE(Renderer::device()->ReadPixels(img.px, img.w, img.h));
+        EXPECT_TRUE(Renderer::ReadFrame(img.px, img.w, img.h));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return img;
     }
@@ -222,6 +222,44 @@ TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {
     tex->UpdateRegion(0, 1, 1, 1, one);
     expectRow("a later change", {true, true, false, false}, {true, false, false, true});
     Draw2D::RemoveLayer(layer);
+}
+
+// The window's back buffer, read after the swap: this driver's swap copies, so it stays intact.
+Image WindowPixels() {
+    Image img;
+    img.w = Screen::width(), img.h = Screen::height();
+    std::vector<uint8_t> rows(static_cast<size_t>(img.w) * img.h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.w, img.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    img.px.resize(rows.size());
+    const size_t stride = static_cast<size_t>(img.w) * 4;
+    for (int y = 0; y < img.h; ++y) std::copy_n(&rows[(img.h - 1 - y) * stride], stride, &img.px[y * stride]);
+    for (size_t i = 3; i < img.px.size(); i += 4) img.px[i] = 255;
+    return img;
+}
+
+// A frame goes straight into the window unless it must be read back; what it shows there is the
+// same, pixel for pixel, as the frame drawn aside for reading, at full size and scaled up.
+TEST_F(RenderWindow, FrameDrawnIntoTheWindowMatchesTheOneKeptForReading) {
+    const auto layer = Draw2D::AddLayer(0, [] { Draw2D::FillRect({20, 20, 60, 30}, Color{1, 1, 1, 0.5f}); });
+    for (RenderQuality q : {RenderQuality::High, RenderQuality::Low}) {
+        Renderer::SetQuality(q);
+        window->PumpEvents();
+        test::StepFrames(1);
+        std::vector<uint8_t> none;
+        int w = 0, h = 0;
+        EXPECT_FALSE(Renderer::device()->ReadPixels(none, w, h)) << "the frame went to the window";
+        const Image direct = WindowPixels();
+        Image kept;
+        ASSERT_TRUE(Renderer::ReadFrame(kept.px, kept.w, kept.h));
+        EXPECT_EQ(kept.w, direct.w);
+        EXPECT_TRUE(kept.px == direct.px) << Renderer::QualityName(q);
+        ExpectColor(direct.At(160, 90), 204, 0, 0, "box");
+    }
+    Draw2D::RemoveLayer(layer);
+    Renderer::SetQuality(RenderQuality::High);
 }
 
 TEST_F(RenderWindow, ResizedScreenRendersAtTheNewSize) {

@@ -77,7 +77,7 @@ TEST(UiTextWindow, ChineseAndEnglishTextRenderAsGlyphs) {
         window.PumpEvents();
         GameLoop::Step(1.f / 45.f);
     }
-    ASSERT_TRUE(Renderer::device()->ReadPixels(s.px, s.w, s.h));
+    ASSERT_TRUE(Renderer::ReadFrame(s.px, s.w, s.h));
     ASSERT_EQ(s.w, Screen::width());
     std::string err;
     Renderer::SaveScreenshot(::testing::TempDir() + "/apex_ui_text.png", err);

@@ -405,15 +405,20 @@ struct GLRenderDevice::Impl {
     Program copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
-    Target frame[2];
-    Target present;  // full screen size, when the 3D view draws smaller: the view scaled up, then 2D
+    Target frame[2];   // made on first need: a frame that goes straight to the window uses neither
+    Target present;    // full screen size, for a kept frame whose 3D view draws smaller
     int cur = 0;
-    std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;       // texture slot -> (fbo, depth)
-    Target* small = nullptr;                                           // the pair in use, from `smallBySize`
+    // The window's own framebuffer has a depth buffer, so a frame can be drawn straight into it
+    // instead of being drawn aside and copied over (a whole-screen copy a frame saved).
+    bool windowDrawable = false;
+    bool viewToWindow = false;                                    // this frame's screen cameras draw into the window
+    GLuint finalFbo = 0;                                          // where this frame's 2D goes: 0 is the window
+    std::map<uint32_t, std::pair<GLuint, GLuint>> cameraTargets;  // texture slot -> (fbo, depth)
+    Target* small = nullptr;                                      // the pair in use, from `smallBySize`
     std::map<std::pair<int, int>, std::array<Target, 2>> smallBySize;  // one pair per blur size
     int width = 0, height = 0;                                         // the 3D view's size (the frame targets)
     int screenW = 0, screenH = 0;                                      // the window's; the 2D list draws at this size
-    bool haveFrame = false;
+    bool haveFrame = false;        // the last frame was kept aside, so ReadPixels can read it
     std::vector<GLuint> textures;  // by slot
     std::vector<uint32_t> freeTextures;
     std::vector<MeshSlot> meshes;
@@ -603,22 +608,15 @@ struct GLRenderDevice::Impl {
     void Resize(int sw, int sh, float scale) {
         const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * scale)));
         const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * scale)));
-        const bool needPresent = w != sw || h != sh;
-        if (present.fbo && (!needPresent || present.w != sw || present.h != sh)) {
+        if (present.fbo && (present.w != sw || present.h != sh)) {
             glDeleteFramebuffers(1, &present.fbo);
             glDeleteTextures(1, &present.color);
             present = {};
         }
-        if (needPresent && !present.fbo) MakeTarget(present, sw, sh, false);
         if (sw != screenW || sh != screenH) haveFrame = false;
         screenW = sw, screenH = sh;
         if (w == width && h == height) return;
         width = w, height = h;
-        if (!depth) glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        MakeTarget(frame[0], w, h, true);
-        if (frame[1].fbo) MakeTarget(frame[1], w, h, true);  // made by the first effect that needs it
         haveFrame = false;
         // Blur sizes follow the view: drop the old ones rather than collect one per resize step.
         for (auto& [size, pair] : smallBySize)
@@ -630,8 +628,15 @@ struct GLRenderDevice::Impl {
         small = nullptr;
     }
     bool scaled() const { return width != screenW || height != screenH; }
-    // Where the finished frame is: the view itself, or the full-size copy the 2D went on.
-    const Target& finished() const { return scaled() ? present : frame[cur]; }
+    // The frame targets at the view's size (the second one only once an effect has asked for it).
+    void NeedFrameTargets() {
+        if (frame[0].fbo && frame[0].w == width && frame[0].h == height) return;
+        if (!depth) glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        MakeTarget(frame[0], width, height, true);
+        if (frame[1].fbo) MakeTarget(frame[1], width, height, true);
+    }
 
     void SmallTargets(int w, int h) {
         w = std::max(1, w), h = std::max(1, h);
@@ -739,7 +744,7 @@ struct GLRenderDevice::Impl {
     // The screen's frame target: bound, and cleared the first time this frame.
     bool screenStarted = false;
     void BindScreen(bool cameraClearsAll) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frame[cur].fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, viewToWindow ? 0 : frame[cur].fbo);
         glViewport(0, 0, width, height);
         if (screenStarted) return;
         screenStarted = true;
@@ -747,7 +752,7 @@ struct GLRenderDevice::Impl {
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
@@ -763,9 +768,9 @@ struct GLRenderDevice::Impl {
         GLbitfield clear = 0;
         if (cam.clearFlags == 0) {
             glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
-            clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+            clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         } else if (cam.clearFlags == 1) {
-            clear |= GL_DEPTH_BUFFER_BIT;
+            clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         }
         glDepthMask(GL_TRUE);
         if (clear) glClear(clear);
@@ -944,7 +949,7 @@ struct GLRenderDevice::Impl {
     void Draw2DList() {
         const auto& cmds = Draw2D::commands();
         if (cmds.empty()) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, finished().fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
         glViewport(0, 0, screenW, screenH);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1056,6 +1061,13 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
         }
         p.Resolve();
     }
+    // A window with a depth buffer can take the frame directly.
+    GLint depthBits = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    g.windowDrawable = glGetError() == GL_NO_ERROR && depthBits >= 16;
     ++gSerial;
     Texture::gpuRelease = &ReleaseTexture;
     Mesh::gpuRelease = &ReleaseMesh;
@@ -1128,23 +1140,34 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
+    // Straight into the window unless the frame must stay readable, draws smaller and is scaled
+    // up, or has an effect that reads the view back.
+    const bool keep = f.keepPixels || !g.windowDrawable;
+    const bool effects = std::any_of(f.cameras.begin(), f.cameras.end(),
+                                     [](const CameraView& c) { return !c.target && !c.post.empty(); });
+    g.viewToWindow = !keep && !g.scaled() && !effects;
+    if (!g.viewToWindow) g.NeedFrameTargets();
     for (const CameraView& cam : f.cameras) {
         g.DrawCamera(cam, f.sun);
         for (const PostEffectPass& p : cam.post) g.Post(p);
     }
     g.BindScreen(false);
+    g.finalFbo = g.viewToWindow ? 0 : g.frame[g.cur].fbo;
     if (g.scaled()) {  // the view up to the screen's size, smoothly, under the sharp 2D
+        if (keep && !g.present.fbo) g.MakeTarget(g.present, g.screenW, g.screenH, false);
+        g.finalFbo = keep ? g.present.fbo : 0;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.present.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.finalFbo);
         glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     g.Draw2DList();
-    // Present: copy the finished frame to the window.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finished().fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.screenW, g.screenH, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (g.finalFbo) {  // drawn aside: copied to the window
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, g.screenW, g.screenH, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    g.haveFrame = true;
+    g.haveFrame = g.finalFbo != 0;
     if (g.swap) g.swap();
 }
 
@@ -1153,7 +1176,7 @@ bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     if (!g.haveFrame) return false;
     w = g.screenW, h = g.screenH;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finished().fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -27,6 +27,7 @@ struct State {
     bool measuring = false;    // auto: still timing the first seconds
     std::vector<float> timed;  // drawn frames' intervals while the automatic choice measures
     float timedTotal = 0;
+    bool rendered = false;  // a frame has gone to the device
 };
 State& S() {
     static State s;
@@ -74,6 +75,7 @@ void NullRenderDevice::DrawFrame(const RenderFrame& f) {
 
 void Renderer::Install(std::unique_ptr<RenderDevice> device) {
     S().device = std::move(device);
+    S().rendered = false;
     if (!S().system) {
         S().system = std::make_unique<Renderer>();
         Systems::Add(S().system.get());
@@ -219,6 +221,19 @@ void Renderer::Render() {
     RenderFrame f = CollectFrame();
     Draw2D::BuildFrame();
     S().device->DrawFrame(f);
+    S().rendered = true;
+}
+
+bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    RenderDevice* d = S().device.get();
+    if (!d || d->headless()) return false;
+    if (d->ReadPixels(rgba, width, height)) return true;
+    if (!S().rendered) return false;
+    RenderFrame f = CollectFrame();
+    f.keepPixels = true;
+    Draw2D::BuildFrame();
+    d->DrawFrame(f);
+    return d->ReadPixels(rgba, width, height);
 }
 
 bool Renderer::ValidateScreenshotPath(const std::string& path, std::string& error) {
@@ -258,7 +273,7 @@ bool Renderer::SaveScreenshot(const std::string& path, std::string& error) {
     if (!ValidateScreenshotPath(path, error)) return false;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!S().device || !S().device->ReadPixels(px, w, h)) {
+    if (!ReadFrame(px, w, h)) {
         error = "no frame has been drawn yet";
         return false;
     }

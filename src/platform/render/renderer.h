@@ -63,7 +63,8 @@ struct SunLight {
 
 struct RenderFrame {
     int width = 0, height = 0;
-    float renderScale = 1;  // the cameras draw at this fraction of width x height
+    float renderScale = 1;    // the cameras draw at this fraction of width x height
+    bool keepPixels = false;  // drawn aside and copied to the window, so ReadPixels can read it
     SunLight sun;
     std::vector<CameraView> cameras;
     size_t culled = 0;  // renderers outside every camera's view
@@ -76,7 +77,8 @@ public:
     virtual bool headless() const { return false; }
     // Draws the frame and then the current Draw2D list on top.
     virtual void DrawFrame(const RenderFrame& frame) = 0;
-    // The last finished frame as RGBA rows, top row first; false when there is none.
+    // The last finished frame as RGBA rows, top row first; false when there is none or it went
+    // straight to the window (see RenderFrame::keepPixels and Renderer::ReadFrame).
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 };
 
@@ -117,6 +119,10 @@ public:
     static int UsableCores();
     static constexpr float kAutoSampleSeconds = 3.f;
 
+    // The last frame's pixels (RGBA rows, top row first). A frame that went straight to the window
+    // cannot be read back, so the same scene is drawn once more, kept aside. False when no frame
+    // has been drawn or the device draws none.
+    static bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Writes the last frame as PNG. False with a reason when the path is bad or no frame exists.
     static bool SaveScreenshot(const std::string& path, std::string& error);
     // A writable path ending in ".png" whose folder exists; explains the fault otherwise.
