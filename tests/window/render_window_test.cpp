@@ -118,12 +118,35 @@ struct EffectCase {
     std::function<PostEffect*(GameObject*)> add;
 };
 
+// The window's back buffer, read after the swap: this driver's swap copies, so it stays intact.
+Image WindowPixels() {
+    Image img;
+    img.w = Screen::width(), img.h = Screen::height();
+    std::vector<uint8_t> rows(static_cast<size_t>(img.w) * img.h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.w, img.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    img.px.resize(rows.size());
+    const size_t stride = static_cast<size_t>(img.w) * 4;
+    for (int y = 0; y < img.h; ++y) std::copy_n(&rows[(img.h - 1 - y) * stride], stride, &img.px[y * stride]);
+    for (size_t i = 3; i < img.px.size(); i += 4) img.px[i] = 255;
+    return img;
+}
+
 class PostEffectWindow : public RenderWindow, public ::testing::WithParamInterface<EffectCase> {};
 
 TEST_P(PostEffectWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
     Image plain = Frame();
     PostEffect* pe = GetParam().add(Camera::main()->gameObject());
+    window->PumpEvents();
+    test::StepFrames(1);
+    std::vector<uint8_t> none;
+    int w = 0, h = 0;
+    EXPECT_FALSE(Renderer::device()->ReadPixels(none, w, h)) << "the effect's last pass wrote into the window";
+    const Image intoWindow = WindowPixels();
     Image blurred = Frame();
+    EXPECT_TRUE(intoWindow.px == blurred.px) << "the window shows what a kept frame shows";
     size_t changed = 0;
     for (size_t i = 0; i < plain.px.size(); ++i) changed += plain.px[i] != blurred.px[i];
     EXPECT_GT(changed, 100u) << "the effect should alter the box edges";
@@ -222,22 +245,6 @@ TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {
     tex->UpdateRegion(0, 1, 1, 1, one);
     expectRow("a later change", {true, true, false, false}, {true, false, false, true});
     Draw2D::RemoveLayer(layer);
-}
-
-// The window's back buffer, read after the swap: this driver's swap copies, so it stays intact.
-Image WindowPixels() {
-    Image img;
-    img.w = Screen::width(), img.h = Screen::height();
-    std::vector<uint8_t> rows(static_cast<size_t>(img.w) * img.h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.w, img.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    img.px.resize(rows.size());
-    const size_t stride = static_cast<size_t>(img.w) * 4;
-    for (int y = 0; y < img.h; ++y) std::copy_n(&rows[(img.h - 1 - y) * stride], stride, &img.px[y * stride]);
-    for (size_t i = 3; i < img.px.size(); i += 4) img.px[i] = 255;
-    return img;
 }
 
 // A frame goes straight into the window unless it must be read back; what it shows there is the

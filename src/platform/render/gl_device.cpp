@@ -892,14 +892,16 @@ struct GLRenderDevice::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    // Runs one effect from frame[cur] into frame[1 - cur], then flips.
-    void Post(const PostEffectPass& pe) {
+    // Runs one effect from frame[cur] into frame[1 - cur], then flips; the frame's last effect
+    // may write straight into the window instead, which then holds the view.
+    void Post(const PostEffectPass& pe, bool intoWindow) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         Target& src = frame[cur];
         if (!frame[1].fbo) MakeTarget(frame[1], width, height, true);
-        Target& dst = frame[1 - cur];
+        const Target window{0, 0, screenW, screenH};
+        const Target& dst = intoWindow ? window : frame[1 - cur];
         auto combine = [&](Program& p) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, small[1].color);
@@ -943,7 +945,10 @@ struct GLRenderDevice::Impl {
                 FullScreen(focus, dst, src.color);
                 break;
         }
-        cur = 1 - cur;
+        if (intoWindow)
+            viewToWindow = true;
+        else
+            cur = 1 - cur;
     }
 
     void Draw2DList() {
@@ -1140,16 +1145,25 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
-    // Straight into the window unless the frame must stay readable, draws smaller and is scaled
-    // up, or has an effect that reads the view back.
+    // Straight into the window unless the frame must stay readable or draws smaller and is scaled
+    // up. A view with effects is drawn aside and its last effect writes into the window, unless
+    // another camera draws over it after.
     const bool keep = f.keepPixels || !g.windowDrawable;
-    const bool effects = std::any_of(f.cameras.begin(), f.cameras.end(),
-                                     [](const CameraView& c) { return !c.target && !c.post.empty(); });
-    g.viewToWindow = !keep && !g.scaled() && !effects;
+    const bool direct = !keep && !g.scaled();
+    size_t lastEffect = f.cameras.size(), lastScreen = f.cameras.size();
+    for (size_t i = 0; i < f.cameras.size(); ++i) {
+        if (f.cameras[i].target) continue;
+        lastScreen = i;
+        if (!f.cameras[i].post.empty()) lastEffect = i;
+    }
+    const bool effects = lastEffect < f.cameras.size();
+    g.viewToWindow = direct && !effects;
     if (!g.viewToWindow) g.NeedFrameTargets();
-    for (const CameraView& cam : f.cameras) {
+    for (size_t i = 0; i < f.cameras.size(); ++i) {
+        const CameraView& cam = f.cameras[i];
         g.DrawCamera(cam, f.sun);
-        for (const PostEffectPass& p : cam.post) g.Post(p);
+        for (size_t k = 0; k < cam.post.size(); ++k)
+            g.Post(cam.post[k], direct && i == lastEffect && i == lastScreen && k + 1 == cam.post.size());
     }
     g.BindScreen(false);
     g.finalFbo = g.viewToWindow ? 0 : g.frame[g.cur].fbo;
