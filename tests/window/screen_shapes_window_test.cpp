@@ -94,8 +94,11 @@ TEST_P(ShapeWindows, MenusAndHudFitEveryShape) {
     size_t checks = 0;
     for (size_t at = r.output.find(none); at != std::string::npos; at = r.output.find(none, at + 1)) ++checks;
     EXPECT_EQ(checks, 4u) << r.output;
-    EXPECT_NE(r.output.find("\nactive=1\nactive=0\n"), std::string::npos) << "the back key closes the calendar\n"
-                                                                          << r.output;
+    // Log lines from the advert stand-ins' timers may fall between the two prints.
+    const size_t open = r.output.find("\nactive=1\n");
+    EXPECT_NE(open, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nactive=0\n", open), std::string::npos) << "the back key closes the calendar\n"
+                                                                      << r.output;
     EXPECT_NE(r.output.find("offscreen: none at " + size + " (safe area, RaceKit/RaceHUD/GameView/Root)"),
               std::string::npos)
         << r.output;
