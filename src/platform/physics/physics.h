@@ -181,6 +181,14 @@ struct Collision {
     Vector3 impulse;
 };
 
+// One ray of a batch.
+struct RayQuery {
+    Vector3 origin;
+    Vector3 direction;
+    float maxDistance = 0;
+    bool operator==(const RayQuery&) const = default;
+};
+
 class Physics {
 public:
     static constexpr int kDefaultRaycastLayers = ~(1 << 2);  // all but "Ignore Raycast"
@@ -189,6 +197,14 @@ public:
     // Same, skipping every collider that belongs to `ignore`'s tree (the caster itself).
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
                         bool includeTriggers, const GameObject* ignore);
+    // Casts `count` rays with one mask, triggers choice and ignored tree, answering each in
+    // `hits` as Raycast would (collider null: nothing hit); returns how many hit. Rays close
+    // together (a car's wheels) cost little more than one: what they may meet is looked up once.
+    static int RaycastBatch(const RayQuery* rays, int count, int layerMask, RaycastHit* hits,
+                            bool includeTriggers = false, const GameObject* ignore = nullptr);
+    // Changes whenever a ray could answer differently (each step, each sync, each removal), so a
+    // ray cast early may be kept for later in the same step.
+    static uint64_t worldVersion();
     static Vector3 gravity();
     static void SetGravity(Vector3 g);
     // Brings Bullet up to date with game-side changes now (normally done at each step).

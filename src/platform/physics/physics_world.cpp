@@ -2,6 +2,7 @@
 // before every step the world reconciles its Bullet objects with them (activation, parenting,
 // shape edits, teleports), steps once, writes dynamic bodies back and diffs contact pairs into
 // enter/exit notices.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -175,6 +176,104 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(gStep));
 }
 
+// What a ray may hit: colliders on the mask's layers, triggers only when asked, never the
+// ignored object's tree.
+struct RayFilter {
+    int mask;
+    bool triggers;
+    const GameObject* ignore;
+    bool Accepts(const Collider* c) const {
+        if (!c || !(mask & (1 << c->gameObject()->layer))) return false;
+        if (c->isTrigger && !triggers) return false;
+        return !(ignore && InTree(c->gameObject(), ignore));
+    }
+    // A body none of whose colliders could be a hit is skipped before any shape test (the
+    // caster's own car, above all, which every wheel ray starts inside).
+    bool AcceptsAny(const BodyRec* rec) const {
+        if (!rec) return false;
+        for (const Collider* c : rec->colliders)
+            if (Accepts(c)) return true;
+        return false;
+    }
+};
+
+// The nearest accepted hit of one ray.
+struct NearestHit : btCollisionWorld::RayResultCallback {
+    const RayFilter* filter;
+    Collider* best = nullptr;
+    btVector3 normal{0, 0, 0};
+    explicit NearestHit(const RayFilter& f) : filter(&f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter->AcceptsAny(
+            static_cast<const BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer()));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
+        if (!rec) return m_closestHitFraction;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = rec->ColliderFor(child);
+        if (!filter->Accepts(c)) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = c;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// One ray in Bullet's terms, and its answer in ours.
+struct CastRay {
+    Vector3 origin, dir;
+    float length = 0;
+    bool live = false;
+    btVector3 from, to, lo, hi;  // world ends and bounds
+    btVector3 fromLocal, toLocal;
+    bool Set(Vector3 o, Vector3 d, float maxDistance) {
+        live = false;
+        const float len = d.magnitude();
+        if (len < 1e-6f || !(maxDistance > 0)) return false;
+        origin = o;
+        dir = d / len;
+        length = std::min(maxDistance, 1e6f);
+        from = B(o);
+        to = B(o + dir * length);
+        lo = from, hi = from;
+        lo.setMin(to), hi.setMax(to);
+        return live = true;
+    }
+    bool Answer(const NearestHit& cb, RaycastHit& hit) const {
+        if (!cb.best) return false;
+        hit.collider = cb.best;
+        hit.distance = cb.m_closestHitFraction * length;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = V(cb.normal.normalized());
+        return true;
+    }
+};
+
+struct Tri {
+    btVector3 v[3];
+    int part, index;
+};
+
+// A ray against triangles already fetched from a static mesh, reporting as Bullet's own mesh
+// ray test does (mesh-local normal turned into the world).
+struct MeshRay : btTriangleRaycastCallback {
+    NearestHit& out;
+    const btCollisionObject* obj;
+    MeshRay(const btVector3& from, const btVector3& to, NearestHit& o, const btCollisionObject* ob)
+        : btTriangleRaycastCallback(from, to, o.m_flags), out(o), obj(ob) {}
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = index;
+        btCollisionWorld::LocalRayResult r(obj, &info, obj->getWorldTransform().getBasis() * normalLocal, fraction);
+        return out.addSingleResult(r, true);
+    }
+};
+
 }  // namespace
 
 class PhysicsWorld : public EngineSystem {
@@ -218,6 +317,7 @@ public:
     void FixedStepEnd() override { Deliver(); }
 
     void ComponentRemoved(Component& comp) override {
+        ++version_;
         if (auto* c = dynamic_cast<Collider*>(&comp)) {
             auto it = colliders_.find(c);
             if (it == colliders_.end()) return;
@@ -243,57 +343,95 @@ public:
     // --- queries ----------------------------------------------------------------------------
     bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, int mask, RaycastHit& hit, bool triggers,
                  const GameObject* ignore) {
-        const float len = dir.magnitude();
-        if (len < 1e-6f || !(maxDistance > 0)) return false;
-        dir = dir / len;
-        if (maxDistance > 1e6f) maxDistance = 1e6f;
-        struct Cb : btCollisionWorld::RayResultCallback {
-            int mask;
-            bool triggers;
-            const GameObject* ignore;
-            Collider* best = nullptr;
-            btVector3 normal;
-            bool Accepts(const Collider* c) const {
-                if (!c || !(mask & (1 << c->gameObject()->layer))) return false;
-                if (c->isTrigger && !triggers) return false;
-                return !(ignore && InTree(c->gameObject(), ignore));
-            }
-            // A body none of whose colliders could be a hit is skipped before any shape test
-            // (the caster's own car, above all, which every wheel ray starts inside).
-            bool needsCollision(btBroadphaseProxy* p) const override {
-                auto* rec = static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
-                if (!rec) return false;
-                for (const Collider* c : rec->colliders)
-                    if (Accepts(c)) return true;
-                return false;
-            }
-            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-                auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
-                if (!rec) return m_closestHitFraction;
-                const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-                if (!Accepts(rec->ColliderFor(child))) return m_closestHitFraction;
-                Collider* c = rec->ColliderFor(child);
-                if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-                m_closestHitFraction = r.m_hitFraction;
-                m_collisionObject = r.m_collisionObject;
-                best = c;
-                normal = normalInWorld ? r.m_hitNormalLocal
-                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                return r.m_hitFraction;
-            }
-        } cb;
-        cb.mask = mask;
-        cb.triggers = triggers;
-        cb.ignore = ignore;
-        const btVector3 from = B(origin), to = B(origin + dir * maxDistance);
-        world_->rayTest(from, to, cb);
-        if (!cb.best) return false;
-        hit.collider = cb.best;
-        hit.distance = cb.m_closestHitFraction * maxDistance;
-        hit.point = origin + dir * hit.distance;
-        hit.normal = V(cb.normal.normalized());
-        return true;
+        CastRay r;
+        if (!r.Set(origin, dir, maxDistance)) return false;
+        const RayFilter filter{mask, triggers, ignore};
+        NearestHit cb(filter);
+        world_->rayTest(r.from, r.to, cb);
+        return r.Answer(cb, hit);
     }
+
+    // Rays close together (a car's wheels, a driver's fan of feelers) share one search of the
+    // broadphase for their common bounds, and one walk of a mesh's tree for the triangles there;
+    // each ray then meets only those. The answers are the ones Raycast gives ray by ray.
+    int RaycastBatch(const RayQuery* queries, int n, int mask, RaycastHit* hits, bool triggers,
+                     const GameObject* ignore) {
+        const RayFilter filter{mask, triggers, ignore};
+        rays_.clear();
+        nearest_.clear();
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (int i = 0; i < n; ++i) {
+            hits[i] = RaycastHit{};
+            CastRay& r = rays_.emplace_back();
+            nearest_.emplace_back(filter);
+            if (!r.Set(queries[i].origin, queries[i].direction, queries[i].maxDistance)) continue;
+            lo.setMin(r.lo);
+            hi.setMax(r.hi);
+        }
+        if (lo.x() > hi.x()) return 0;
+
+        struct Gather : btBroadphaseAabbCallback {
+            const RayFilter* filter;
+            std::vector<btCollisionObject*>* out;
+            bool process(const btBroadphaseProxy* p) override {
+                auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+                if (filter->AcceptsAny(static_cast<const BodyRec*>(obj->getUserPointer()))) out->push_back(obj);
+                return true;
+            }
+        } gather;
+        gather.filter = &filter;
+        gather.out = &candidates_;
+        candidates_.clear();
+        broadphase_->aabbTest(lo, hi, gather);
+
+        struct Collect : btTriangleCallback {
+            std::vector<Tri>* out;
+            void processTriangle(btVector3* t, int part, int index) override {
+                out->push_back({{t[0], t[1], t[2]}, part, index});
+            }
+        } collect;
+        collect.out = &tris_;
+        for (btCollisionObject* obj : candidates_) {
+            const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+            const btTransform& world = obj->getWorldTransform();
+            reach_.clear();
+            for (int i = 0; i < n; ++i)
+                if (rays_[i].live && nearest_[i].m_closestHitFraction > 0 &&
+                    TestAabbAgainstAabb2(rays_[i].lo, rays_[i].hi, proxy->m_aabbMin, proxy->m_aabbMax))
+                    reach_.push_back(i);
+            if (reach_.empty()) continue;
+            const btCollisionShape* shape = obj->getCollisionShape();
+            if (reach_.size() == 1 || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                for (int i : reach_)
+                    btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), rays_[i].from),
+                                                    btTransform(btMatrix3x3::getIdentity(), rays_[i].to), obj, shape,
+                                                    world, nearest_[i]);
+                continue;
+            }
+            // The mesh's triangles under all the rays that reach it, fetched once.
+            const btTransform toLocal = world.inverse();
+            btVector3 llo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), lhi = -llo;
+            for (int i : reach_) {
+                CastRay& r = rays_[i];
+                r.fromLocal = toLocal * r.from;
+                r.toLocal = toLocal * r.to;
+                llo.setMin(r.fromLocal), llo.setMin(r.toLocal);
+                lhi.setMax(r.fromLocal), lhi.setMax(r.toLocal);
+            }
+            tris_.clear();
+            static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&collect, llo, lhi);
+            for (int i : reach_) {
+                const CastRay& r = rays_[i];
+                MeshRay cb(r.fromLocal, r.toLocal, nearest_[i], obj);
+                cb.m_hitFraction = nearest_[i].m_closestHitFraction;
+                for (Tri& t : tris_) cb.processTriangle(t.v, t.part, t.index);
+            }
+        }
+        int found = 0;
+        for (int i = 0; i < n; ++i) found += rays_[i].live && rays_[i].Answer(nearest_[i], hits[i]);
+        return found;
+    }
+    uint64_t version() const { return version_; }
 
     void SetGravity(Vector3 g) { world_->setGravity(B(g)); }
     Vector3 gravity() const { return V(world_->getGravity()); }
@@ -309,6 +447,7 @@ public:
 
     // Brings Bullet in line with the objects: activation, ownership, shapes, moved transforms.
     void Sync() {
+        ++version_;
         for (auto& [r, rs] : rigids_) {
             const bool act = r->gameObject()->isLive() && r->gameObject()->activeInHierarchy();
             if (act != rs.active || r->isKinematic != rs.kinematic || r->mass != rs.mass ||
@@ -810,6 +949,13 @@ private:
     std::unordered_map<const GameObject*, Rigidbody*> owners_;
     std::map<PairKey, PairState> live_, current_;
     bool stepped_ = false;
+    uint64_t version_ = 1;
+    // Scratch of RaycastBatch, kept to spare allocations.
+    std::vector<CastRay> rays_;
+    std::vector<NearestHit> nearest_;
+    std::vector<btCollisionObject*> candidates_;
+    std::vector<Tri> tris_;
+    std::vector<int> reach_;
 };
 
 // --- components ----------------------------------------------------------------------------
@@ -836,6 +982,11 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int 
 Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
 void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }
+int Physics::RaycastBatch(const RayQuery* rays, int count, int layerMask, RaycastHit* hits, bool includeTriggers,
+                          const GameObject* ignore) {
+    return PhysicsWorld::Get().RaycastBatch(rays, count, layerMask, hits, includeTriggers, ignore);
+}
+uint64_t Physics::worldVersion() { return PhysicsWorld::Get().version(); }
 std::vector<Collider*> Physics::AllColliders() { return PhysicsWorld::Get().AllColliders(); }
 
 }  // namespace apex

@@ -59,21 +59,22 @@ void WheelCollider::Awake() {
 }
 
 void WheelCollider::FixedUpdate() {
-    Rigidbody* rb = attachedRigidbody_.get();
-    if (!rb) attachedRigidbody_ = rb = gameObject()->GetComponentInParent<Rigidbody>();
+    Rigidbody* rb = attachedRigidbody();
     if (!rb || rb->isKinematic) return;
-    if (wheelsOnBody_ == 0)
-        wheelsOnBody_ =
-            std::max<int>(1, static_cast<int>(rb->gameObject()->GetComponentsInChildren<WheelCollider>(true).size()));
+    if (wheelsOnBody_ == 0) {
+        const auto wheels = rb->gameObject()->GetComponentsInChildren<WheelCollider>(true);
+        wheelsOnBody_ = std::max<int>(1, static_cast<int>(wheels.size()));
+        for (WheelCollider* w : wheels)
+            if (w != this && siblings_.size() < kMaxSiblings) siblings_.emplace_back(w);
+    }
     const float dt = Time::fixedDeltaTime();
     const Transform* car = rb->transform();
     const Vector3 up = car->up(), fwd = car->forward();
-    const Vector3 attach = transform()->TransformPoint(center);
-    const float len = suspensionDistance + radius;
-    const int wheelLayer = GetVehicleLayers().wheelLayer;
-    const int rayMask = ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
+    const RayQuery ray = SuspensionRay(*car);
+    const Vector3 attach = ray.origin;
+    const float len = ray.maxDistance;
     RaycastHit h;
-    isGrounded = Physics::Raycast(attach, -up, len, rayMask, h, false, rb->gameObject());
+    isGrounded = CastSuspension(*rb, ray, h);
     hit = h;
     if (!isGrounded) {
         compression = lastCompression_ = 0;
@@ -135,6 +136,49 @@ void WheelCollider::FixedUpdate() {
     }
     if (Transform* m = wheelModel.get())
         m->SetPositionAndRotation(colliderPosition, car->rotation() * Quaternion::Euler(spinDegrees, steerAngle, 0));
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() {
+    if (!attachedRigidbody_) attachedRigidbody_ = gameObject()->GetComponentInParent<Rigidbody>();
+    return attachedRigidbody_.get();
+}
+
+RayQuery WheelCollider::SuspensionRay(const Transform& car) const {
+    return {transform()->TransformPoint(center), -car.up(), suspensionDistance + radius};
+}
+
+int WheelCollider::SuspensionMask() {
+    const int wheelLayer = GetVehicleLayers().wheelLayer;
+    return ~((1 << 2) | (wheelLayer >= 0 ? 1 << wheelLayer : 0));
+}
+
+// The first wheel of a body to run in a step casts the rays of the wheels still to come with
+// its own; a later wheel takes its answer when its ray and the world are as they were then.
+bool WheelCollider::CastSuspension(Rigidbody& rb, const RayQuery& ray, RaycastHit& h) {
+    const uint64_t world = Physics::worldVersion();
+    if (preparedWorld_ == world && preparedRay_ == ray) {
+        preparedWorld_ = 0;
+        h = preparedHit_;
+        return h.collider != nullptr;
+    }
+    RayQuery rays[kMaxSiblings + 1] = {ray};
+    WheelCollider* owners[kMaxSiblings + 1] = {this};
+    int n = 1;
+    for (const Ref<WheelCollider>& r : siblings_) {
+        WheelCollider* w = r.get();
+        if (!w || !w->isActiveAndEnabled() || w->attachedRigidbody() != &rb) continue;
+        rays[n] = w->SuspensionRay(*rb.transform());
+        owners[n++] = w;
+    }
+    RaycastHit hits[kMaxSiblings + 1];
+    Physics::RaycastBatch(rays, n, SuspensionMask(), hits, false, rb.gameObject());
+    for (int i = 1; i < n; ++i) {
+        owners[i]->preparedWorld_ = world;
+        owners[i]->preparedRay_ = rays[i];
+        owners[i]->preparedHit_ = hits[i];
+    }
+    h = hits[0];
+    return h.collider != nullptr;
 }
 
 void VehicleController::Fields(FieldVisitor& v) {

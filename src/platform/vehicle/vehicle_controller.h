@@ -2,6 +2,7 @@
 // The car: four raycast wheels with springs and a grip model, an engine with a gearbox, driving
 // aids and the two handling presets the game switches between (racing grip and drift).
 #include <functional>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -63,9 +64,20 @@ public:
     float spinDegrees = 0;
 
 private:
+    static constexpr size_t kMaxSiblings = 15;
+    Rigidbody* attachedRigidbody();
+    RayQuery SuspensionRay(const Transform& car) const;
+    static int SuspensionMask();
+    bool CastSuspension(Rigidbody& rb, const RayQuery& ray, RaycastHit& h);
+
     Ref<Rigidbody> attachedRigidbody_;
     int wheelsOnBody_ = 0;
     float lastCompression_ = 0;
+    std::vector<Ref<WheelCollider>> siblings_;  // the other wheels on the body
+    // This wheel's ray as another wheel of the body cast it earlier in the step.
+    uint64_t preparedWorld_ = 0;
+    RayQuery preparedRay_;
+    RaycastHit preparedHit_;
 };
 
 class VehicleController : public Component {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,75 @@ TEST_F(PhysicsTest, RaysNameTheStaticMeshTheyHit) {
     EXPECT_EQ(down(~0), "-") << "destroyed, before the next step";
     Steps(1);
     EXPECT_EQ(down(~0), "-");
+}
+
+// Rays cast together answer as each would alone: the nearest of two overlapping meshes, a body
+// resting on them, a trigger only when asked, the caster skipped, and rays that are no rays.
+TEST_F(PhysicsTest, RaysCastTogetherAnswerAsEachAlone) {
+    const int road = Layers::NameToLayer("Road"), scene = Layers::NameToLayer("Scene");
+    const int car = Layers::NameToLayer("Car");
+    auto mesh = [](const char* name, Vector3 at, float half, int layer) {
+        GameObject* g = GameObject::Create(name);
+        g->layer = layer;
+        g->transform()->SetPositionAndRotation(at, Quaternion::Euler(0, 30, 4));
+        g->AddComponent<MeshCollider>()->SetMesh(
+            {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}, {0, 0.4f, 0}},
+            {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0});
+        return g;
+    };
+    mesh("Floor", {0, 0, 0}, 20, road);
+    mesh("Ledge", {3, 0.2f, 1}, 2, scene);
+    Box("Block", {-5.5f, 0.5f, 0}, {1.5f, 1, 1.5f}, false, scene);
+    Box("Zone", {0, 1.5f, -5}, {3, 1, 3}, true, 0);
+    GameObject* self = Box("Self", {0, 1, 0}, {2, 0.5f, 4}, false, car);
+    Body(self, 1, true);
+    GameObject* other = Box("Other", {5, 1, -5}, {2, 0.5f, 4}, false, car);
+    Body(other, 1, true);
+    Steps(1);
+
+    std::vector<RayQuery> rays;
+    for (float x = -7; x <= 7; x += 1.75f)
+        for (float z = -6; z <= 3; z += 1.5f) rays.push_back({{x, 2.5f, z}, {0.05f, -1, 0.1f}, 3.f});
+    rays.push_back({{-20, 1, 1}, {1, -0.02f, 0}, 60.f});  // across everything
+    rays.push_back({{0, 1, 0}, {0, -1, 0}, 0.f});         // no length
+    rays.push_back({{0, 1, 0}, {0, 0, 0}, 5.f});          // no direction
+    struct Case {
+        const char* what;
+        int mask;
+        bool triggers;
+        const GameObject* ignore;
+        std::set<std::string> met;  // what the rays hit between them
+    };
+    const Case cases[] = {
+        {"all but triggers", ~0, false, nullptr, {"Floor", "Ledge", "Block", "Self", "Other"}},
+        {"the caster skipped, triggers in", ~0, true, self, {"Floor", "Ledge", "Block", "Zone", "Other"}},
+        {"the road alone", 1 << road, false, self, {"Floor"}},
+        {"cars and scenery", (1 << car) | (1 << scene), false, self, {"Ledge", "Block", "Other"}},
+    };
+    std::vector<RaycastHit> hits(rays.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int found = Physics::RaycastBatch(rays.data(), static_cast<int>(rays.size()), c.mask, hits.data(),
+                                                c.triggers, c.ignore);
+        int alone = 0;
+        std::set<std::string> names;
+        for (size_t i = 0; i < rays.size(); ++i) {
+            SCOPED_TRACE("ray " + std::to_string(i));
+            RaycastHit one;
+            const bool got = Physics::Raycast(rays[i].origin, rays[i].direction, rays[i].maxDistance, c.mask, one,
+                                              c.triggers, c.ignore);
+            alone += got;
+            ASSERT_EQ(hits[i].collider != nullptr, got);
+            if (!got) continue;
+            names.insert(one.gameObject()->name);
+            EXPECT_EQ(hits[i].collider, one.collider);
+            EXPECT_NEAR(hits[i].distance, one.distance, 1e-5f);
+            EXPECT_NEAR((hits[i].point - one.point).magnitude(), 0.f, 1e-4f);
+            EXPECT_NEAR(Vector3::Dot(hits[i].normal, one.normal), 1.f, 1e-4f);
+        }
+        EXPECT_EQ(found, alone);
+        EXPECT_EQ(names, c.met);
+    }
 }
 
 TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
