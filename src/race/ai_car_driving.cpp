@@ -113,17 +113,18 @@ void AICarController::FixedRaycasts() {
     const Vector3 up = t->up();
     const int lengths[6] = {wideRayLength, wideRayLength, tightRayLength, tightRayLength, sideRayLength, sideRayLength};
     const Transform* own = t->root();
+    RayQuery rays[6];
+    for (int i = 0; i < 6; ++i)
+        rays[i] = {origin, Quaternion::AngleAxis(kRays[i].angle, up) * forward, static_cast<float>(lengths[i])};
+    RaycastHit hits[6];
+    Physics::RaycastBatch(rays, 6, obstacleLayers, hits, false, gameObject());
     float sum = 0;
     bool any = false;
     for (int i = 0; i < 6; ++i) {
-        const float len = static_cast<float>(lengths[i]);
-        if (len <= 0) continue;
-        const Vector3 dir = Quaternion::AngleAxis(kRays[i].angle, up) * forward;
-        RaycastHit hit;
-        if (!Physics::Raycast(origin, dir, len, obstacleLayers, hit, false, gameObject())) continue;
+        const RaycastHit& hit = hits[i];
         if (!hit.collider || hit.collider->isTrigger || hit.transform()->root() == own) continue;
         any = true;
-        sum += RayContribution(i, hit.distance, len);
+        sum += RayContribution(i, hit.distance, rays[i].maxDistance);
     }
     raycasting = any;
     rayInput = any ? sum : 0.f;
