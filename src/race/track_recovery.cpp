@@ -59,20 +59,16 @@ bool TrackRecovery::OutOfWorld(Vector3 p) const {
 
 void TrackRecovery::FindCars() {
     std::vector<Watched> found;
-    auto look = [&](Scene* s) {
-        if (!s) return;
-        for (auto& root : s->roots())
-            root->ForEachInTree([&](GameObject* g) {
-                if (auto* vc = g->GetComponent<VehicleController>()) {
-                    Watched w{vc, -1};
-                    for (const Watched& old : cars_)
-                        if (old.car.get() == vc) w.last = old.last;
-                    found.push_back(w);
-                }
-            });
-    };
-    look(SceneManager::GetActiveScene());
-    look(SceneManager::persistentScene());
+    const Scene* active = SceneManager::GetActiveScene();
+    const Scene* persistent = SceneManager::persistentScene();
+    for (VehicleController* vc : VehicleController::All()) {
+        const Scene* s = vc->gameObject()->scene();
+        if (!s || (s != active && s != persistent)) continue;
+        Watched w{vc, -1};
+        for (const Watched& old : cars_)
+            if (old.car.get() == vc) w.last = old.last;
+        found.push_back(w);
+    }
     cars_ = std::move(found);
 }
 

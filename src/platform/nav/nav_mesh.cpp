@@ -45,7 +45,8 @@ bool NavMeshData::SamplePosition(Vector3 p, Vector3 ext, Vector3& out) const {
     return true;
 }
 
-bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<Vector3>& corners) const {
+bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<Vector3>& corners, NavCorridor* keep,
+                           int maxCorners) const {
     corners.clear();
     const float e[3] = {ext.x, ext.y, ext.z};
     const float s[3] = {start.x, start.y, start.z}, t[3] = {end.x, end.y, end.z};
@@ -53,16 +54,40 @@ bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<
     float sp[3], tp[3];
     auto* q = impl_->query;
     if (dtStatusFailed(q->findNearestPoly(s, e, &impl_->filter, &sRef, sp)) || !sRef) return false;
-    if (dtStatusFailed(q->findNearestPoly(t, e, &impl_->filter, &tRef, tp)) || !tRef) return false;
+    const bool sameEnd = keep && keep->mesh == this && keep->endPoly != 0 && keep->end == end;
+    if (sameEnd) {
+        tRef = static_cast<dtPolyRef>(keep->endPoly);
+        tp[0] = keep->endOnMesh.x, tp[1] = keep->endOnMesh.y, tp[2] = keep->endOnMesh.z;
+    } else {
+        if (keep) keep->endPoly = 0, keep->polys.clear();
+        if (dtStatusFailed(q->findNearestPoly(t, e, &impl_->filter, &tRef, tp)) || !tRef) return false;
+        if (keep) {
+            keep->mesh = this;
+            keep->end = end;
+            keep->endPoly = tRef;
+            keep->endOnMesh = {tp[0], tp[1], tp[2]};
+        }
+    }
     constexpr int kMax = 256;
     dtPolyRef path[kMax];
     int n = 0;
-    if (dtStatusFailed(q->findPath(sRef, tRef, sp, tp, &impl_->filter, path, &n, kMax)) || n == 0) return false;
+    // Still on the kept corridor: the rest of it is the way (the search would find it again).
+    if (sameEnd)
+        for (size_t i = 0; i < keep->polys.size(); ++i)
+            if (keep->polys[i] == sRef) {
+                for (size_t j = i; j < keep->polys.size(); ++j) path[n++] = static_cast<dtPolyRef>(keep->polys[j]);
+                break;
+            }
+    if (n == 0) {
+        if (dtStatusFailed(q->findPath(sRef, tRef, sp, tp, &impl_->filter, path, &n, kMax)) || n == 0) return false;
+        if (keep) keep->polys.assign(path, path + n);
+    }
     // A partial path ends at the closest reachable point, not at the target.
     if (path[n - 1] != tRef) q->closestPointOnPoly(path[n - 1], tp, tp, nullptr);
     float straight[kMax * 3];
     int m = 0;
-    if (dtStatusFailed(q->findStraightPath(sp, tp, path, n, straight, nullptr, nullptr, &m, kMax))) return false;
+    const int most = maxCorners > 0 ? std::min(maxCorners, kMax) : kMax;
+    if (dtStatusFailed(q->findStraightPath(sp, tp, path, n, straight, nullptr, nullptr, &m, most))) return false;
     for (int i = 0; i < m; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
     return !corners.empty();
 }
@@ -422,15 +447,21 @@ std::shared_ptr<NavMeshData> NavMeshAgent::Mesh() const {
 bool NavMeshAgent::isOnNavMesh() const {
     auto m = Mesh();
     if (!m) return false;
-    const Vector3 p = transform()->position();
+    const Transform* t = transform();
+    if (onMeshVersion_ == t->version()) return onMesh_;
+    const Vector3 p = t->position();
     Vector3 on;
-    if (!m->SamplePosition(p, {radius, height, radius}, on)) return false;
-    const float dx = on.x - p.x, dz = on.z - p.z;
-    return dx * dx + dz * dz <= radius * radius && std::abs(on.y - p.y) <= height;
+    onMeshVersion_ = t->version();
+    onMesh_ = m->SamplePosition(p, {radius, height, radius}, on) &&
+              (on.x - p.x) * (on.x - p.x) + (on.z - p.z) * (on.z - p.z) <= radius * radius &&
+              std::abs(on.y - p.y) <= height;
+    return onMesh_;
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     auto m = Mesh();
+    // Asked again for the way it already has (drivers ask every step).
+    if (m && hasPath_ && target == destination_) return true;
     Vector3 on;
     cacheValid_ = false;
     if (!m || !m->SamplePosition(target, {4, 8, 4}, on)) {
@@ -446,21 +477,27 @@ void NavMeshAgent::ResetPath() {
     hasPath_ = false;
     cacheValid_ = false;
     corners_.clear();
+    corridor_ = NavCorridor{};
 }
 
-void NavMeshAgent::Refresh() const {
+// Steering looks at the next corner beyond the one it stands on; three corners are enough.
+constexpr int kSteeringCorners = 3;
+
+void NavMeshAgent::Refresh(bool full) const {
     const Transform* t = transform();
-    if (cacheValid_ && t->version() == cachedVersion_) return;
+    if (cacheValid_ && t->version() == cachedVersion_ && (cornersFull_ || !full)) return;
     cacheValid_ = true;
     cachedVersion_ = t->version();
+    cornersFull_ = full;
     corners_.clear();
     auto m = Mesh();
     if (!m || !hasPath_ || !isOnNavMesh()) return;
-    m->FindPath(t->position(), destination_, {radius * 2, height, radius * 2}, corners_);
+    m->FindPath(t->position(), destination_, {radius * 2, height, radius * 2}, corners_, &corridor_,
+                full ? 0 : kSteeringCorners);
 }
 
 Vector3 NavMeshAgent::steeringTarget() const {
-    Refresh();
+    Refresh(false);
     const Vector3 p = transform()->position();
     for (const Vector3& c : corners_) {
         const float dx = c.x - p.x, dz = c.z - p.z;
@@ -470,7 +507,7 @@ Vector3 NavMeshAgent::steeringTarget() const {
 }
 
 Vector3 NavMeshAgent::desiredVelocity() const {
-    Refresh();
+    Refresh(false);
     if (corners_.empty()) return Vector3::zero();
     Vector3 d = steeringTarget() - transform()->position();
     d.y = 0;
@@ -479,7 +516,7 @@ Vector3 NavMeshAgent::desiredVelocity() const {
 }
 
 float NavMeshAgent::remainingDistance() const {
-    Refresh();
+    Refresh(true);
     if (corners_.empty()) return 0;
     float sum = 0;
     Vector3 prev = transform()->position();

@@ -22,6 +22,16 @@ struct NavMeshBuildSettings {
     float agentMaxSlope = 40.f;  // degrees
 };
 
+// The polygons of a planned path and the end it leads to, kept so that the next plan to the same
+// end from a point along them follows them on instead of searching the mesh again.
+struct NavCorridor {
+    std::vector<uint64_t> polys;
+    Vector3 end{};
+    uint64_t endPoly = 0;  // 0: nothing kept
+    Vector3 endOnMesh{};
+    const void* mesh = nullptr;  // what it was planned on
+};
+
 class NavMeshData {
 public:
     ~NavMeshData();
@@ -31,8 +41,11 @@ public:
     int polygonCount() const;
     // Nearest point of the mesh within `halfExtents` of `p`; false when none.
     bool SamplePosition(Vector3 p, Vector3 halfExtents, Vector3& onMesh) const;
-    // The straight path (corners, starting at the start point) from start to end.
-    bool FindPath(Vector3 start, Vector3 end, Vector3 halfExtents, std::vector<Vector3>& corners) const;
+    // The straight path (corners, starting at the start point) from start to end; at most
+    // `maxCorners` of its first corners when given. With `keep`, the plan is kept there and an
+    // earlier one to the same end is followed on from wherever start lies along it.
+    bool FindPath(Vector3 start, Vector3 end, Vector3 halfExtents, std::vector<Vector3>& corners,
+                  NavCorridor* keep = nullptr, int maxCorners = 0) const;
 
 private:
     friend class NavMesh;
@@ -98,7 +111,8 @@ public:
 
 private:
     std::shared_ptr<NavMeshData> Mesh() const;
-    void Refresh() const;
+    // `full`: every corner to the destination, not only the next few steering needs.
+    void Refresh(bool full) const;
 
     Vector3 destination_{};
     bool hasPath_ = false;
@@ -107,6 +121,11 @@ private:
     mutable Vector3 cachedFrom_{1e30f, 0, 0};
     mutable uint64_t cachedVersion_ = 0;
     mutable bool cacheValid_ = false;
+    mutable bool cornersFull_ = false;
+    mutable NavCorridor corridor_;
+    // The on-mesh answer for the transform's version it was worked out at (0: none).
+    mutable uint64_t onMeshVersion_ = 0;
+    mutable bool onMesh_ = false;
 };
 
 }  // namespace apex

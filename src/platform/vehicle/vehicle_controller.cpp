@@ -265,7 +265,16 @@ void VehicleController::Awake() {
     if (!rigid) rigid = GetComponent<Rigidbody>();
     for (int i = 0; i < 4; ++i)
         if (WheelCollider* w = wheel(i)) w->friction = w->racingFriction;
+    Woken().push_back(this);
 }
+
+VehicleController::~VehicleController() { std::erase(Woken(), this); }
+
+std::vector<VehicleController*>& VehicleController::Woken() {
+    static std::vector<VehicleController*> cars;
+    return cars;
+}
+const std::vector<VehicleController*>& VehicleController::All() { return Woken(); }
 
 void VehicleController::Run(bool b) {
     held_ = !b;

@@ -145,9 +145,14 @@ public:
     std::function<void(VehicleController&, const Collision&)> collisionHandler;
 
     void Fields(FieldVisitor& v) override;
+    ~VehicleController() override;
     void Awake() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const Collision& c) override;
+
+    // Every car that has woken and not yet gone, in the order they woke (scenes of thousands of
+    // objects need not be walked to find the few cars).
+    static const std::vector<VehicleController*>& All();
 
     // false: all four wheels held with a brake torque of 10000; true: released.
     void Run(bool b);
@@ -161,6 +166,7 @@ public:
     float rearSlipAngle() const { return rearSlipAngle_; }
 
 private:
+    static std::vector<VehicleController*>& Woken();
     void UpdateGearbox(float speedKmh, float dt);
     void ApplyStability(Rigidbody& rb, float dt, int grounded);
     void UpdateEffects();

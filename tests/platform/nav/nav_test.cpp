@@ -88,6 +88,48 @@ TEST_F(NavTest, DesiredVelocityFollowsTheCurveNotTheChord) {
     EXPECT_GT(agent->remainingDistance(), 5.f);
 }
 
+// The agent keeps its plan between steps; wherever it goes and whatever it is sent to, it must
+// steer and measure as a plan made afresh from there would.
+TEST_F(NavTest, AKeptPlanAnswersAsAFreshOne) {
+    auto mesh = NavMesh::ForScene(SceneManager::GetActiveScene());
+    ASSERT_TRUE(mesh);
+    auto at = [](float deg) {
+        const float a = deg * Mathf::Deg2Rad;
+        return Vector3{30 * std::cos(a), 0.5f, 30 * std::sin(a)};
+    };
+    struct Step {
+        const char* what;
+        float deg;        // where the agent stands on the arc
+        float targetDeg;  // where it is sent
+    };
+    const Step steps[] = {
+        {"setting off", 2, 88},    {"along the way", 20, 88},           {"further on", 45, 88},
+        {"sent back", 50, 5},      {"on the way back", 30, 5},          {"put ahead of its plan", 70, 5},
+        {"sent on again", 70, 88}, {"dropped behind its plan", 10, 88},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        car->transform()->SetPosition(at(s.deg));
+        ASSERT_TRUE(agent->SetDestination(at(s.targetDeg)));
+        std::vector<Vector3> fresh;
+        ASSERT_TRUE(mesh->FindPath(at(s.deg), at(s.targetDeg), {2, 1, 2}, fresh));
+        const Vector3 p = at(s.deg);
+        Vector3 next = fresh.back();
+        for (const Vector3& c : fresh)
+            if ((c.x - p.x) * (c.x - p.x) + (c.z - p.z) * (c.z - p.z) > 0.01f) {
+                next = c;
+                break;
+            }
+        EXPECT_NEAR((agent->steeringTarget() - next).magnitude(), 0.f, 1e-3f);
+        float length = 0;
+        Vector3 prev = p;
+        for (const Vector3& c : fresh) length += Vector3::Distance(prev, c), prev = c;
+        EXPECT_NEAR(agent->remainingDistance(), length, 1e-3f);
+        const Vector3 tangent = (at(s.deg + (s.targetDeg > s.deg ? 1.f : -1.f)) - p).normalized();
+        EXPECT_LT(Vector3::Angle(agent->desiredVelocity(), tangent), 30.f) << "heads the way it was sent";
+    }
+}
+
 TEST_F(NavTest, OffTheMeshWhenLiftedAwayOrBesideTheRoad) {
     struct Case {
         const char* what;
