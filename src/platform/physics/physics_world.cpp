@@ -288,7 +288,12 @@ public:
     }
 
     PhysicsWorld() {
-        config_ = std::make_unique<btDefaultCollisionConfiguration>();
+        // Bullet's default pools hold 4096 contact manifolds and pair algorithms (4 MB, all
+        // touched up front); a race peaks under 200 of each. Past the pool Bullet takes the heap.
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
         dispatcher_->setNearCallback(&NearCallback);
         broadphase_ = std::make_unique<btDbvtBroadphase>();
