@@ -10,12 +10,13 @@
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
 #include "platform/resources/assets.h"
+#include "platform/resources/mapped_file.h"
 #include "platform/ui/font_check.h"
 
 namespace apex {
 
 struct Face {
-    std::vector<uint8_t> data;
+    MappedFile file;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     int numGlyphs = 0;
@@ -61,17 +62,14 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
     f->impl_ = std::make_unique<Impl>();
     std::string faults;
     for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw DataError(path + ": font file not found");
         auto face = std::make_unique<Face>();
-        in.seekg(0, std::ios::end);
-        face->data.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(face->data.data()), static_cast<std::streamsize>(face->data.size()));
-        if (!in) throw DataError(path + ": font file cannot be read");
+        std::string error;
+        face->file = MappedFile::Open(path, error);
+        if (!error.empty()) throw DataError(path + ": font file " + error);
+        const uint8_t* data = face->file.data();
         // A damaged face is left out; the rest of the stack still draws.
-        const FontCheck check = CheckTrueTypeFont(face->data.data(), face->data.size());
-        if (!check.fault.empty() || !stbtt_InitFont(&face->info, face->data.data(), 0)) {
+        const FontCheck check = CheckTrueTypeFont(data, face->file.size());
+        if (!check.fault.empty() || !stbtt_InitFont(&face->info, data, 0)) {
             const std::string why =
                 path + ": damaged font (" + (check.fault.empty() ? "not a TrueType font" : check.fault) + ")";
             Log::Error(why + ", not used");
@@ -82,6 +80,8 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
         if (!check.gposOk) face->info.gpos = 0;
         face->numGlyphs = check.numGlyphs;
         stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
+        // The check read every outline; only the characters drawn need to stay in memory.
+        face->file.Release();
         f->paths_.push_back(path);
         f->impl_->faces.push_back(std::move(face));
     }
@@ -90,13 +90,26 @@ std::shared_ptr<Font> Font::Load(const std::vector<std::string>& paths) {
     return f;
 }
 
+namespace {
+constexpr TextureOptions kAtlasOptions{.linearFilter = true, .format = TextureFormat::Coverage8};
+}
+
+// Twice the rows, the glyphs where they were (rows count from the bottom, so their rectangles
+// hold); the new texture goes up whole the next time it is drawn.
+void Font::GrowAtlas() {
+    const int rows = std::min(kAtlasSize, atlas_->height() * 2);
+    std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * rows, 0);
+    std::copy(atlas_->pixels().begin(), atlas_->pixels().end(), px.begin());
+    atlas_ = Texture::Create(kAtlasSize, rows, std::move(px), kAtlasOptions);
+}
+
 void Font::ResetAtlas() {
-    std::vector<uint8_t> px(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
-    if (!atlas_)
-        atlas_ = Texture::Create(kAtlasSize, kAtlasSize, std::move(px),
-                                 {.linearFilter = true, .format = TextureFormat::Coverage8});
-    else
-        atlas_->UpdateRegion(0, 0, kAtlasSize, kAtlasSize, px.data());
+    if (!atlas_) {
+        atlas_ = Texture::Create(kAtlasSize, kAtlasFirstRows, {}, kAtlasOptions);
+    } else {
+        const std::vector<uint8_t> px(static_cast<size_t>(atlas_->width()) * atlas_->height(), 0);
+        atlas_->UpdateRegion(0, 0, atlas_->width(), atlas_->height(), px.data());
+    }
     glyphs_.clear();
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;
@@ -137,7 +150,8 @@ const Glyph& Font::GetGlyph(uint32_t cp, int px) {
                 shelfY_ += shelfH_ + 1;
                 shelfH_ = 0;
             }
-            if (shelfY_ + h + 1 > kAtlasSize) {
+            while (shelfY_ + h + 1 > atlas_->height() && atlas_->height() < kAtlasSize) GrowAtlas();
+            if (shelfY_ + h + 1 > atlas_->height()) {
                 Log::Warn("font atlas full; clearing it for ", px, " px glyphs");
                 ResetAtlas();
             }

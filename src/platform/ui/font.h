@@ -37,10 +37,14 @@ public:
     float LineGap(int pixelSize) const;
     float Kerning(uint32_t a, uint32_t b, int pixelSize) const;
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
+    // The atlas may be replaced by a taller one as glyphs come: take it after laying out.
     // Bumps when the atlas was cleared to make room; glyph rectangles from before are stale.
     uint64_t generation() const { return generation_; }
 
+    // The atlas is this wide; it starts with kAtlasFirstRows rows (what a race or a menu uses)
+    // and doubles them up to kAtlasSize before glyphs are cleared to make room.
     static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasFirstRows = 512;
 
 private:
     Font() = default;
@@ -52,6 +56,7 @@ private:
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
     uint64_t generation_ = 1;
     void ResetAtlas();
+    void GrowAtlas();
 };
 
 }  // namespace apex

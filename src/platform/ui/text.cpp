@@ -210,7 +210,7 @@ void Text::Draw(const UiLayout& l) {
     uint64_t gen = f.generation();
     TextLayout lay = Layout(l.rect, scale);
     if (f.generation() != gen) lay = Layout(l.rect, scale);  // the atlas was cleared meanwhile
-    const float as = static_cast<float>(Font::kAtlasSize);
+    const float aw = static_cast<float>(f.atlas()->width()), ah = static_cast<float>(f.atlas()->height());
     const Color tintc = tint;
     for (const LaidGlyph& g : lay.glyphs) {
         if (!g.present || g.atlasRect.w <= 0) continue;
@@ -218,10 +218,10 @@ void Text::Draw(const UiLayout& l) {
         Vector2 corners[4] = {l.ToScreen({r.x, r.y}), l.ToScreen({r.x, r.y + r.h}), l.ToScreen({r.x + r.w, r.y + r.h}),
                               l.ToScreen({r.x + r.w, r.y})};
         const RectPx& a = g.atlasRect;
-        Vector2 uvs[4] = {{a.x / as, a.y / as},
-                          {a.x / as, (a.y + a.h) / as},
-                          {(a.x + a.w) / as, (a.y + a.h) / as},
-                          {(a.x + a.w) / as, a.y / as}};
+        Vector2 uvs[4] = {{a.x / aw, a.y / ah},
+                          {a.x / aw, (a.y + a.h) / ah},
+                          {(a.x + a.w) / aw, (a.y + a.h) / ah},
+                          {(a.x + a.w) / aw, a.y / ah}};
         Color c{g.color.r * tintc.r, g.color.g * tintc.g, g.color.b * tintc.b, g.color.a * tintc.a};
         if (c.a > 0) Draw2D::Quad(f.atlas(), corners, uvs, c);
     }

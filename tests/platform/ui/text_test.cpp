@@ -85,6 +85,40 @@ TEST_F(TextLayoutTest, EveryGlyphOfMixedTextIsRealNotTofu) {
     EXPECT_NEAR(l.glyphs[0].local.y + l.glyphs[0].local.h, l.glyphs[2].local.y + l.glyphs[2].local.h, 8);
 }
 
+// Pixels of a glyph's rectangle in the font's atlas, bottom row first.
+std::vector<uint8_t> GlyphPixels(const Font& f, const Glyph& g) {
+    std::vector<uint8_t> out;
+    const Texture& a = *f.atlas();
+    for (int y = 0; y < g.atlasRect.h; ++y)
+        for (int x = 0; x < g.atlasRect.w; ++x)
+            out.push_back(a.pixels()[(static_cast<size_t>(g.atlasRect.y) + y) * a.width() + g.atlasRect.x + x]);
+    return out;
+}
+
+TEST_F(TextLayoutTest, AtlasGrowsTallerKeepingItsGlyphsThenClearsWhenFull) {
+    auto font = Font::Load({std::string(APEX_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf"});
+    ASSERT_EQ(font->atlas()->height(), Font::kAtlasFirstRows);
+    const Glyph a = font->GetGlyph('A', 200);
+    const std::vector<uint8_t> aPixels = GlyphPixels(*font, a);
+    const uint64_t generation = font->generation();
+    const std::u32string chars = U"BCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (char32_t c : chars) font->GetGlyph(c, 200);
+    // Sixty-odd glyphs this big need more than the first rows: the atlas grew instead of clearing.
+    EXPECT_GT(font->atlas()->height(), Font::kAtlasFirstRows);
+    EXPECT_EQ(font->atlas()->width(), Font::kAtlasSize);
+    EXPECT_EQ(font->generation(), generation);
+    const Glyph& again = font->GetGlyph('A', 200);
+    EXPECT_EQ(again.atlasRect.x, a.atlasRect.x);
+    EXPECT_EQ(again.atlasRect.y, a.atlasRect.y);
+    EXPECT_EQ(GlyphPixels(*font, again), aPixels);
+
+    // At its full size a full atlas is cleared for the glyphs to come.
+    for (int px : {400, 500})
+        for (char32_t c : chars) font->GetGlyph(c, px);
+    EXPECT_EQ(font->atlas()->height(), Font::kAtlasSize);
+    EXPECT_GT(font->generation(), generation);
+}
+
 TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheRectangle) {
     struct Case {
         TextAnchor a;
@@ -141,6 +175,11 @@ TEST_F(TextLayoutTest, DrawsOneQuadPerVisibleGlyphFromTheAtlas) {
     ASSERT_FALSE(Draw2D::commands().empty());
     EXPECT_EQ(Draw2D::commands().back().texture, t->GetFont().atlas());
     EXPECT_EQ(Draw2D::vertices()[0].color, t->color);
+    // Texture coordinates are the glyph's pixels over the atlas's own size (it grows taller).
+    const LaidGlyph first = t->Layout(t->rectTransform()->rect(), 1).glyphs[0];
+    const Texture& atlas = *t->GetFont().atlas();
+    EXPECT_FLOAT_EQ(Draw2D::vertices()[1].uv.x * atlas.width(), first.atlasRect.x);
+    EXPECT_FLOAT_EQ(Draw2D::vertices()[1].uv.y * atlas.height(), first.atlasRect.y + first.atlasRect.h);
     t->gameObject()->transform()->SetLocalScale({0, 0, 0});  // grown from nothing: nothing drawn
     Draw2D::BuildFrame();
     EXPECT_TRUE(Draw2D::vertices().empty());
