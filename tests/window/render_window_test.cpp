@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/gl_device.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_effects.h"
 #include "platform/render/render_test_scene.h"
@@ -267,6 +269,32 @@ TEST_F(RenderWindow, FrameDrawnIntoTheWindowMatchesTheOneKeptForReading) {
     }
     Draw2D::RemoveLayer(layer);
     Renderer::SetQuality(RenderQuality::High);
+}
+
+// An image from a file leaves only the GPU's copy once drawn; a new device (the window opened
+// again, as after a lost context) reads it from the file and draws it the same.
+TEST_F(RenderWindow, FileTexturesDropTheirPixelsAndComeBackOnANewDevice) {
+    const auto path = std::filesystem::temp_directory_path() / ("apex-win-tex-" + std::to_string(::getpid()) + ".png");
+    std::vector<uint8_t> magenta;
+    for (int i = 0; i < 16; ++i) magenta.insert(magenta.end(), {255, 0, 255, 255});
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 4, 4, magenta.data(), 16));
+    auto tex = Textures::LoadFile(path.string(), {false, false, false});
+    int layer = Draw2D::AddLayer(0, [tex] { Draw2D::Rect(tex, {0, 0, 40, 40}, {0, 0, 1, 1}, Color::white()); });
+    Image a = Frame();
+    ExpectColor(a.At(20, a.h - 20), 255, 0, 255, "first device");
+    EXPECT_FALSE(tex->holdsPixels());
+
+    window->Close();
+    std::string error;
+    WindowSettings o;
+    o.width = 320;
+    o.height = 180;
+    ASSERT_TRUE(window->Open(o, error)) << error;
+    Image b = Frame();
+    ExpectColor(b.At(20, b.h - 20), 255, 0, 255, "second device");
+    EXPECT_FALSE(tex->holdsPixels());
+    Draw2D::RemoveLayer(layer);
+    std::filesystem::remove(path);
 }
 
 TEST_F(RenderWindow, ResizedScreenRendersAtTheNewSize) {

@@ -498,6 +498,7 @@ struct GLRenderDevice::Impl {
             const TextureOptions& o = t.options();
             // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
             if (!o.renderTarget || fresh) Upload(t, fresh);
+            t.ReleasePixels();  // the GPU holds them now; a texture with a file reads them again
             if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
@@ -522,6 +523,7 @@ struct GLRenderDevice::Impl {
             static const uint8_t black[4] = {0, 0, 0, 255};
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, t ? t->width() : 1, t ? t->height() : 1, 0,
                          GL_RGBA, GL_UNSIGNED_BYTE, t ? t->pixels().data() : black);
+            if (t) t->ReleasePixels();
         }
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

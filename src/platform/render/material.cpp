@@ -263,56 +263,85 @@ bool Textures::IsProcedural(const std::string& n) {
     return n == "asphalt" || n == "kerb" || n == "grass" || n == "checker" || n == "white";
 }
 
-std::shared_ptr<Texture> Textures::Decode(const std::string& bytes, TextureOptions options, std::string& error) {
-    int w = 0, h = 0, comp = 0;
+namespace {
+// PNG bytes to RGBA rows, bottom row first; false with `error` set.
+bool DecodePng(const std::string& bytes, int& w, int& h, std::vector<uint8_t>& px, std::string& error) {
+    int comp = 0;
     // Only PNG ships; the header's size is checked before the decoder allocates for it, so a
     // tiny file cannot ask for gigabytes.
     static const char kPng[] = "\x89PNG\r\n\x1a\n";
     if (bytes.size() < 8 || bytes.compare(0, 8, kPng, 8) != 0) {
         error = "not a PNG file";
-        return nullptr;
+        return false;
     }
-    if (bytes.size() > kMaxImageFileBytes) {
-        error = "file larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MB";
-        return nullptr;
+    if (bytes.size() > Textures::kMaxImageFileBytes) {
+        error = "file larger than " + std::to_string(Textures::kMaxImageFileBytes >> 20) + " MB";
+        return false;
     }
     // The first chunk is IHDR: width and height, big-endian, at bytes 16 and 20.
     if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) {
         error = "PNG without its header chunk";
-        return nullptr;
+        return false;
     }
     auto be32 = [&](size_t at) {
         uint32_t v = 0;
         for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
         return v;
     };
-    const uint32_t side = static_cast<uint32_t>(kMaxImageSide);
+    const uint32_t side = static_cast<uint32_t>(Textures::kMaxImageSide);
     if (be32(16) == 0 || be32(20) == 0 || be32(16) > side || be32(20) > side) {
         error = std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + " pixels is beyond " +
                 std::to_string(side) + "x" + std::to_string(side);
-        return nullptr;
+        return false;
     }
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                                 static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!data) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
-        return nullptr;
+        return false;
     }
     // Files store the top row first; textures keep the bottom row first, like GL. Flipped here
     // rather than through stb's global flag, which other loaders share.
     const size_t stride = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> px(stride * h);
+    px.resize(stride * h);
     for (int y = 0; y < h; ++y) std::memcpy(&px[(h - 1 - y) * stride], data + y * stride, stride);
     stbi_image_free(data);
+    return true;
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in);
+}
+}  // namespace
+
+std::shared_ptr<Texture> Textures::Decode(const std::string& bytes, TextureOptions options, std::string& error) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!DecodePng(bytes, w, h, px, error)) return nullptr;
     return Texture::Create(w, h, std::move(px), options);
 }
 
+void Textures::ReadAgainFrom(Texture& t, const std::string& path) {
+    t.SetSource(path, [path](std::string& error) {
+        std::string bytes;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        if (!ReadBytes(path, bytes))
+            error = "cannot open the file";
+        else
+            DecodePng(bytes, w, h, px, error);
+        return px;
+    });
+}
+
 std::shared_ptr<Texture> Textures::LoadFile(const std::string& path, TextureOptions options) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error = in ? "" : "cannot open the file";
+    std::string bytes;
+    std::string error = ReadBytes(path, bytes) ? "" : "cannot open the file";
     auto t = error.empty() ? Decode(bytes, options, error) : nullptr;
     if (!t) throw FieldError("cannot read image \"" + path + "\": " + error);
+    ReadAgainFrom(*t, path);
     return t;
 }
 

@@ -127,6 +127,9 @@ public:
     static std::shared_ptr<Texture> LoadFile(const std::string& path, TextureOptions options = {true, true, true});
     // The same from bytes in memory; null with `error` set when they are not an image.
     static std::shared_ptr<Texture> Decode(const std::string& bytes, TextureOptions options, std::string& error);
+    // `t` was decoded from the PNG at `path`: its pixels can be read from there again, so the
+    // CPU copy goes once the GPU has its own.
+    static void ReadAgainFrom(Texture& t, const std::string& path);
     static std::shared_ptr<Texture> Asphalt(int size = 256);
     static std::shared_ptr<Texture> Kerb(int size = 64);
     static std::shared_ptr<Texture> Grass(int size = 256);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/log.h"
+
 namespace apex {
 
 Texture::Texture(int w, int h, std::vector<uint8_t> px, TextureOptions o)
@@ -22,8 +24,35 @@ std::shared_ptr<Texture> Texture::White() {
     return t;
 }
 
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!released_) return pixels_;
+    released_ = false;
+    std::string error;
+    pixels_ = source_(error);
+    const size_t want = static_cast<size_t>(width_) * height_ * bytesPerPixel();
+    if (error.empty() && pixels_.size() != want) error = "it no longer has the texture's size";
+    if (!error.empty()) {
+        Log::Error("texture \"", sourceName_, "\" cannot be read again (", error, "); it shows transparent");
+        pixels_.assign(want, 0);
+    }
+    return pixels_;
+}
+
+void Texture::SetSource(std::string what, PixelSource read) {
+    sourceName_ = std::move(what);
+    source_ = std::move(read);
+}
+
+void Texture::ReleasePixels() const {
+    if (!source_ || released_) return;
+    std::vector<uint8_t>().swap(pixels_);
+    released_ = true;
+}
+
 void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* px) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width_ || y + h > height_) return;
+    pixels();  // written over below: they must be here
+    source_ = nullptr;
     const size_t bpp = static_cast<size_t>(bytesPerPixel());
     for (int row = 0; row < h; ++row)
         std::memcpy(&pixels_[(static_cast<size_t>(y + row) * width_ + x) * bpp],

@@ -1,7 +1,9 @@
 #pragma once
 // Image kept on the CPU; the GL backend uploads it (again) whenever its version changes,
-// so headless runs and tests use the same textures.
+// so headless runs and tests use the same textures. A texture that can read its pixels again
+// (from the file it came from) lets the backend drop them once the GPU holds its copy.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +43,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int bytesPerPixel() const { return options_.format == TextureFormat::Coverage8 ? 1 : 4; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Read again from the texture's source when they were released.
+    const std::vector<uint8_t>& pixels() const;
     const TextureOptions& options() const { return options_; }
     // Replaces a rectangle of pixels (rows of w * BytesPerPixel bytes, bottom row first like GL).
     void UpdateRegion(int x, int y, int w, int h, const uint8_t* pixels);
@@ -51,6 +54,16 @@ public:
     // first one after the GPU copy (`gpuVersion`) was last brought up to date.
     TextureRegion ChangedSince(uint64_t version) const;
 
+    // Where the pixels can be read again: `what` names it for the log, `read` returns
+    // width * height * BytesPerPixel bytes (anything else is a fault: the texture turns
+    // transparent and the log says why). Cleared by UpdateRegion, the pixels being our own then.
+    using PixelSource = std::function<std::vector<uint8_t>(std::string& error)>;
+    void SetSource(std::string what, PixelSource read);
+    // Frees the CPU pixels when a source can give them back; the GPU backend calls it once its
+    // copy is up to date.
+    void ReleasePixels() const;
+    bool holdsPixels() const { return !released_; }
+
     // Backend bookkeeping; game code never touches these.
     mutable uint32_t gpuHandle = 0;
     mutable uint64_t gpuVersion = 0;
@@ -59,7 +72,10 @@ public:
 
 private:
     int width_, height_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool released_ = false;
+    std::string sourceName_;
+    PixelSource source_;
     TextureOptions options_;
     uint64_t version_ = 1;
     uint64_t changedFrom_ = 0;  // the version `changed_` collects changes after

@@ -26,6 +26,7 @@ std::shared_ptr<Sprite> Sprites::Load(const std::string& name) {
     std::string err;
     auto tex = Textures::Decode(*bytes, {true, false, false}, err);
     if (!tex) throw DataError(Assets::Path(FileOf(name)) + ": not a readable PNG (" + err + ")");
+    Textures::ReadAgainFrom(*tex, Assets::Path(FileOf(name)));
     return Cache()[name] = FromTexture(name, tex);
 }
 

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/console.h"
 #include "platform/core/device.h"
 #include "platform/core/game_object.h"
 #include "platform/core/json_private.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
@@ -245,6 +247,53 @@ TEST(ImageFiles, OnlyPngsOfASaneSizeAreDecoded) {
         EXPECT_EQ(Textures::Decode(c.bytes, {true, false, false}, error), nullptr) << c.name;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
     }
+}
+
+// Pixels handed back once the GPU has them come again from the file; a file gone or changed
+// leaves a transparent texture and a log line naming it, never a crash.
+TEST(ImageFiles, ReleasedPixelsAreReadAgainFromTheirFile) {
+    const std::string sprites = std::string(APEX_SOURCE_DIR) + "/assets/sprites/";
+    const auto path = std::filesystem::temp_directory_path() / ("apex-tex-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::copy_file(sprites + "rank1.png", path, std::filesystem::copy_options::overwrite_existing);
+    auto t = Textures::LoadFile(path.string(), {true, false, false});
+    const std::vector<uint8_t> original = t->pixels();
+    ASSERT_EQ(original.size(), 256u * 256 * 4);
+    t->ReleasePixels();
+    EXPECT_FALSE(t->holdsPixels());
+    EXPECT_EQ(t->pixels(), original);
+    EXPECT_TRUE(t->holdsPixels());
+
+    Log::ClearRecent();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* logged;
+    } cases[] = {
+        {"another size",
+         [&] {
+             std::filesystem::copy_file(sprites + "toast.png", path, std::filesystem::copy_options::overwrite_existing);
+         },
+         "no longer has the texture's size"},
+        {"gone", [&] { std::filesystem::remove(path); }, "cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        t->ReleasePixels();
+        c.change();
+        EXPECT_EQ(t->pixels(), std::vector<uint8_t>(original.size(), 0)) << c.name;
+        ASSERT_FALSE(Log::Recent().empty()) << c.name;
+        EXPECT_NE(Log::Recent().back().find(path.string()), std::string::npos) << Log::Recent().back();
+        EXPECT_NE(Log::Recent().back().find(c.logged), std::string::npos) << Log::Recent().back();
+    }
+
+    // Once drawn into, the pixels are the texture's own: nothing to read them again from.
+    const uint8_t red[4] = {255, 0, 0, 255};
+    t->UpdateRegion(0, 0, 1, 1, red);
+    t->ReleasePixels();
+    EXPECT_TRUE(t->holdsPixels());
+    EXPECT_EQ(t->pixels()[0], 255);
+    auto made = Textures::Asphalt(16);
+    made->ReleasePixels();
+    EXPECT_TRUE(made->holdsPixels());
 }
 
 TEST(ProceduralTextures, AreDeterministicAndLookTheirPart) {
