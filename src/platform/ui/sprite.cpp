@@ -26,7 +26,10 @@ std::shared_ptr<Sprite> Sprites::Load(const std::string& name) {
     std::string err;
     auto tex = Textures::Decode(*bytes, {true, false, false}, err);
     if (!tex) throw DataError(Assets::Path(FileOf(name)) + ": not a readable PNG (" + err + ")");
+    // Decoded here so a damaged file fails the load; the pixels are read again when the sprite is
+    // first drawn (well under a millisecond for the game's sprites), so those never shown cost nothing.
     Textures::ReadAgainFrom(*tex, Assets::Path(FileOf(name)));
+    tex->ReleasePixels();
     return Cache()[name] = FromTexture(name, tex);
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/app/console.h"
 #include "platform/core/json_private.h"
+#include "platform/render/material.h"
+#include "platform/resources/assets.h"
 #include "platform/ui/animation_curve.h"
 #include "platform/ui/sprite.h"
 #include "support/ui_fixture.h"
@@ -241,6 +245,12 @@ TEST(Sprites, EveryCommittedSpriteLoadsAndUnknownNamesFail) {
         auto s = Sprites::Load(name);
         ASSERT_TRUE(s) << name;
         EXPECT_GT(s->width(), 0) << name;
+        // Nothing held until drawn; then the file's own pixels.
+        EXPECT_FALSE(s->texture->holdsPixels()) << name;
+        std::string error;
+        auto fresh = Textures::Decode(*Assets::ReadText("sprites/" + std::string(name) + ".png"), {}, error);
+        ASSERT_TRUE(fresh) << name << ": " << error;
+        EXPECT_EQ(s->texture->pixels(), fresh->pixels()) << name;
     }
     try {
         Sprites::Load("no_such_sprite");
@@ -249,6 +259,26 @@ TEST(Sprites, EveryCommittedSpriteLoadsAndUnknownNamesFail) {
         EXPECT_NE(std::string(e.what()).find("sprites/no_such_sprite.png"), std::string::npos);
     }
     EXPECT_THROW(Sprites::Load("../secret"), DataError);
+}
+
+// Sprites give their pixels back until drawn, but a damaged file still fails the load that names it.
+TEST(Sprites, DamagedFileFailsItsLoad) {
+    std::ifstream in(std::string(APEX_SOURCE_DIR) + "/assets/sprites/coin.png", std::ios::binary);
+    std::string png(std::istreambuf_iterator<char>(in), {});
+    png.resize(png.size() / 2);  // the header and half the pixel data
+    const auto root = std::filesystem::temp_directory_path() / ("apex-sprites-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "sprites");
+    std::ofstream(root / "sprites/broken.png", std::ios::binary) << png;
+    const std::string previous = Assets::Root();
+    Assets::SetRoot(root.string());
+    try {
+        Sprites::Load("broken");
+        ADD_FAILURE() << "a damaged sprite loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("sprites/broken.png: not a readable PNG"), std::string::npos) << e.what();
+    }
+    Assets::SetRoot(previous);
+    std::filesystem::remove_all(root);
 }
 
 TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsOutside) {
