@@ -344,6 +344,9 @@ GLuint Link(const std::string& vs, const std::string& fs, bool es, std::string& 
 
 struct Program {
     GLuint id = 0;
+    // Sources of an effect's program, linked the first time the effect runs.
+    const char *vs = nullptr, *fs = nullptr, *name = nullptr;
+    bool failed = false;
     std::map<std::string, GLint> locs;
     GLint Loc(const char* name) {
         auto it = locs.find(name);
@@ -358,6 +361,7 @@ struct Program {
 struct LitProgram {
     int key = 0;
     GLuint id = 0;
+    bool failed = false;  // linked once, and it did not link: its draws are skipped
     GLint model, viewProj, normalMat, texST, lightVP, diffuse, mainTex, reflect, reflectStrength, lightDir, lightColor,
         ambient, cameraPos, shadowMap, shadowTexel;
     uint64_t cameraSet = 0;  // the camera pass whose uniforms it holds
@@ -424,6 +428,35 @@ struct GLRenderDevice::Impl {
     std::vector<MeshSlot> meshes;
     std::vector<uint32_t> freeMeshes;
     std::map<const CubeMap*, std::pair<GLuint, uint64_t>> cubes;
+
+    // ---- programs ----
+    // A software driver compiles a program's real code at its first draw anyway, so linking on
+    // first use costs well under a millisecond and keeps variants a scene never asks for (and
+    // their driver memory) out of the process.
+    bool Ready(Program& p) {
+        if (p.id || p.failed || !p.vs) return p.id != 0;
+        std::string log;
+        p.id = Link(p.vs, p.fs, es, log);
+        if (!p.id) {
+            p.failed = true;  // the effect then leaves the frame unchanged
+            Log::Error("shader \"", p.name, "\" failed, its effect is off: ", log);
+        }
+        return p.id != 0;
+    }
+    LitProgram& LitFor(int key) {
+        LitProgram& p = lit[key];
+        if (p.id || p.failed) return p;
+        p.key = key;
+        std::string log;
+        p.id = Link(LitDefines(key) + kLitVert, LitDefines(key) + kLitFrag, es, log);
+        if (p.id) {
+            p.Resolve();
+        } else {
+            p.failed = true;
+            Log::Error("shader \"lit\" (", LitDefines(key), ") failed, its draws are skipped: ", log);
+        }
+        return p;
+    }
 
     // ---- resources ----
     void ProcessReleases() {
@@ -807,7 +840,8 @@ struct GLRenderDevice::Impl {
                     }
                 }
             }
-            d.prog = &lit.at(key);
+            d.prog = &LitFor(key);
+            if (!d.prog->id) continue;
             (d.diffuse.a < 0.999f ? blended : opaque).push_back(d);
         }
         // Nearest first, so the depth test turns hidden pixels away before they are shaded (a
@@ -913,7 +947,7 @@ struct GLRenderDevice::Impl {
         };
         switch (pe.kind) {
             case PostEffectKind::RadialBlur:
-                if (!radial.id || !radialCombine.id) return;
+                if (!Ready(radial) || !Ready(radialCombine)) return;
                 SmallTargets(width / 4, height / 4);
                 FullScreen(copy, small[0], src.color);
                 glUseProgram(radial.id);
@@ -924,7 +958,7 @@ struct GLRenderDevice::Impl {
                 combine(radialCombine);
                 break;
             case PostEffectKind::RadialBlur2:
-                if (!radial2.id || !radial2Combine.id) return;
+                if (!Ready(radial2) || !Ready(radial2Combine)) return;
                 SmallTargets(width / pe.downSampleFactor, height / pe.downSampleFactor);
                 FullScreen(copy, small[0], src.color);
                 glUseProgram(radial2.id);
@@ -936,7 +970,7 @@ struct GLRenderDevice::Impl {
                 combine(radial2Combine);
                 break;
             case PostEffectKind::FocusBlur:
-                if (!focus.id) return;
+                if (!Ready(focus)) return;
                 glUseProgram(focus.id);
                 glUniform3f(focus.Loc("_Focus"), pe.focus.x, pe.focus.y, pe.focus.z);
                 glUniform1f(focus.Loc("_Step"), pe.step);
@@ -1036,8 +1070,8 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     struct P {
         Program* p;
         const char *vs, *fs, *name;
-        bool required;
-    } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", false},
+        bool now;  // linked here: the frame cannot be drawn without it
+    } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", true},
                  {&g.copy, kPostVert, kCopyFrag, "copy", true},
                  {&g.ui, k2DVert, k2DFrag, "ui", true},
                  {&g.radial, kPostVert, kRadialFrag, "RadialBlur", false},
@@ -1046,27 +1080,29 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
                  {&g.radial2Combine, kPostVert, kRadial2CombineFrag, "RadialBlur2 combine", false},
                  {&g.focus, kPostVert, kFocusFrag, "FocusBlur", false}};
     for (auto& p : progs) {
+        p.p->vs = p.vs, p.p->fs = p.fs, p.p->name = p.name;
+        if (!p.now) continue;
         std::string log;
         p.p->id = Link(p.vs, p.fs, es, log);
         if (!p.p->id) {
-            if (p.required) {
+            if (p.p != &g.shadowProg) {
                 error = std::string("shader \"") + p.name + "\" failed: " + log;
                 return nullptr;
             }
-            // The effect then leaves the frame unchanged.
+            // Shadows are then off.
+            p.p->failed = true;
             Log::Error("shader \"", p.name, "\" failed, its effect is off: ", log);
         }
     }
-    for (int key : AllLitKeys()) {
+    // Lit variants link when a material first needs one; the one with every feature is tried
+    // here, so a driver that cannot take the lit shader fails at the start, not mid-game.
+    {
+        const int all = kLit | kTextured | kReflect | kFourTaps;
         std::string log;
-        LitProgram& p = g.lit[key];
-        p.key = key;
-        p.id = Link(LitDefines(key) + kLitVert, LitDefines(key) + kLitFrag, es, log);
-        if (!p.id) {
-            error = "shader \"lit\" (" + LitDefines(key) + ") failed: " + log;
+        if (!CompileProgram(LitDefines(all) + kLitVert, LitDefines(all) + kLitFrag, es, log)) {
+            error = "shader \"lit\" (" + LitDefines(all) + ") failed: " + log;
             return nullptr;
         }
-        p.Resolve();
     }
     // A window with a depth buffer can take the frame directly.
     GLint depthBits = 0;
