@@ -1,6 +1,7 @@
 #pragma once
 // Engine math. Y up, Z forward, X right, left-handed: a positive rotation about Y turns
 // clockwise seen from above. Euler angles are degrees applied Z, then X, then Y.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,6 +84,8 @@ struct Vector3 {
     static Vector3 Slerp(Vector3 a, Vector3 b, float t);
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta);
     static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static Vector3 Min(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+    static Vector3 Max(Vector3 a, Vector3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
     static Vector3 Project(Vector3 v, Vector3 onNormal);
     static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal);
 

@@ -43,8 +43,10 @@ struct Frustum {
         nx = std::sqrt(1 + tx * tx), ny = std::sqrt(1 + ty * ty);
     }
     bool Visible(const Matrix4x4& view, const Bounds& b) const {
-        Vector3 c = view.MultiplyPoint3x4(b.center());
-        float r = b.size().magnitude() * 0.5f;
+        return Visible(view, b.center(), b.size().magnitude() * 0.5f);
+    }
+    bool Visible(const Matrix4x4& view, Vector3 centre, float r) const {
+        const Vector3 c = view.MultiplyPoint3x4(centre);
         if (c.z + r < nearZ || c.z - r > farZ) return false;
         // Distance from the side planes through the eye: |x| - z * t, scaled by the plane normal length.
         return (std::fabs(c.x) - c.z * tx) / nx <= r && (std::fabs(c.y) - c.z * ty) / ny <= r;
@@ -59,6 +61,20 @@ bool InLightBox(const Matrix4x4& lightView, const Bounds& b, float half, float d
                  std::fabs(lightView(row, 2)) * h.z;
     return c.x + e.x >= -half && c.x - e.x <= half && c.y + e.y >= -half && c.y - e.y <= half && c.z + e.z >= 0 &&
            c.z - e.z <= depth;
+}
+// Whether a caster's shadow can fall in view: its bounds swept along the sun to well below its
+// foot (a road under a bridge, a slope below a rock), no further than the light's box is deep,
+// tested as a row of spheres that covers the sweep.
+bool ShadowMayShow(const Frustum& f, const Matrix4x4& view, const Bounds& b, Vector3 sunDir, float depth) {
+    constexpr float kBelowFoot = 30.f;
+    const float len = std::min((b.size().y + kBelowFoot) / std::max(-sunDir.y, 0.05f), depth);
+    const float r = std::max(b.size().magnitude() * 0.5f, 0.1f);
+    const int steps = std::clamp(static_cast<int>(std::ceil(len / r)), 1, 16);
+    const float gap = len / steps;
+    const float reach = std::sqrt(r * r + gap * gap * 0.25f);  // covers the sweep between centres
+    for (int i = 0; i <= steps; ++i)
+        if (f.Visible(view, b.center() + sunDir * (gap * i), reach)) return true;
+    return false;
 }
 }  // namespace
 
@@ -143,6 +159,7 @@ RenderFrame Renderer::CollectFrame() {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
                 const Bounds wb = r->worldBounds();
                 if (!InLightBox(lv, wb, half, depth)) continue;
+                if (!ShadowMayShow(frustum, v.view, wb, dir, depth)) continue;
                 v.shadow.casters.push_back(
                     {r->MeshSeenFrom(v.position, wb), r->material(), r->transform()->localToWorldMatrix()});
             }

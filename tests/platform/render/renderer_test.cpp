@@ -469,6 +469,30 @@ TEST_F(HeadlessRender, CastersOutsideTheSunsShadowVolumeAreLeftOut) {
     EXPECT_EQ(Renderer::CollectFrame().cameras[0].shadow.casters.size(), 2u) << "moved beside it, it casts";
 }
 
+// A caster in the sun's box whose shadow cannot reach the view is left out; one out of sight
+// whose long shadow falls into the view still casts.
+TEST_F(HeadlessRender, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
+    Transform* sun = SceneManager::FindPath("Sun")->transform();
+    Transform* cam = Camera::main()->transform();
+    auto* r = GameObject::Create("Tower")->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Box({2, 20, 2});
+    auto casts = [&] {
+        for (const auto& c : Renderer::CollectFrame().cameras[0].shadow.casters)
+            if (c.mesh == r->mesh.get()) return true;
+        return false;
+    };
+    r->transform()->SetPosition(cam->position() - cam->forward() * 15 + Vector3{0, 10, 0});
+    sun->SetRotation(Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
+    EXPECT_FALSE(casts()) << "behind the camera at noon";
+    sun->SetRotation(Quaternion::LookRotation((cam->forward() + Vector3::down() * 0.4f).normalized(), Vector3::up()));
+    EXPECT_TRUE(casts()) << "a low sun behind it throws its shadow ahead";
+    r->transform()->SetPosition(cam->position() + cam->forward() * 15 + cam->right() * 60 + Vector3{0, 10, 0});
+    sun->SetRotation(Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
+    EXPECT_FALSE(casts()) << "beside the view at noon";
+    sun->SetRotation(Quaternion::LookRotation((Vector3::down() * 0.3f - cam->right()).normalized(), Vector3::up()));
+    EXPECT_TRUE(casts()) << "a sun from that side lays its shadow across the road";
+}
+
 TEST_F(HeadlessRender, TheQualitySetsTheShadowMapAndItsFiltering) {
     struct Case {
         RenderQuality q;
