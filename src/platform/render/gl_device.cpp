@@ -1067,31 +1067,30 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     Impl& g = *d->impl_;
     g.swap = std::move(swap);
     g.es = es;
+    // Required: the frame cannot be drawn without it. AtStart: linked here, its effect off if it
+    // fails (shadows, drawn every frame). OnFirstUse: linked by the first draw that needs it.
+    enum class When { Required, AtStart, OnFirstUse };
     struct P {
         Program* p;
         const char *vs, *fs, *name;
-        bool now;  // linked here: the frame cannot be drawn without it
-    } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", true},
-                 {&g.copy, kPostVert, kCopyFrag, "copy", true},
-                 {&g.ui, k2DVert, k2DFrag, "ui", true},
-                 {&g.radial, kPostVert, kRadialFrag, "RadialBlur", false},
-                 {&g.radialCombine, kPostVert, kRadialCombineFrag, "RadialBlur combine", false},
-                 {&g.radial2, kPostVert, kRadial2Frag, "RadialBlur2", false},
-                 {&g.radial2Combine, kPostVert, kRadial2CombineFrag, "RadialBlur2 combine", false},
-                 {&g.focus, kPostVert, kFocusFrag, "FocusBlur", false}};
+        When when;
+    } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", When::AtStart},
+                 {&g.copy, kPostVert, kCopyFrag, "copy", When::Required},
+                 {&g.ui, k2DVert, k2DFrag, "ui", When::Required},
+                 {&g.radial, kPostVert, kRadialFrag, "RadialBlur", When::OnFirstUse},
+                 {&g.radialCombine, kPostVert, kRadialCombineFrag, "RadialBlur combine", When::OnFirstUse},
+                 {&g.radial2, kPostVert, kRadial2Frag, "RadialBlur2", When::OnFirstUse},
+                 {&g.radial2Combine, kPostVert, kRadial2CombineFrag, "RadialBlur2 combine", When::OnFirstUse},
+                 {&g.focus, kPostVert, kFocusFrag, "FocusBlur", When::OnFirstUse}};
     for (auto& p : progs) {
         p.p->vs = p.vs, p.p->fs = p.fs, p.p->name = p.name;
-        if (!p.now) continue;
+        if (p.when == When::AtStart) g.Ready(*p.p);
+        if (p.when != When::Required) continue;
         std::string log;
         p.p->id = Link(p.vs, p.fs, es, log);
         if (!p.p->id) {
-            if (p.p != &g.shadowProg) {
-                error = std::string("shader \"") + p.name + "\" failed: " + log;
-                return nullptr;
-            }
-            // Shadows are then off.
-            p.p->failed = true;
-            Log::Error("shader \"", p.name, "\" failed, its effect is off: ", log);
+            error = std::string("shader \"") + p.name + "\" failed: " + log;
+            return nullptr;
         }
     }
     // Lit variants link when a material first needs one; the one with every feature is tried
