@@ -10,6 +10,7 @@
 
 #include "platform/prefs/sqlite_prefs.h"
 #include "support/run_game.h"
+#include "support/scratch_dir.h"
 
 namespace apex::test {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 class MenuE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile =
-            (std::filesystem::temp_directory_path() / ("apex_menu_e2e_" + std::to_string(::getpid()) + "_" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+        profile = test::ScratchDir("apex_menu_e2e_").string();
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
     }

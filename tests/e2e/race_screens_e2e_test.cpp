@@ -11,6 +11,7 @@
 
 #include "platform/prefs/sqlite_prefs.h"
 #include "support/run_game.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ const std::string kPause = "RaceKit/RaceScreens/PauseView/Root/";
 class RaceScreensE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile = (std::filesystem::temp_directory_path() /
-                   (std::string("apex_race_screens_").append(std::to_string(::getpid())) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
+        profile = apex::test::ScratchDir("apex_race_screens_").string();
         Fresh(kNoVideo);
     }
     void TearDown() override { std::filesystem::remove_all(profile); }

@@ -12,6 +12,7 @@
 
 #include "platform/prefs/sqlite_prefs.h"
 #include "support/run_game.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ const std::string kCards = "RewardsUI/ShopView/Root/Pages/";
 class RewardsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile =
-            (std::filesystem::temp_directory_path() / ("apex_rewards_e2e_" + std::to_string(::getpid()) + "_" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+        profile = apex::test::ScratchDir("apex_rewards_e2e_").string();
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
         Sdk(kNoVideo);

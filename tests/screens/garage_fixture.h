@@ -28,6 +28,7 @@
 #include "race/game_mgr.h"
 #include "rewards/shop_view.h"
 #include "support/desktop_services.h"
+#include "support/scratch_dir.h"
 #include "ui/message_window.h"
 #include "ui/text_luanger_manager.h"
 #include "ui/ui_sound.h"
@@ -47,10 +48,7 @@ protected:
         Screen::SetSize(1280, 720);
         GameContext::SetTestBuild(false);
         UISound::ClearPlayed();
-        profile_ =
-            (std::filesystem::temp_directory_path() / ("apex-garage-" + std::to_string(::getpid()) + "-" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+        profile_ = test::ScratchDir("apex-garage-").string();
         std::filesystem::create_directories(profile_);
         InstallDesktopServices(profile_);
     }

@@ -12,6 +12,7 @@
 #include "platform/core/time.h"
 #include "platform/resources/assets.h"
 #include "platform/scene_io/scene_io.h"
+#include "support/scratch_dir.h"
 
 namespace apex::test {
 
@@ -23,9 +24,7 @@ protected:
         Log::SetStderr(false);
         Log::ClearRecent();
         previousRoot_ = Assets::Root();
-        root_ =
-            std::filesystem::temp_directory_path() / ("apex-test-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = ScratchDir("apex-test-");
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "prefabs");

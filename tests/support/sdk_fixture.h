@@ -22,6 +22,7 @@
 #include "platform/sdk/main_thread.h"
 #include "platform/sdk/sdk_services.h"
 #include "platform/sdk/sdk_settings.h"
+#include "support/scratch_dir.h"
 
 namespace apex::test {
 
@@ -40,9 +41,7 @@ protected:
         Log::SetStderr(false);
         Log::ClearRecent();
         PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
-        profile =
-            std::filesystem::temp_directory_path() / ("apex_ads_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        profile = test::ScratchDir("apex_ads_");
         std::filesystem::remove_all(profile);
         std::filesystem::create_directories(profile);
         SdkSettings s;
