@@ -239,6 +239,7 @@ void BM_RaceWithHud(benchmark::State& state) {
     MapManager::Instance->currentMap = bench::EightCarRace(level);
     SceneManager::LoadSceneNow(std::to_string(level->sceneId));
     Renderer::SetQuality(BenchQuality());
+    if (std::getenv("APEX_BENCH_NOSHADOW")) Light::sun()->shadows = false;
     GameControll* gc = nullptr;
     for (int i = 0; i < 60 * 30 && !(gc && gc->start); ++i) {  // the fly-over and the count-down
         window->PumpEvents();
