@@ -17,11 +17,7 @@ namespace {
 
 class MenuE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
-        profile = test::ScratchDir("apex_menu_e2e_").string();
-        std::filesystem::remove_all(profile);
-        std::filesystem::create_directories(profile);
-    }
+    void SetUp() override { profile = ScratchDir("apex_menu_e2e_").string(); }
     void TearDown() override { std::filesystem::remove_all(profile); }
 
     // Writes profile values before the game starts, as an earlier session would have.

@@ -34,8 +34,6 @@ class RewardsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         profile = apex::test::ScratchDir("apex_rewards_e2e_").string();
-        std::filesystem::remove_all(profile);
-        std::filesystem::create_directories(profile);
         Sdk(kNoVideo);
     }
     void TearDown() override { std::filesystem::remove_all(profile); }

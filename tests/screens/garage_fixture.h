@@ -48,8 +48,7 @@ protected:
         Screen::SetSize(1280, 720);
         GameContext::SetTestBuild(false);
         UISound::ClearPlayed();
-        profile_ = test::ScratchDir("apex-garage-").string();
-        std::filesystem::create_directories(profile_);
+        profile_ = ScratchDir("apex-garage-").string();
         InstallDesktopServices(profile_);
     }
     void TearDown() override {

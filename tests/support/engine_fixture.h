@@ -25,7 +25,6 @@ protected:
         Log::ClearRecent();
         previousRoot_ = Assets::Root();
         root_ = ScratchDir("apex-test-");
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "prefabs");
         Assets::SetRoot(root_.string());

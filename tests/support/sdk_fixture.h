@@ -41,9 +41,7 @@ protected:
         Log::SetStderr(false);
         Log::ClearRecent();
         PlatformPrefs::SetInstance(std::make_unique<MemoryPrefs>());
-        profile = test::ScratchDir("apex_ads_");
-        std::filesystem::remove_all(profile);
-        std::filesystem::create_directories(profile);
+        profile = ScratchDir("apex_ads_");
         SdkSettings s;
         SdkSettings::Apply(s, *Assets::ReadText("data/sdk_settings.json"), "sdk_settings.json");
         SdkSettings::Apply(s, overlay, "test overlay");
