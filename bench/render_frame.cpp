@@ -166,7 +166,9 @@ void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
         window.PumpEvents();
         before();
         GameLoop::Step(kDt);
-        glFinish();  // count the GPU's work, not just the submission
+        // Count the GPU's work, not just the submission. A presenting thread already holds the loop
+        // to one frame ahead of the screen, and a finish here would stop the overlap it is for.
+        if (!window.presenting()) glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     Report(state, ms, ProcessCpuMs() - cpu0);

@@ -37,12 +37,20 @@ struct Image {
     const uint8_t* At(int x, int yFromTop) const { return &px[(static_cast<size_t>(yFromTop) * w + x) * 4]; }
 };
 
-class RenderWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+// One window per suite. Mode: whether frames reach the window from the presenting thread (as on
+// any machine with more than two cores) or from the main thread's own swap.
+template <PresentThread Mode>
+class WindowTest : public ::testing::Test {
+public:  // the checks shared by both modes call in from outside
+    static WindowSettings Settings() {
         WindowSettings o;
         o.width = 320;
         o.height = 180;
+        o.presentThread = Mode;
+        return o;
+    }
+    static void SetUpTestSuite() {
+        const WindowSettings o = Settings();
         window = std::make_unique<SdlWindow>();
         std::string error;
         opened = window->Open(o, error);
@@ -69,10 +77,36 @@ protected:
         return img;
     }
     static Material* BoxMaterial() { return SceneManager::FindPath("Box")->GetComponent<MeshRenderer>()->material(); }
+    // The window's back buffer once the frame is on screen: this driver's swap copies, so it
+    // stays intact after.
+    static Image WindowPixels() {
+        window->WaitForScreen();
+        Image img;
+        img.w = Screen::width(), img.h = Screen::height();
+        std::vector<uint8_t> rows(static_cast<size_t>(img.w) * img.h * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, img.w, img.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        img.px.resize(rows.size());
+        const size_t stride = static_cast<size_t>(img.w) * 4;
+        for (int y = 0; y < img.h; ++y) std::copy_n(&rows[(img.h - 1 - y) * stride], stride, &img.px[y * stride]);
+        for (size_t i = 3; i < img.px.size(); i += 4) img.px[i] = 255;
+        return img;
+    }
+    // Whether the device can read the last frame without drawing it again: always with the
+    // presenting thread, which shows frames drawn aside; otherwise only a frame kept aside.
+    static bool DeviceHoldsTheFrame() {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        return Renderer::device()->ReadPixels(px, w, h);
+    }
     static inline std::unique_ptr<SdlWindow> window;
     static inline bool opened = false;
     static inline std::string openError;
 };
+using RenderWindow = WindowTest<PresentThread::On>;
+using SwapWindow = WindowTest<PresentThread::Off>;
 
 void ExpectColor(const uint8_t* p, int r, int g, int b, const char* what) {
     EXPECT_NEAR(p[0], r, 3) << what;
@@ -120,55 +154,45 @@ struct EffectCase {
     std::function<PostEffect*(GameObject*)> add;
 };
 
-// The window's back buffer, read after the swap: this driver's swap copies, so it stays intact.
-Image WindowPixels() {
-    Image img;
-    img.w = Screen::width(), img.h = Screen::height();
-    std::vector<uint8_t> rows(static_cast<size_t>(img.w) * img.h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.w, img.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    img.px.resize(rows.size());
-    const size_t stride = static_cast<size_t>(img.w) * 4;
-    for (int y = 0; y < img.h; ++y) std::copy_n(&rows[(img.h - 1 - y) * stride], stride, &img.px[y * stride]);
-    for (size_t i = 3; i < img.px.size(); i += 4) img.px[i] = 255;
-    return img;
-}
-
-class PostEffectWindow : public RenderWindow, public ::testing::WithParamInterface<EffectCase> {};
-
-TEST_P(PostEffectWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
-    Image plain = Frame();
-    PostEffect* pe = GetParam().add(Camera::main()->gameObject());
-    window->PumpEvents();
+// The effect's last pass writes into the window (or the presenter's target for it).
+template <class Fixture>
+void EffectChangesFrameDisabledLeavesItIdentical(const EffectCase& c) {
+    Image plain = Fixture::Frame();
+    PostEffect* pe = c.add(Camera::main()->gameObject());
+    Fixture::window->PumpEvents();
     test::StepFrames(1);
-    std::vector<uint8_t> none;
-    int w = 0, h = 0;
-    EXPECT_FALSE(Renderer::device()->ReadPixels(none, w, h)) << "the effect's last pass wrote into the window";
-    const Image intoWindow = WindowPixels();
-    Image blurred = Frame();
+    EXPECT_EQ(Fixture::DeviceHoldsTheFrame(), Fixture::window->presenting());
+    const Image intoWindow = Fixture::WindowPixels();
+    Image blurred = Fixture::Frame();
     EXPECT_TRUE(intoWindow.px == blurred.px) << "the window shows what a kept frame shows";
     size_t changed = 0;
     for (size_t i = 0; i < plain.px.size(); ++i) changed += plain.px[i] != blurred.px[i];
     EXPECT_GT(changed, 100u) << "the effect should alter the box edges";
     pe->SetEnabled(false);
-    Image off = Frame();
+    Image off = Fixture::Frame();
     EXPECT_EQ(off.px, plain.px);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, PostEffectWindow,
-    ::testing::Values(EffectCase{"RadialBlur", [](GameObject* g) { return g->AddComponent<RadialBlur>(); }},
-                      EffectCase{"RadialBlurEffect2",
-                                 [](GameObject* g) { return g->AddComponent<RadialBlurEffect2>(); }},
-                      EffectCase{"FocusedBlursPE",
-                                 [](GameObject* g) {
-                                     auto* f = g->AddComponent<FocusedBlursPE>();
-                                     f->Focus = {0.1f, 0.1f, 1};  // box edges fall in the blurred area
-                                     return f;
-                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+class PostEffectWindow : public RenderWindow, public ::testing::WithParamInterface<EffectCase> {};
+class PostEffectSwapWindow : public SwapWindow, public ::testing::WithParamInterface<EffectCase> {};
+TEST_P(PostEffectWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
+    EffectChangesFrameDisabledLeavesItIdentical<RenderWindow>(GetParam());
+}
+TEST_P(PostEffectSwapWindow, EnabledChangesFrameDisabledLeavesItIdentical) {
+    EffectChangesFrameDisabledLeavesItIdentical<SwapWindow>(GetParam());
+}
+
+const auto kEffectCases = ::testing::Values(
+    EffectCase{"RadialBlur", [](GameObject* g) { return g->AddComponent<RadialBlur>(); }},
+    EffectCase{"RadialBlurEffect2", [](GameObject* g) { return g->AddComponent<RadialBlurEffect2>(); }},
+    EffectCase{"FocusedBlursPE", [](GameObject* g) {
+                   auto* f = g->AddComponent<FocusedBlursPE>();
+                   f->Focus = {0.1f, 0.1f, 1};  // box edges fall in the blurred area
+                   return f;
+               }});
+const auto EffectName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Effects, PostEffectWindow, kEffectCases, EffectName);
+INSTANTIATE_TEST_SUITE_P(Effects, PostEffectSwapWindow, kEffectCases, EffectName);
 
 TEST_F(RenderWindow, RadialBlurWithoutShaderOrStrengthPassesFrameUnchanged) {
     Image plain = Frame();
@@ -249,18 +273,18 @@ TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {
     Draw2D::RemoveLayer(layer);
 }
 
-// A frame goes straight into the window unless it must be read back; what it shows there is the
-// same, pixel for pixel, as the frame drawn aside for reading, at full size and scaled up.
-TEST_F(RenderWindow, FrameDrawnIntoTheWindowMatchesTheOneKeptForReading) {
+// Swapped by the main thread, a frame goes straight into the window unless it must be read back;
+// shown by the presenting thread, every frame is drawn aside and copied. Either way the window
+// shows, pixel for pixel, the frame read back, at full size and scaled up.
+template <class Fixture>
+void WindowMatchesTheFrameReadBack() {
     const auto layer = Draw2D::AddLayer(0, [] { Draw2D::FillRect({20, 20, 60, 30}, Color{1, 1, 1, 0.5f}); });
     for (RenderQuality q : {RenderQuality::High, RenderQuality::Low}) {
         Renderer::SetQuality(q);
-        window->PumpEvents();
+        Fixture::window->PumpEvents();
         test::StepFrames(1);
-        std::vector<uint8_t> none;
-        int w = 0, h = 0;
-        EXPECT_FALSE(Renderer::device()->ReadPixels(none, w, h)) << "the frame went to the window";
-        const Image direct = WindowPixels();
+        EXPECT_EQ(Fixture::DeviceHoldsTheFrame(), Fixture::window->presenting());
+        const Image direct = Fixture::WindowPixels();
         Image kept;
         ASSERT_TRUE(Renderer::ReadFrame(kept.px, kept.w, kept.h));
         EXPECT_EQ(kept.w, direct.w);
@@ -269,6 +293,14 @@ TEST_F(RenderWindow, FrameDrawnIntoTheWindowMatchesTheOneKeptForReading) {
     }
     Draw2D::RemoveLayer(layer);
     Renderer::SetQuality(RenderQuality::High);
+}
+TEST_F(RenderWindow, WindowMatchesTheFrameReadBack) {
+    ASSERT_TRUE(window->presenting());
+    WindowMatchesTheFrameReadBack<RenderWindow>();
+}
+TEST_F(SwapWindow, WindowMatchesTheFrameReadBack) {
+    ASSERT_FALSE(window->presenting());
+    WindowMatchesTheFrameReadBack<SwapWindow>();
 }
 
 // An image from a file leaves only the GPU's copy once drawn; a new device (the window opened
@@ -286,10 +318,7 @@ TEST_F(RenderWindow, FileTexturesDropTheirPixelsAndComeBackOnANewDevice) {
 
     window->Close();
     std::string error;
-    WindowSettings o;
-    o.width = 320;
-    o.height = 180;
-    ASSERT_TRUE(window->Open(o, error)) << error;
+    ASSERT_TRUE(window->Open(Settings(), error)) << error;
     Image b = Frame();
     ExpectColor(b.At(20, b.h - 20), 255, 0, 255, "second device");
     EXPECT_FALSE(tex->holdsPixels());

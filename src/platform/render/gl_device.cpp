@@ -400,6 +400,7 @@ uint32_t MakeHandle(uint32_t slot) { return (gSerial << kSlotBits) | (slot + 1);
 
 struct GLRenderDevice::Impl {
     std::function<void()> swap;
+    FramePresenter* presenter = nullptr;
     bool es = false;
     Program shadowProg;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -412,6 +413,11 @@ struct GLRenderDevice::Impl {
     Target frame[2];   // made on first need: a frame that goes straight to the window uses neither
     Target present;    // full screen size, for a kept frame whose 3D view draws smaller
     int cur = 0;
+    // With a presenter: the window's stand-ins, one drawn while the other is shown.
+    Target out[2];
+    GLuint outDepth = 0;  // the depth buffer attached to `out` (the view's, when it is full size)
+    int outNext = 0;
+    GLuint windowFbo = 0;  // this frame's window: 0, or the `out` target it is drawn into
     // The window's own framebuffer has a depth buffer, so a frame can be drawn straight into it
     // instead of being drawn aside and copied over (a whole-screen copy a frame saved).
     bool windowDrawable = false;
@@ -666,11 +672,36 @@ struct GLRenderDevice::Impl {
     // The frame targets at the view's size (the second one only once an effect has asked for it).
     void NeedFrameTargets() {
         if (frame[0].fbo && frame[0].w == width && frame[0].h == height) return;
+        NeedDepth();
+        MakeTarget(frame[0], width, height, true);
+        if (frame[1].fbo) MakeTarget(frame[1], width, height, true);
+    }
+    int depthW = 0, depthH = 0;
+    void NeedDepth() {
+        if (depth && depthW == width && depthH == height) return;
         if (!depth) glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        MakeTarget(frame[0], width, height, true);
-        if (frame[1].fbo) MakeTarget(frame[1], width, height, true);
+        depthW = width, depthH = height;
+        outDepth = 0;  // attached again below
+    }
+    // The target this frame is drawn into for the presenter. A full-size view draws straight into
+    // it and shares the frame targets' depth buffer (the rasteriser takes frames in order); a
+    // smaller one is scaled up into it, which needs no depth.
+    void NeedOutputs() {
+        if (!scaled()) NeedDepth();
+        const GLuint wantDepth = scaled() ? 0 : depth;
+        const bool resized = out[0].w != screenW || out[0].h != screenH;
+        if (resized || outDepth != wantDepth) {
+            if (resized) presenter->Flush();  // the one on screen is read until then
+            for (Target& t : out) {
+                if (resized) MakeTarget(t, screenW, screenH, false);
+                glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, wantDepth);
+            }
+            outDepth = wantDepth;
+        }
+        windowFbo = out[outNext].fbo;
     }
 
     void SmallTargets(int w, int h) {
@@ -779,7 +810,7 @@ struct GLRenderDevice::Impl {
     // The screen's frame target: bound, and cleared the first time this frame.
     bool screenStarted = false;
     void BindScreen(bool cameraClearsAll) {
-        glBindFramebuffer(GL_FRAMEBUFFER, viewToWindow ? 0 : frame[cur].fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, viewToWindow ? windowFbo : frame[cur].fbo);
         glViewport(0, 0, width, height);
         if (screenStarted) return;
         screenStarted = true;
@@ -936,7 +967,7 @@ struct GLRenderDevice::Impl {
         glDisable(GL_BLEND);
         Target& src = frame[cur];
         if (!frame[1].fbo) MakeTarget(frame[1], width, height, true);
-        const Target window{0, 0, screenW, screenH};
+        const Target window{windowFbo, 0, screenW, screenH};
         const Target& dst = intoWindow ? window : frame[1 - cur];
         auto combine = [&](Program& p) {
             glActiveTexture(GL_TEXTURE1);
@@ -1062,10 +1093,12 @@ bool GLRenderDevice::CompileProgram(const std::string& vs, const std::string& fs
     return p != 0;
 }
 
-std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swap, bool es, std::string& error) {
+std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swap, FramePresenter* presenter, bool es,
+                                                       std::string& error) {
     std::unique_ptr<GLRenderDevice> d(new GLRenderDevice());
     Impl& g = *d->impl_;
     g.swap = std::move(swap);
+    g.presenter = presenter;
     g.es = es;
     // Required: the frame cannot be drawn without it. AtStart: linked here, its effect off if it
     // fails (shadows, drawn every frame). OnFirstUse: linked by the first draw that needs it.
@@ -1151,7 +1184,7 @@ GLRenderDevice::~GLRenderDevice() {
         glDeleteFramebuffers(1, &rt.first);
         glDeleteRenderbuffers(1, &rt.second);
     }
-    std::vector<Target*> targets = {&g.frame[0], &g.frame[1], &g.present};
+    std::vector<Target*> targets = {&g.frame[0], &g.frame[1], &g.present, &g.out[0], &g.out[1]};
     for (auto& [size, pair] : g.smallBySize)
         for (Target& t : pair) targets.push_back(&t);
     for (Target* t : targets)
@@ -1185,8 +1218,11 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     // Straight into the window unless the frame must stay readable or draws smaller and is scaled
     // up. A view with effects is drawn aside and its last effect writes into the window, unless
     // another camera draws over it after.
-    const bool keep = f.keepPixels || !g.windowDrawable;
+    // With a presenter every frame is drawn aside anyway, so it can always be read back.
+    const bool keep = !g.presenter && (f.keepPixels || !g.windowDrawable);
     const bool direct = !keep && !g.scaled();
+    g.windowFbo = 0;
+    if (g.presenter) g.NeedOutputs();
     size_t lastEffect = f.cameras.size(), lastScreen = f.cameras.size();
     for (size_t i = 0; i < f.cameras.size(); ++i) {
         if (f.cameras[i].target) continue;
@@ -1203,23 +1239,54 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
             g.Post(cam.post[k], direct && i == lastEffect && i == lastScreen && k + 1 == cam.post.size());
     }
     g.BindScreen(false);
-    g.finalFbo = g.viewToWindow ? 0 : g.frame[g.cur].fbo;
+    // Where the 2D goes: the window (or its stand-in) when the view is already there.
+    g.finalFbo = g.viewToWindow || g.presenter ? g.windowFbo : g.frame[g.cur].fbo;
     if (g.scaled()) {  // the view up to the screen's size, smoothly, under the sharp 2D
         if (keep && !g.present.fbo) g.MakeTarget(g.present, g.screenW, g.screenH, false);
-        g.finalFbo = keep ? g.present.fbo : 0;
+        g.finalFbo = keep ? g.present.fbo : g.windowFbo;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.finalFbo);
         glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    } else if (g.presenter && !g.viewToWindow) {  // an effect's view another camera drew over
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.windowFbo);
+        glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     g.Draw2DList();
-    if (g.finalFbo) {  // drawn aside: copied to the window
+    if (g.finalFbo != g.windowFbo) {  // drawn aside: copied to the window
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, g.screenW, g.screenH, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g.haveFrame = g.finalFbo != 0;
-    if (g.swap) g.swap();
+    if (g.presenter) {
+        GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();  // queued to the rasteriser now, ahead of the presenter's copy
+        g.presenter->Present({g.out[g.outNext].color, g.screenW, g.screenH, done});
+        g.outNext = 1 - g.outNext;
+    } else if (g.swap) {
+        g.swap();
+    }
+}
+
+// The copy samples the frame, which the software rasteriser would otherwise finish first on the
+// thread that binds it; here that is the presenter's, so the device's next frame goes on.
+void GLRenderDevice::CopyToWindow(const PresentedFrame& f, unsigned& fbo) {
+    auto done = static_cast<GLsync>(f.fence);
+    glWaitSync(done, 0, GL_TIMEOUT_IGNORED);
+    glDeleteSync(done);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void GLRenderDevice::FreeCopyObjects(unsigned& fbo) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    fbo = 0;
 }
 
 bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

@@ -3,6 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "platform/core/app_events.h"
 #include "platform/core/device.h"
@@ -14,10 +19,82 @@
 
 namespace apex {
 
+namespace {
+// Shows the device's frames from a thread of its own, through a second context that shares the
+// first one's objects (textures, fences).
+class SdlPresenter : public FramePresenter {
+public:
+    // Null when the driver gives no shared context; the device then swaps for itself.
+    static std::unique_ptr<SdlPresenter> Start(SDL_Window* window, SDL_GLContext main) {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        SDL_GLContext own = SDL_GL_CreateContext(window);  // current here until given back below
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        SDL_GL_MakeCurrent(window, main);
+        if (!own) {
+            Log::Warn("no second OpenGL context (", SDL_GetError(), "); frames are shown from the main thread");
+            return nullptr;
+        }
+        return std::unique_ptr<SdlPresenter>(new SdlPresenter(window, own));
+    }
+    ~SdlPresenter() override {
+        {
+            std::unique_lock lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        SDL_GL_DeleteContext(context_);
+    }
+    void Present(const PresentedFrame& frame) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !next_ && !busy_; });
+        next_ = frame;
+        changed_.notify_all();
+    }
+    void Flush() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !next_ && !busy_; });
+    }
+
+private:
+    SdlPresenter(SDL_Window* window, SDL_GLContext context)
+        : window_(window), context_(context), thread_([this] { Run(); }) {}
+    void Run() {
+        SDL_GL_MakeCurrent(window_, context_);
+        SDL_GL_SetSwapInterval(0);
+        unsigned fbo = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return next_ || quit_; });
+            if (!next_) break;
+            const PresentedFrame f = *std::exchange(next_, std::nullopt);
+            busy_ = true;
+            lock.unlock();
+            GLRenderDevice::CopyToWindow(f, fbo);
+            SDL_GL_SwapWindow(window_);
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+        GLRenderDevice::FreeCopyObjects(fbo);
+        SDL_GL_MakeCurrent(window_, nullptr);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<PresentedFrame> next_;  // the frame to show next
+    bool busy_ = false, quit_ = false;
+    std::thread thread_;  // last: starts once the rest is set up
+};
+}  // namespace
+
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    GLRenderDevice* device = nullptr;  // owned by the Renderer
+    std::unique_ptr<SdlPresenter> presenter;  // outlives the device, which hands it frames
+    GLRenderDevice* device = nullptr;         // owned by the Renderer
     bool minimized = false;
     bool screenSaverOff = false;
     uint64_t lastTicks = 0;
@@ -26,6 +103,10 @@ struct SdlWindow::Impl {
 SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 SdlWindow::~SdlWindow() { Close(); }
 bool SdlWindow::minimized() const { return impl_->minimized; }
+bool SdlWindow::presenting() const { return impl_->presenter != nullptr; }
+void SdlWindow::WaitForScreen() {
+    if (impl_->presenter) impl_->presenter->Flush();
+}
 
 namespace {
 void UpdateScreenSize(SDL_Window* w) {
@@ -86,7 +167,9 @@ bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
     SDL_GL_MakeCurrent(s.window, s.context);
     SDL_GL_SetSwapInterval(0);  // the loop paces itself to the frame-rate target
     SDL_Window* win = s.window;
-    auto dev = GLRenderDevice::Create([win] { SDL_GL_SwapWindow(win); }, es, error);
+    if (o.presentThread == PresentThread::On || (o.presentThread == PresentThread::Auto && Renderer::UsableCores() > 2))
+        s.presenter = SdlPresenter::Start(s.window, s.context);
+    auto dev = GLRenderDevice::Create([win] { SDL_GL_SwapWindow(win); }, s.presenter.get(), es, error);
     if (!dev) {
         Close();
         return false;
@@ -155,8 +238,10 @@ void SdlWindow::Close() {
     Impl& s = *impl_;
     if (!s.window && !s.context) return;
     SdlInput::Close();
-    if (s.device) Renderer::Uninstall();  // frees GL objects while the context is current
+    if (s.presenter) s.presenter->Flush();  // nothing the device made is read after this
+    if (s.device) Renderer::Uninstall();    // frees GL objects while the context is current
     s.device = nullptr;
+    s.presenter.reset();
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);
     s.context = nullptr;

@@ -18,6 +18,8 @@ public:
     void Close() override;
 
     bool minimized() const;
+    bool presenting() const;  // frames go to the window from a thread of their own
+    void WaitForScreen();     // returns once every frame drawn is on screen
     struct Impl;
 
 private:

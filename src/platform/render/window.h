@@ -4,11 +4,17 @@
 
 namespace apex {
 
+// Whether finished frames go to the window from a thread of their own, so the next frame is drawn
+// while the window takes this one. Auto: when there are more than two cores. With two, the
+// rasteriser's threads keep both busy, and the thread only adds a copy of each frame.
+enum class PresentThread { Auto, On, Off };
+
 struct WindowSettings {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    bool gles = false;  // an OpenGL ES 3.0 context only, as on a phone
+    bool gles = false;                                  // an OpenGL ES 3.0 context only, as on a phone
+    PresentThread presentThread = PresentThread::Auto;  // Off: the main thread swaps each frame itself
 };
 
 class WindowBackend {
