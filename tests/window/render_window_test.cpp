@@ -1,4 +1,5 @@
 // Real window under Xvfb with Mesa: renders the shared scene and checks its pixels.
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -324,6 +325,35 @@ TEST_F(RenderWindow, FileTexturesDropTheirPixelsAndComeBackOnANewDevice) {
     EXPECT_FALSE(tex->holdsPixels());
     Draw2D::RemoveLayer(layer);
     std::filesystem::remove(path);
+}
+
+// EGL lets one thread at a time have a context current on a window (as on a phone), so the
+// presenting thread cannot take its own; the window says so and the main thread swaps.
+TEST(EglWindow, ThePresenterStepsAsideAndTheMainThreadSwaps) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SdlWindow window;
+    WindowSettings o;
+    o.width = 320;
+    o.height = 180;
+    o.presentThread = PresentThread::On;
+    Log::ClearRecent();
+    std::string error;
+    const bool opened = window.Open(o, error);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    if (!opened) GTEST_SKIP() << "no EGL window on this display: " << error;
+    EXPECT_FALSE(window.presenting());
+    EXPECT_TRUE(Log::Contains("cannot be shown from a second thread"));
+    test::LoadRenderScene();
+    window.PumpEvents();
+    test::StepFrames(1);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Renderer::ReadFrame(px, w, h));
+    ASSERT_EQ(w, 320);
+    ExpectColor(&px[(static_cast<size_t>(90) * w + 160) * 4], 204, 0, 0, "the lit box");
+    GameLoop::Reset();
+    SceneManager::UnloadAll();
+    window.Close();
 }
 
 TEST_F(RenderWindow, ResizedScreenRendersAtTheNewSize) {

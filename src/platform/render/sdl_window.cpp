@@ -34,7 +34,18 @@ public:
             Log::Warn("no second OpenGL context (", SDL_GetError(), "); frames are shown from the main thread");
             return nullptr;
         }
-        return std::unique_ptr<SdlPresenter>(new SdlPresenter(window, own));
+        std::unique_ptr<SdlPresenter> p(new SdlPresenter(window, own));
+        // GLX lets two threads have contexts current on one window; EGL does not, so there the
+        // thread cannot take its context and the main thread keeps swapping.
+        std::unique_lock lock(p->mutex_);
+        p->changed_.wait(lock, [&] { return p->started_ != 0; });
+        if (p->started_ < 0) {
+            Log::Warn("the window cannot be shown from a second thread (", p->startError_,
+                      "); frames are shown from the main thread");
+            lock.unlock();
+            return nullptr;
+        }
+        return p;
     }
     ~SdlPresenter() override {
         {
@@ -60,10 +71,14 @@ private:
     SdlPresenter(SDL_Window* window, SDL_GLContext context)
         : window_(window), context_(context), thread_([this] { Run(); }) {}
     void Run() {
-        SDL_GL_MakeCurrent(window_, context_);
+        const bool current = SDL_GL_MakeCurrent(window_, context_) == 0;
+        std::unique_lock lock(mutex_);
+        started_ = current ? 1 : -1;
+        if (!current) startError_ = SDL_GetError();  // SDL keeps errors per thread
+        changed_.notify_all();
+        if (!current) return;
         SDL_GL_SetSwapInterval(0);
         unsigned fbo = 0;
-        std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [this] { return next_ || quit_; });
             if (!next_) break;
@@ -86,6 +101,8 @@ private:
     std::condition_variable changed_;
     std::optional<PresentedFrame> next_;  // the frame to show next
     bool busy_ = false, quit_ = false;
+    int started_ = 0;  // 1: the thread holds its context; -1: it could not take it
+    std::string startError_;
     std::thread thread_;  // last: starts once the rest is set up
 };
 }  // namespace
