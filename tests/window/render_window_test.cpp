@@ -332,13 +332,9 @@ TEST_F(RenderWindow, FileTexturesDropTheirPixelsAndComeBackOnANewDevice) {
 TEST(EglWindow, ThePresenterStepsAsideAndTheMainThreadSwaps) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SdlWindow window;
-    WindowSettings o;
-    o.width = 320;
-    o.height = 180;
-    o.presentThread = PresentThread::On;
     Log::ClearRecent();
     std::string error;
-    const bool opened = window.Open(o, error);
+    const bool opened = window.Open(RenderWindow::Settings(), error);
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     if (!opened) GTEST_SKIP() << "no EGL window on this display: " << error;
     EXPECT_FALSE(window.presenting());
@@ -346,11 +342,10 @@ TEST(EglWindow, ThePresenterStepsAsideAndTheMainThreadSwaps) {
     test::LoadRenderScene();
     window.PumpEvents();
     test::StepFrames(1);
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    ASSERT_TRUE(Renderer::ReadFrame(px, w, h));
-    ASSERT_EQ(w, 320);
-    ExpectColor(&px[(static_cast<size_t>(90) * w + 160) * 4], 204, 0, 0, "the lit box");
+    Image img;
+    ASSERT_TRUE(Renderer::ReadFrame(img.px, img.w, img.h));
+    ASSERT_EQ(img.w, 320);
+    ExpectColor(img.At(160, 90), 204, 0, 0, "the lit box");
     GameLoop::Reset();
     SceneManager::UnloadAll();
     window.Close();

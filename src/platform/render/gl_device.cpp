@@ -683,7 +683,6 @@ struct GLRenderDevice::Impl {
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
         depthW = width, depthH = height;
-        outDepth = 0;  // attached again below
     }
     // The target this frame is drawn into for the presenter. A full-size view draws straight into
     // it and shares the frame targets' depth buffer (the rasteriser takes frames in order); a
@@ -1239,23 +1238,18 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
             g.Post(cam.post[k], direct && i == lastEffect && i == lastScreen && k + 1 == cam.post.size());
     }
     g.BindScreen(false);
-    // Where the 2D goes: the window (or its stand-in) when the view is already there.
-    g.finalFbo = g.viewToWindow || g.presenter ? g.windowFbo : g.frame[g.cur].fbo;
+    g.finalFbo = g.viewToWindow ? g.windowFbo : g.frame[g.cur].fbo;
     if (g.scaled()) {  // the view up to the screen's size, smoothly, under the sharp 2D
         if (keep && !g.present.fbo) g.MakeTarget(g.present, g.screenW, g.screenH, false);
         g.finalFbo = keep ? g.present.fbo : g.windowFbo;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.finalFbo);
         glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    } else if (g.presenter && !g.viewToWindow) {  // an effect's view another camera drew over
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.windowFbo);
-        glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     g.Draw2DList();
-    if (g.finalFbo != g.windowFbo) {  // drawn aside: copied to the window
+    if (g.finalFbo != g.windowFbo) {  // drawn aside: copied to the window (or its stand-in)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.windowFbo);
         glBlitFramebuffer(0, 0, g.screenW, g.screenH, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -42,7 +42,6 @@ public:
         if (p->started_ < 0) {
             Log::Warn("the window cannot be shown from a second thread (", p->startError_,
                       "); frames are shown from the main thread");
-            lock.unlock();
             return nullptr;
         }
         return p;
