@@ -1,13 +1,31 @@
 #include "platform/core/transform.h"
 
+#include <algorithm>
+
 #include "platform/core/game_object.h"
 
 namespace apex {
 
+namespace {
+uint64_t gStamp = 1;  // transforms live on the main thread
+}
+
 void Transform::MarkDirty() {
+    stamp_ = ++gStamp;
+    Invalidate();
+}
+
+// A dirty transform's whole subtree is dirty already: only a clean parent cleans a child.
+void Transform::Invalidate() {
+    if (dirty_) return;
     dirty_ = true;
-    ++version_;
-    for (auto& c : owner_->children_) c->transform_.MarkDirty();
+    for (auto& c : owner_->children_) c->transform_.Invalidate();
+}
+
+uint64_t Transform::version() const {
+    uint64_t v = stamp_;
+    for (const Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->stamp_);
+    return v;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {

@@ -67,12 +67,15 @@ public:
     Transform* root() const;
     bool IsChildOf(const Transform* other) const;
 
-    // Bumps on every change to this transform or an ancestor; physics uses it to spot teleports.
-    uint64_t version() const { return version_; }
+    // Grows on every change to this transform or an ancestor; physics uses it to spot teleports.
+    uint64_t version() const;
+    // Grows when this transform itself is set or moved to another parent (not its ancestors).
+    uint64_t localVersion() const { return stamp_; }
 
 private:
     friend class GameObject;
     void MarkDirty();
+    void Invalidate();
 
     GameObject* owner_;
     Vector3 localPosition_{};
@@ -81,7 +84,7 @@ private:
     mutable Matrix4x4 world_{};
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = true;
-    uint64_t version_ = 1;
+    uint64_t stamp_ = 1;  // when this transform itself last changed
 };
 
 }  // namespace apex

@@ -77,26 +77,37 @@ size_t MeshBatch::batchedCount() const {
                                              [](const Member& m) { return m.draw >= 0 && m.renderer.get(); }));
 }
 
-bool MeshBatch::ReadChain(const MeshRenderer& r, std::vector<Pose>& chain) const {
-    chain.clear();
+bool MeshBatch::ReadChain(const MeshRenderer& r, Member& m) const {
+    m.chain.clear();
+    m.chainVersion = 0;
     const Transform* top = transform();
     for (const Transform* t = r.transform(); t != top; t = t->parent()) {
         if (!t) return false;  // no longer under this object
-        chain.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+        m.chain.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+        m.chainVersion = std::max(m.chainVersion, t->localVersion());
     }
     return true;
 }
 
-bool MeshBatch::Moved(const Member& m) const {
+bool MeshBatch::Moved(Member& m) const {
     const Transform* top = transform();
+    uint64_t newest = 0;
+    size_t depth = 0;
+    for (const Transform* t = m.renderer->transform(); t != top; t = t->parent(), ++depth) {
+        if (!t) return true;
+        newest = std::max(newest, t->localVersion());
+    }
+    if (newest == m.chainVersion && depth == m.chain.size()) return false;  // nothing along it was set
     size_t i = 0;
     for (const Transform* t = m.renderer->transform(); t != top; t = t->parent(), ++i) {
-        if (!t || i >= m.chain.size()) return true;
+        if (i >= m.chain.size()) return true;
         const Pose& p = m.chain[i];
         if (!(t->localPosition() == p.position && t->localRotation() == p.rotation && t->localScale() == p.scale))
             return true;
     }
-    return i != m.chain.size();
+    if (i != m.chain.size()) return true;
+    m.chainVersion = newest;  // set again to the same pose
+    return false;
 }
 
 bool MeshBatch::Eligible(MeshRenderer& r) const {
@@ -192,7 +203,7 @@ void MeshBatch::Build() {
         if (!Eligible(*r)) continue;
         Member m;
         m.renderer.Reset(r);
-        if (!ReadChain(*r, m.chain)) continue;
+        if (!ReadChain(*r, m)) continue;
         m.visible = r->isActiveAndEnabled();
         const size_t index = members_.size();
         members_.push_back(std::move(m));

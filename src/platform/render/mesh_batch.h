@@ -63,8 +63,9 @@ private:
         uint64_t materialRevision = 0;
         bool castShadows = false;
         bool visible = false;
-        std::vector<Pose> chain;  // the part's own pose, then its parents' up to this object
-        int draw = -1;            // merged draw it is in; -1 when drawn by itself or hidden
+        std::vector<Pose> chain;    // the part's own pose, then its parents' up to this object
+        uint64_t chainVersion = 0;  // the newest local version along `chain` when it last matched
+        int draw = -1;              // merged draw it is in; -1 when drawn by itself or hidden
     };
     struct Draw {
         Ref<MeshRenderer> renderer;  // on the output object
@@ -74,8 +75,8 @@ private:
     void Build();
     void Release();
     bool Changed(Member& m) const;
-    bool Moved(const Member& m) const;
-    bool ReadChain(const MeshRenderer& r, std::vector<Pose>& chain) const;
+    bool Moved(Member& m) const;
+    bool ReadChain(const MeshRenderer& r, Member& m) const;
     bool Eligible(MeshRenderer& r) const;
     GameObject* Output();
 

@@ -143,8 +143,11 @@ TEST_F(MeshBatchTest, ChangesToPartsAfterTheBuildShowAsIfTheyDrewThemselves) {
              body->mesh->MarkChanged();
          }},
         {"a part stops casting shadows", [&] { roof->castShadows = false; }},
+        {"a part set to the pose it has",
+         [&] { trimL->transform()->SetLocalPosition(trimL->transform()->localPosition()); }},
         {"a part moved",
          [&] {
+             EXPECT_TRUE(trimL->batched()) << "set to the pose it had, it stays in the batch";
              trimL->transform()->SetLocalPosition({-1.2f, -0.1f, 0.3f});
          }},
         {"the whole tree moved",
