@@ -22,9 +22,9 @@ void Transform::Invalidate() {
     for (auto& c : owner_->children_) c->transform_.Invalidate();
 }
 
-uint64_t Transform::version() const {
-    uint64_t v = stamp_;
-    for (const Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->stamp_);
+uint64_t Transform::VersionBelow(const Transform* top) const {
+    uint64_t v = 0;
+    for (const Transform* t = this; t && t != top; t = t->parent()) v = std::max(v, t->stamp_);
     return v;
 }
 

@@ -68,9 +68,9 @@ public:
     bool IsChildOf(const Transform* other) const;
 
     // Grows on every change to this transform or an ancestor; physics uses it to spot teleports.
-    uint64_t version() const;
-    // Grows when this transform itself is set or moved to another parent (not its ancestors).
-    uint64_t localVersion() const { return stamp_; }
+    uint64_t version() const { return VersionBelow(nullptr); }
+    // The same, counting only the ancestors below `top` (a set or a move to another parent).
+    uint64_t VersionBelow(const Transform* top) const;
 
 private:
     friend class GameObject;

@@ -79,28 +79,23 @@ size_t MeshBatch::batchedCount() const {
 
 bool MeshBatch::ReadChain(const MeshRenderer& r, Member& m) const {
     m.chain.clear();
-    m.chainVersion = 0;
     const Transform* top = transform();
     for (const Transform* t = r.transform(); t != top; t = t->parent()) {
         if (!t) return false;  // no longer under this object
         m.chain.push_back({t->localPosition(), t->localRotation(), t->localScale()});
-        m.chainVersion = std::max(m.chainVersion, t->localVersion());
     }
+    m.chainVersion = r.transform()->VersionBelow(top);
     return true;
 }
 
 bool MeshBatch::Moved(Member& m) const {
     const Transform* top = transform();
-    uint64_t newest = 0;
-    size_t depth = 0;
-    for (const Transform* t = m.renderer->transform(); t != top; t = t->parent(), ++depth) {
-        if (!t) return true;
-        newest = std::max(newest, t->localVersion());
-    }
-    if (newest == m.chainVersion && depth == m.chain.size()) return false;  // nothing along it was set
+    // Any set or reparenting along the chain shows in its version; only then are poses compared.
+    const uint64_t newest = m.renderer->transform()->VersionBelow(top);
+    if (newest == m.chainVersion) return false;
     size_t i = 0;
     for (const Transform* t = m.renderer->transform(); t != top; t = t->parent(), ++i) {
-        if (i >= m.chain.size()) return true;
+        if (!t || i >= m.chain.size()) return true;
         const Pose& p = m.chain[i];
         if (!(t->localPosition() == p.position && t->localRotation() == p.rotation && t->localScale() == p.scale))
             return true;

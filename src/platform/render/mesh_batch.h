@@ -64,7 +64,7 @@ private:
         bool castShadows = false;
         bool visible = false;
         std::vector<Pose> chain;    // the part's own pose, then its parents' up to this object
-        uint64_t chainVersion = 0;  // the newest local version along `chain` when it last matched
+        uint64_t chainVersion = 0;  // the chain's VersionBelow this object when it last matched
         int draw = -1;              // merged draw it is in; -1 when drawn by itself or hidden
     };
     struct Draw {
