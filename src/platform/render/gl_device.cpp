@@ -40,6 +40,7 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uTexST;
 uniform mat4 uLightVP;
+uniform vec4 uDiffuse;
 out vec4 vColor;
 #ifdef TEXTURED
 out vec2 vUV;
@@ -67,7 +68,9 @@ void main() {
 #ifdef TEXTURED
     vUV = aUV * uTexST.xy + uTexST.zw;
 #endif
-    vColor = aColor;
+    // The material's colour rides on the vertex colour: a software rasteriser copies its whole
+    // fragment state (tens of kilobytes) whenever a uniform the fragment side reads changes.
+    vColor = aColor * uDiffuse;
     gl_Position = uViewProj * w;
 }
 )";
@@ -98,7 +101,6 @@ in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 #endif
-uniform vec4 uDiffuse;
 out vec4 fragColor;
 #if SHADOW_TAPS > 0
 float Lightness(float ndl) {
@@ -122,9 +124,9 @@ float Lightness(float ndl) {
 #endif
 void main() {
 #ifdef TEXTURED
-    vec4 base = uDiffuse * texture(uMainTex, vUV) * vColor;
+    vec4 base = texture(uMainTex, vUV) * vColor;
 #else
-    vec4 base = uDiffuse * vColor;
+    vec4 base = vColor;
 #endif
     vec3 c = base.rgb;
 #ifdef LIT
@@ -820,9 +822,22 @@ struct GLRenderDevice::Impl {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
+    // The 2D list's textures that changed (new glyphs in the atlas) go up once a frame, where the
+    // frame waits for the rasteriser anyway: right after the first shadow pass. A software driver
+    // finishes every queued draw before it writes a texture an earlier draw reads, so the same
+    // upload from the 2D pass would first wait for the whole view to be drawn.
+    bool uploads2D = false;
+    void Upload2DTextures() {
+        if (!uploads2D) return;
+        uploads2D = false;
+        for (const DrawCmd2D& c : Draw2D::commands())
+            if (c.texture && c.indexCount && c.texture->gpuVersion != c.texture->version()) TextureFor(*c.texture);
+    }
+
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
         // The shadow map first, so the camera's target is bound once and never flushed half-drawn.
         const bool shadowed = ShadowPass(cam);
+        Upload2DTextures();
         const int taps = !shadowed ? 0 : cam.shadow.taps == 1 ? kOneTap : kFourTaps;
         if (cam.target) {
             BindCameraTarget(*cam.target);
@@ -1214,6 +1229,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
+    g.uploads2D = true;
     // Straight into the window unless the frame must stay readable or draws smaller and is scaled
     // up. A view with effects is drawn aside and its last effect writes into the window, unless
     // another camera draws over it after.
