@@ -830,8 +830,11 @@ struct GLRenderDevice::Impl {
     void Upload2DTextures() {
         if (!uploads2D) return;
         uploads2D = false;
-        for (const DrawCmd2D& c : Draw2D::commands())
-            if (c.texture && c.indexCount && c.texture->gpuVersion != c.texture->version()) TextureFor(*c.texture);
+        for (const DrawCmd2D& c : Draw2D::commands()) {
+            const Texture* t = c.texture.get();
+            // A camera's target is left to its camera, which may not have drawn yet this frame.
+            if (t && c.indexCount && !t->options().renderTarget && t->gpuVersion != t->version()) TextureFor(*t);
+        }
     }
 
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
