@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -125,6 +126,15 @@ void SdlWindow::WaitForScreen() {
 }
 
 namespace {
+// Mesa's software rasteriser starts one thread per usable core. On two cores the game's own
+// thread shares them, and a third rasteriser thread keeps both cores busy through the ends of the
+// driver's passes; with one core, or three and more, an extra thread gained nothing. A value the
+// user set stays, and other drivers ignore the variable. Read when the driver starts, so set
+// before the window exists.
+void TuneSoftwareRasteriser() {
+    if (Renderer::UsableCores() == 2) setenv("LP_NUM_THREADS", "3", 0);
+}
+
 void UpdateScreenSize(SDL_Window* w) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
@@ -140,6 +150,7 @@ bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
     // On Android the loop keeps running in the background (idling), so the background notice is
     // handled at once: sounds paused, profile saved. SDL would otherwise block inside the pump.
     SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+    TuneSoftwareRasteriser();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
