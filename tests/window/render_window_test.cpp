@@ -155,14 +155,15 @@ struct EffectCase {
     std::function<PostEffect*(GameObject*)> add;
 };
 
-// The effect's last pass writes into the window (or the presenter's target for it).
+// The window, made without a depth buffer, takes every frame drawn aside; the effect's result
+// shows there as in the frame read back.
 template <class Fixture>
 void EffectChangesFrameDisabledLeavesItIdentical(const EffectCase& c) {
     Image plain = Fixture::Frame();
     PostEffect* pe = c.add(Camera::main()->gameObject());
     Fixture::window->PumpEvents();
     test::StepFrames(1);
-    EXPECT_EQ(Fixture::DeviceHoldsTheFrame(), Fixture::window->presenting());
+    EXPECT_TRUE(Fixture::DeviceHoldsTheFrame());
     const Image intoWindow = Fixture::WindowPixels();
     Image blurred = Fixture::Frame();
     EXPECT_TRUE(intoWindow.px == blurred.px) << "the window shows what a kept frame shows";
@@ -274,9 +275,9 @@ TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {
     Draw2D::RemoveLayer(layer);
 }
 
-// Swapped by the main thread, a frame goes straight into the window unless it must be read back;
-// shown by the presenting thread, every frame is drawn aside and copied. Either way the window
-// shows, pixel for pixel, the frame read back, at full size and scaled up.
+// Swapped by the main thread or shown by the presenting thread, every frame is drawn aside and
+// copied into the window (which has no depth buffer of its own). Either way the window shows,
+// pixel for pixel, the frame read back, at full size and scaled up.
 template <class Fixture>
 void WindowMatchesTheFrameReadBack() {
     const auto layer = Draw2D::AddLayer(0, [] { Draw2D::FillRect({20, 20, 60, 30}, Color{1, 1, 1, 0.5f}); });
@@ -284,7 +285,7 @@ void WindowMatchesTheFrameReadBack() {
         Renderer::SetQuality(q);
         Fixture::window->PumpEvents();
         test::StepFrames(1);
-        EXPECT_EQ(Fixture::DeviceHoldsTheFrame(), Fixture::window->presenting());
+        EXPECT_TRUE(Fixture::DeviceHoldsTheFrame());
         const Image direct = Fixture::WindowPixels();
         Image kept;
         ASSERT_TRUE(Renderer::ReadFrame(kept.px, kept.w, kept.h));

@@ -409,7 +409,7 @@ struct GLRenderDevice::Impl {
     int shadowSize = 0;             // texels on a side of the allocated map
     std::map<int, LitProgram> lit;  // by LitFeature key
     uint64_t cameraPass = 0;
-    Program copy, radial, radialCombine, radial2, radial2Combine, focus, ui;
+    Program copy, radial, radialCombine, radial2, radial2Combine, focus, ui, upscale;
     GLuint emptyVao = 0, uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint depth = 0;  // shared by both frame targets
     Target frame[2];   // made on first need: a frame that goes straight to the window uses neither
@@ -420,8 +420,9 @@ struct GLRenderDevice::Impl {
     GLuint outDepth = 0;  // the depth buffer attached to `out` (the view's, when it is full size)
     int outNext = 0;
     GLuint windowFbo = 0;  // this frame's window: 0, or the `out` target it is drawn into
-    // The window's own framebuffer has a depth buffer, so a frame can be drawn straight into it
-    // instead of being drawn aside and copied over (a whole-screen copy a frame saved).
+    // The window's own framebuffer has a depth buffer, so a full-size frame can be drawn straight
+    // into it instead of being drawn aside and copied over. Our windows ask for none (see
+    // SdlWindow); a driver may still give one.
     bool windowDrawable = false;
     bool viewToWindow = false;                                    // this frame's screen cameras draw into the window
     GLuint finalFbo = 0;                                          // where this frame's 2D goes: 0 is the window
@@ -637,7 +638,13 @@ struct GLRenderDevice::Impl {
         }
         t.w = w, t.h = h;
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Desktop GL stores an unsized RGBA target in the order of the pixels given, here the
+        // window's own (BGRA): a software rasteriser then takes its fast paths for the scaled-up
+        // view, plain copies and the copy to the window. GLES keeps RGBA8.
+        if (es)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1035,6 +1042,34 @@ struct GLRenderDevice::Impl {
             cur = 1 - cur;
     }
 
+    // `tex` (the view) over the whole of `finalFbo`, smoothly filtered, drawn as one rectangle:
+    // a software rasteriser copies a plain textured rectangle on its fast 8-bit path, where a
+    // framebuffer blit runs the full per-pixel shader (a sixth of a two-core frame).
+    void Upscale(GLuint tex) {
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+        glViewport(0, 0, screenW, screenH);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(upscale.id);
+        glUniform2f(upscale.Loc("uScreen"), static_cast<float>(screenW), static_cast<float>(screenH));
+        glUniform1i(upscale.Loc("_MainTex"), 0);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        const float W = static_cast<float>(screenW), H = static_cast<float>(screenH);
+        Vertex2D v[4] = {{{0, 0}, {0, 0}, Color::white()},
+                         {{0, H}, {0, 1}, Color::white()},
+                         {{W, H}, {1, 1}, Color::white()},
+                         {{W, 0}, {1, 0}, Color::white()}};
+        const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+    }
     void Draw2DList() {
         const auto& cmds = Draw2D::commands();
         if (cmds.empty()) return;
@@ -1127,6 +1162,7 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     } progs[] = {{&g.shadowProg, kShadowVert, kShadowFrag, "shadow", When::AtStart},
                  {&g.copy, kPostVert, kCopyFrag, "copy", When::Required},
                  {&g.ui, k2DVert, k2DFrag, "ui", When::Required},
+                 {&g.upscale, k2DVert, kCopyFrag, "upscale", When::Required},
                  {&g.radial, kPostVert, kRadialFrag, "RadialBlur", When::OnFirstUse},
                  {&g.radialCombine, kPostVert, kRadialCombineFrag, "RadialBlur combine", When::OnFirstUse},
                  {&g.radial2, kPostVert, kRadial2Frag, "RadialBlur2", When::OnFirstUse},
@@ -1215,7 +1251,8 @@ GLRenderDevice::~GLRenderDevice() {
     if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
     for (auto& [key, p] : g.lit)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui})
+    for (Program* p :
+         {&g.copy, &g.radial, &g.radialCombine, &g.radial2, &g.radial2Combine, &g.focus, &g.ui, &g.upscale})
         if (p->id) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &g.emptyVao);
     glDeleteVertexArrays(1, &g.uiVao);
@@ -1261,9 +1298,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     if (g.scaled()) {  // the view up to the screen's size, smoothly, under the sharp 2D
         if (keep && !g.present.fbo) g.MakeTarget(g.present, g.screenW, g.screenH, false);
         g.finalFbo = keep ? g.present.fbo : g.windowFbo;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame[g.cur].fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.finalFbo);
-        glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.screenW, g.screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        g.Upscale(g.frame[g.cur].color);
     }
     g.Draw2DList();
     if (g.finalFbo != g.windowFbo) {  // drawn aside: copied to the window (or its stand-in)

@@ -171,8 +171,10 @@ bool SdlWindow::Open(const WindowSettings& o, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // unused, but depth and stencil clear as one word
+        // No depth buffer of its own: frames are drawn aside and copied in, and a window with one
+        // keeps a software rasteriser off its fast paths for everything drawn into it.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         s.window = SDL_CreateWindow("Apex Drift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
                                     std::max(1, o.height), flags);
         if (!s.window) {
