@@ -10,6 +10,10 @@
 // APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
 // whole game instead: booted, an 8-car race on scene N with the HUD, the drivers and the physics
 // running, measured over 900 frames from the green light.
+// Comparing two builds: pinned to two cores, a run settles into one of two speeds (about 45 or
+// 58 fps on scene 1 here, cpu_ms 40 or 30) whatever the build, so a handful of alternating runs can
+// mislead. Mesa's rasteriser on the game's own thread (LP_NUM_THREADS=0, `taskset -c 2`) repeats
+// its cpu_ms within about 2 %: the figure for the driver's work per frame.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
