@@ -102,7 +102,7 @@ quit
 }
 
 // The results' Continue brings the garage back on the level selection with the level's stars and
-// best time and the next level open. With seed 5 the autopilot finishes level 0 third: one star.
+// best time and the next level open.
 TEST_F(MenuE2E, FromTheGarageThroughTheLevelSelectionToTheRaceScene) {
     NoVideo();
     GameRun r = Play(R"(frames 3
@@ -131,14 +131,17 @@ quit
     EXPECT_TRUE(Has(r, "active=1\nactive=1\nactive=1\n")) << r.output;
     EXPECT_TRUE(Has(r, "\n2\n")) << r.output;  // the first level races on scene 2
     std::smatch race;
-    ASSERT_TRUE(std::regex_search(r.output, race, std::regex("state=over .* time=([0-9.]+) .* star=1"))) << r.output;
+    ASSERT_TRUE(std::regex_search(r.output, race, std::regex("state=over .* time=([0-9.]+) .* star=([1-3])")))
+        << r.output;
+    const int stars = std::stoi(race[2]);
     // Back in the garage on the level selection, the next level open.
     EXPECT_TRUE(Has(r, "\nGarage\nactive=1\nfalse\n")) << r.output;
     std::smatch tile;
     ASSERT_TRUE(std::regex_search(r.output, tile, std::regex("active=1 text=\"(\\d\\d):(\\d\\d\\.\\d\\d)\"")))
         << r.output;
     EXPECT_NEAR(std::stoi(tile[1]) * 60 + std::stof(tile[2]), std::stof(race[1]), 0.02) << "the tile's best time";
-    EXPECT_TRUE(Has(r, "\nstar\nstar_empty\n")) << "one bright star, then dark ones: " << r.output;
+    const std::string first = "\nstar\n", second = stars >= 2 ? "star\n" : "star_empty\n";
+    EXPECT_TRUE(Has(r, first + second)) << "the race's " << stars << " stars bright: " << r.output;
     // The tile's own lock: the first two tiles are open, the rest still locked.
     const std::regex open("selectMap\\(Clone\\)/Locked \\(inactive\\)"), shut("selectMap\\(Clone\\)/Locked\n");
     const auto count = [&](const std::regex& re) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 #include "platform/core/engine_system.h"
@@ -34,32 +35,53 @@ bool InTree(const GameObject* g, const GameObject* root) {
     return false;
 }
 
+struct StaticGroup;
+
 struct BodyRec {
     enum class Kind { Static, Trigger, Rigid } kind = Kind::Static;
+    StaticGroup* group = nullptr;  // the static colliders merged into this one object, by mesh part
     std::unique_ptr<btCollisionObject> obj;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> parts;
     std::unique_ptr<btTriangleIndexVertexArray> meshIface;
     std::vector<btScalar> meshVerts;
     std::vector<int> meshIdx;
-    std::vector<Collider*> colliders;  // by compound child index
-    Rigidbody* rb = nullptr;           // the body (Rigid) or the owner a trigger rides on
-    Transform* tf = nullptr;
+    std::vector<Collider*> colliders;                    // by compound child index, or a group's mesh part
+    Rigidbody* rb = nullptr;                             // the body (Rigid) or the owner a trigger rides on
+    Transform* tf = nullptr;                             // null for a group, which sits at the origin
     btTransform comOffset = btTransform::getIdentity();  // body frame relative to the object
     uint64_t syncedVersion = 0;
     uint64_t movedAt = 0;  // the first physics step to see its latest placement (dynamic bodies move on every step)
     btVector3 preV{0, 0, 0}, preW{0, 0, 0};  // velocities going into the step, for impact speeds
 
-    Collider* ColliderFor(int index) const {
+    // The collider behind a contact or a hit on Bullet's `part` and `index` of the shape.
+    Collider* ColliderFor(int part, int index) const {
         if (colliders.empty()) return nullptr;
+        if (group) return part >= 0 && part < static_cast<int>(colliders.size()) ? colliders[part] : nullptr;
         if (kind != Kind::Rigid || index < 0 || index >= static_cast<int>(colliders.size())) return colliders[0];
         return colliders[index];
     }
     btRigidBody* body() const { return btRigidBody::upcast(obj.get()); }
 };
 
+// Static meshes under one root with one material share their Bullet objects, one per piece of
+// ground: a car then meets a track of many whole-loop parts as one tree, in one pair, instead of
+// one per part. Boxes stay apart, as a ground's two wide triangles would widen every branch of the
+// tree they joined. Any change to a member rebuilds the group at the next step; a member that
+// moves leaves it for good.
+struct StaticGroup {
+    const Transform* root = nullptr;
+    PhysicMaterial material;
+    std::vector<BodyRec*> bodies;
+    int members = 0;
+    bool dirty = true;
+};
+
 struct ColliderState {
     BodyRec* body = nullptr;
+    StaticGroup* group = nullptr;
+    bool loner = false;                               // moved once while in a group: stays out of groups
+    btTransform placed = btTransform::getIdentity();  // its pose when it joined its group
     bool built = false;
     bool active = false;
     bool trigger = false;
@@ -210,8 +232,8 @@ struct NearestHit : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         auto* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
         if (!rec) return m_closestHitFraction;
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = rec->ColliderFor(child);
+        const btCollisionWorld::LocalShapeInfo* info = r.m_localShapeInfo;
+        Collider* c = rec->ColliderFor(info ? info->m_shapePart : 0, info ? info->m_triangleIndex : 0);
         if (!filter->Accepts(c)) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
@@ -391,7 +413,9 @@ public:
 
         struct Collect : btTriangleCallback {
             std::vector<Tri>* out;
+            const std::vector<char>* parts = nullptr;  // of a group: which members the rays may hit
             void processTriangle(btVector3* t, int part, int index) override {
+                if (parts && !(*parts)[static_cast<size_t>(part)]) return;
                 out->push_back({{t[0], t[1], t[2]}, part, index});
             }
         } collect;
@@ -424,6 +448,12 @@ public:
                 lhi.setMax(r.fromLocal), lhi.setMax(r.toLocal);
             }
             tris_.clear();
+            collect.parts = nullptr;
+            if (const auto* rec = static_cast<const BodyRec*>(obj->getUserPointer()); rec->group) {
+                parts_.clear();
+                for (const Collider* c : rec->colliders) parts_.push_back(filter.Accepts(c));
+                collect.parts = &parts_;
+            }
             static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&collect, llo, lhi);
             for (int i : reach_) {
                 const CastRay& r = rays_[i];
@@ -482,10 +512,16 @@ public:
                     changed = true;
                 else if (owner && !c->isTrigger && !Near(RelPose(c, owner), cs.relPose))
                     changed = true;
+                else if (cs.group && !Near(TR(t), cs.placed))
+                    changed = cs.loner = true;
+                else if (cs.group && t->root() != cs.group->root)
+                    changed = true;
             }
             if (!changed) continue;
             // Drop the old placement.
-            if (cs.body) {
+            if (cs.group) {
+                LeaveGroup(c, cs);
+            } else if (cs.body) {
                 if (cs.body->kind == BodyRec::Kind::Rigid) {
                     if (auto* rs = Find(cs.body->rb)) rs->dirty = true;
                 } else {
@@ -507,15 +543,25 @@ public:
             if (owner && !c->isTrigger) {
                 cs.relPose = RelPose(c, owner);
                 Find(owner)->dirty = true;
+            } else if (!owner && !c->isTrigger && !cs.loner && c->Shape().kind == ColliderShape::Kind::Mesh) {
+                JoinGroup(c, cs);
             } else {
                 cs.body = BuildSingle(c, owner);
             }
+        }
+        for (size_t i = 0; i < groups_.size();) {
+            StaticGroup& g = *groups_[i];
+            if (g.dirty) RebuildGroup(g);
+            if (g.members == 0)
+                groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
         }
         for (auto& [r, rs] : rigids_)
             if (rs.dirty) RebuildRigid(r, rs);
         // Teleports and kinematic motion.
         for (auto& b : bodies_) {
-            if (b->tf->version() == b->syncedVersion) continue;
+            if (!b->tf || b->tf->version() == b->syncedVersion) continue;
             b->syncedVersion = b->tf->version();
             b->movedAt = gStep + 1;  // the step that will test it next
             const btTransform w = TR(b->tf) * b->comOffset;
@@ -549,7 +595,8 @@ private:
         return btTransform(B(rot.normalized()), B(pos));
     }
 
-    std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, bool convexOnly, BodyRec& rec) {
+    // A convex shape for a body's part or a trigger.
+    std::unique_ptr<btCollisionShape> MakeShape(const Collider* c) {
         const ColliderShape s = c->Shape();
         const Vector3 sc = c->transform()->lossyScale();
         const Vector3 a{std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)};
@@ -571,47 +618,174 @@ private:
                 return std::make_unique<btCapsuleShape>(r, h);
             }
             case ColliderShape::Kind::Mesh: {
+                // On a body a mesh collides as its convex hull.
                 auto* m = static_cast<const MeshCollider*>(c);
-                if (m->vertices.empty() || m->triangles.size() < 3) return nullptr;
-                for (int i : m->triangles)
-                    if (i < 0 || i >= static_cast<int>(m->vertices.size())) {
-                        Log::Error("MeshCollider on \"", c->gameObject()->Path(), "\": triangle index ", i,
-                                   " is past its ", m->vertices.size(), " vertices; collider left out");
-                        return nullptr;
-                    }
-                if (convexOnly) {
-                    auto hull = std::make_unique<btConvexHullShape>();
-                    for (auto& v : m->vertices) hull->addPoint(B(Vector3::Scale(v - c->center, sc)), false);
-                    hull->recalcLocalAabb();
-                    return hull;
-                }
-                rec.meshVerts.clear();
-                for (auto& v : m->vertices) {
-                    const Vector3 p = Vector3::Scale(v - c->center, sc);
-                    rec.meshVerts.insert(rec.meshVerts.end(), {p.x, p.y, p.z});
-                }
-                rec.meshIdx.assign(m->triangles.begin(), m->triangles.begin() + (m->triangles.size() / 3) * 3);
-                rec.meshIface = std::make_unique<btTriangleIndexVertexArray>(
-                    static_cast<int>(rec.meshIdx.size() / 3), rec.meshIdx.data(), 3 * sizeof(int),
-                    static_cast<int>(m->vertices.size()), rec.meshVerts.data(), 3 * sizeof(btScalar));
-                return std::make_unique<btBvhTriangleMeshShape>(rec.meshIface.get(), true);
+                if (!UsableMesh(*m)) return nullptr;
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (auto& v : m->vertices) hull->addPoint(B(Vector3::Scale(v - c->center, sc)), false);
+                hull->recalcLocalAabb();
+                return hull;
             }
         }
         return nullptr;
     }
 
-    std::unique_ptr<btCollisionShape> StaticBox(const Collider* c, BodyRec& rec) {
+    static bool UsableMesh(const MeshCollider& m) {
+        if (m.vertices.empty() || m.triangles.size() < 3) return false;
+        for (int i : m.triangles)
+            if (i < 0 || i >= static_cast<int>(m.vertices.size())) {
+                Log::Error("MeshCollider on \"", m.gameObject()->Path(), "\": triangle index ", i, " is past its ",
+                           m.vertices.size(), " vertices; collider left out");
+                return false;
+            }
+        return true;
+    }
+
+    // A box or a mesh as triangles in its object's frame (scaled), appended to `verts` and `idx`,
+    // and where that frame sits against the object. False, and nothing added, when there are none.
+    static bool Triangles(const Collider* c, std::vector<btScalar>& verts, std::vector<int>& idx, btTransform& offset) {
         const Vector3 sc = c->transform()->lossyScale();
-        const Vector3 h = Vector3::Scale(c->Shape().size, sc) * 0.5f;
-        rec.meshVerts.clear();
-        for (int i = 0; i < 8; ++i)
-            rec.meshVerts.insert(rec.meshVerts.end(),
-                                 {(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
-        rec.meshIdx = {2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 2, 3, 0, 3, 1,
-                       4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-        rec.meshIface = std::make_unique<btTriangleIndexVertexArray>(12, rec.meshIdx.data(), 3 * sizeof(int), 8,
-                                                                     rec.meshVerts.data(), 3 * sizeof(btScalar));
+        offset.setIdentity();
+        if (c->Shape().kind == ColliderShape::Kind::Box) {
+            const Vector3 h = Vector3::Scale(c->Shape().size, sc) * 0.5f;
+            for (int i = 0; i < 8; ++i)
+                verts.insert(verts.end(), {(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+            idx.insert(idx.end(), {2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 2, 3, 0, 3, 1,
+                                   4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
+            offset.setOrigin(B(Vector3::Scale(c->center, sc)));
+            return true;
+        }
+        auto* m = static_cast<const MeshCollider*>(c);
+        if (!UsableMesh(*m)) return false;
+        for (auto& v : m->vertices) {
+            const Vector3 p = Vector3::Scale(v - c->center, sc);
+            verts.insert(verts.end(), {p.x, p.y, p.z});
+        }
+        idx.insert(idx.end(), m->triangles.begin(), m->triangles.begin() + (m->triangles.size() / 3) * 3);
+        return true;
+    }
+
+    // A shape over the triangles in `rec`'s arrays, one mesh part per entry of `spans`; every
+    // part's indices start at the front of `rec.meshIdx` and count from its first vertex.
+    struct Span {
+        int firstVertex, vertices, indices;
+    };
+    static std::unique_ptr<btCollisionShape> TriangleShape(BodyRec& rec, const std::vector<Span>& spans) {
+        rec.meshIface = std::make_unique<btTriangleIndexVertexArray>();
+        for (const Span& sp : spans) {
+            btIndexedMesh part;
+            part.m_numTriangles = sp.indices / 3;
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(rec.meshIdx.data());
+            part.m_triangleIndexStride = 3 * sizeof(int);
+            part.m_numVertices = sp.vertices;
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(rec.meshVerts.data() + 3 * sp.firstVertex);
+            part.m_vertexStride = 3 * sizeof(btScalar);
+            rec.meshIface->addIndexedMesh(part, PHY_INTEGER);
+        }
         return std::make_unique<btBvhTriangleMeshShape>(rec.meshIface.get(), true);
+    }
+
+    // One collider's triangles as the only part of `rec`'s shape.
+    static std::unique_ptr<btCollisionShape> SingleTriangleShape(const Collider* c, BodyRec& rec) {
+        rec.meshVerts.clear();
+        rec.meshIdx.clear();
+        if (!Triangles(c, rec.meshVerts, rec.meshIdx, rec.comOffset)) return nullptr;
+        return TriangleShape(rec,
+                             {{0, static_cast<int>(rec.meshVerts.size() / 3), static_cast<int>(rec.meshIdx.size())}});
+    }
+
+    // Bullet numbers a mesh's parts in 10 bits.
+    static constexpr int kMaxGroupMembers = 1 << 10;
+
+    void JoinGroup(Collider* c, ColliderState& cs) {
+        const Transform* root = c->transform()->root();
+        auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) {
+            return g->root == root && g->material == c->material && g->members < kMaxGroupMembers;
+        });
+        if (it == groups_.end()) {
+            groups_.push_back(std::make_unique<StaticGroup>());
+            groups_.back()->root = root;
+            groups_.back()->material = c->material;
+            it = groups_.end() - 1;
+        }
+        cs.group = it->get();
+        cs.group->dirty = true;
+        ++cs.group->members;
+        cs.placed = TR(c->transform());
+    }
+
+    // Until its group is rebuilt at the next step, the collider's triangles stay in the tree
+    // but name nobody: rays pass them and contacts on them are dropped.
+    static void LeaveGroup(Collider* c, ColliderState& cs) {
+        for (BodyRec* b : cs.group->bodies)
+            std::replace(b->colliders.begin(), b->colliders.end(), c, static_cast<Collider*>(nullptr));
+        cs.group->dirty = true;
+        --cs.group->members;
+        cs.group = nullptr;
+        cs.body = nullptr;
+    }
+
+    // The group's triangles in the world, cut by a grid into pieces of kPieceMetres, each with
+    // its own object and tree: one tree over a whole track takes longer to build than its parts
+    // did (the tree's build is most of a race scene's load), while finer pieces cost more pairs
+    // and ray candidates than their shallower trees save.
+    static constexpr float kPieceMetres = 256.f;
+    void RebuildGroup(StaticGroup& g) {
+        g.dirty = false;
+        for (BodyRec* b : g.bodies) DestroyBody(b);
+        g.bodies.clear();
+        struct Piece {
+            std::vector<btScalar> verts;  // three per triangle
+            std::vector<Collider*> members;
+            std::vector<Span> spans;
+        };
+        std::map<std::pair<int, int>, Piece> pieces;  // by cell, for a fixed order
+        auto cell = [](btScalar v) {
+            const float c = std::floor(v / kPieceMetres);
+            return c >= -1e6f && c <= 1e6f ? static_cast<int>(c) : 0;  // far or not a number: one cell
+        };
+        std::vector<btScalar> local;
+        std::vector<int> idx;
+        std::vector<btVector3> world;
+        for (auto& [c, cs] : colliders_) {
+            if (cs.group != &g) continue;
+            cs.body = nullptr;
+            local.clear();
+            idx.clear();
+            btTransform offset;
+            if (!Triangles(c, local, idx, offset)) continue;
+            const btTransform w = TR(c->transform()) * offset;
+            world.clear();
+            for (size_t i = 0; i < local.size(); i += 3)
+                world.push_back(w * btVector3(local[i], local[i + 1], local[i + 2]));
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                const btVector3* v[3] = {&world[static_cast<size_t>(idx[t])], &world[static_cast<size_t>(idx[t + 1])],
+                                         &world[static_cast<size_t>(idx[t + 2])]};
+                const btVector3 mid = (*v[0] + *v[1] + *v[2]) / 3;
+                Piece& p = pieces[{cell(mid.x()), cell(mid.z())}];
+                if (p.members.empty() || p.members.back() != c) {
+                    p.members.push_back(c);
+                    p.spans.push_back({static_cast<int>(p.verts.size() / 3), 0, 0});
+                }
+                for (const btVector3* q : v) p.verts.insert(p.verts.end(), {q->x(), q->y(), q->z()});
+                p.spans.back().vertices += 3;
+                p.spans.back().indices += 3;
+            }
+        }
+        for (auto& [at, p] : pieces) {
+            auto rec = std::make_unique<BodyRec>();
+            rec->group = &g;
+            rec->meshVerts = std::move(p.verts);
+            // Each part's triangles are its vertices in threes: the parts share one run 0, 1, 2...
+            int longest = 0;
+            for (const Span& sp : p.spans) longest = std::max(longest, sp.indices);
+            rec->meshIdx.resize(static_cast<size_t>(longest));
+            std::iota(rec->meshIdx.begin(), rec->meshIdx.end(), 0);
+            rec->colliders = std::move(p.members);
+            rec->shape = TriangleShape(*rec, p.spans);
+            AddStatic(std::move(rec), g.material);
+            g.bodies.push_back(bodies_.back().get());
+        }
     }
 
     // A static collider, or a trigger (riding on `owner` when it has one).
@@ -622,34 +796,42 @@ private:
         rec->tf = c->transform();
         // Static boxes become triangles: Bullet's convex ray casts against big boxes (whole
         // grounds) are off by centimetres, which wheel rays would feel as a bumpy road.
-        if (!c->isTrigger && c->Shape().kind == ColliderShape::Kind::Box)
-            rec->shape = StaticBox(c, *rec);
-        else
-            rec->shape = MakeShape(c, false, *rec);
+        const ColliderShape::Kind kind = c->Shape().kind;
+        if ((!c->isTrigger && kind == ColliderShape::Kind::Box) || kind == ColliderShape::Kind::Mesh) {
+            rec->shape = SingleTriangleShape(c, *rec);
+        } else {
+            rec->shape = MakeShape(c);
+            rec->comOffset =
+                btTransform(btQuaternion::getIdentity(), B(Vector3::Scale(c->center, rec->tf->lossyScale())));
+        }
         if (!rec->shape) return nullptr;
         rec->colliders.push_back(c);
-        rec->comOffset = btTransform(btQuaternion::getIdentity(), B(Vector3::Scale(c->center, rec->tf->lossyScale())));
-        if (c->Shape().kind == ColliderShape::Kind::Mesh) rec->comOffset.setIdentity();  // centre baked in
+        AddStatic(std::move(rec), c->material, c->isTrigger, owner != nullptr);
+        return bodies_.back().get();
+    }
+
+    // Puts a static or trigger object into the world where its transform (or the origin) says.
+    void AddStatic(std::unique_ptr<BodyRec> rec, const PhysicMaterial& material, bool trigger = false,
+                   bool riding = false) {
         rec->obj = std::make_unique<btCollisionObject>();
         rec->obj->setCollisionShape(rec->shape.get());
         rec->obj->setUserPointer(rec.get());
-        rec->obj->setFriction(c->material.friction);
-        rec->obj->setRestitution(c->material.bounciness);
+        rec->obj->setFriction(material.friction);
+        rec->obj->setRestitution(material.bounciness);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (c->isTrigger) {
+        if (trigger) {
             flags =
-                btCollisionObject::CF_NO_CONTACT_RESPONSE | (owner ? btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+                btCollisionObject::CF_NO_CONTACT_RESPONSE | (riding ? btCollisionObject::CF_KINEMATIC_OBJECT : flags);
             rec->obj->setActivationState(DISABLE_DEACTIVATION);
         }
         rec->obj->setCollisionFlags(flags);
-        const btTransform w = TR(rec->tf) * rec->comOffset;
+        const btTransform w = rec->tf ? TR(rec->tf) * rec->comOffset : btTransform::getIdentity();
         rec->obj->setWorldTransform(w);
         rec->obj->setInterpolationWorldTransform(w);
-        rec->syncedVersion = rec->tf->version();
+        if (rec->tf) rec->syncedVersion = rec->tf->version();
         rec->movedAt = gStep + 1;
         world_->addCollisionObject(rec->obj.get());
         bodies_.push_back(std::move(rec));
-        return bodies_.back().get();
     }
 
     void RebuildRigid(Rigidbody* r, RigidState& rs) {
@@ -672,7 +854,7 @@ private:
         bool first = true;
         for (auto& [c, cs] : colliders_) {
             if (cs.owner != r || !cs.active || cs.trigger) continue;
-            auto part = MakeShape(c, true, *rec);
+            auto part = MakeShape(c);
             if (!part) continue;
             btTransform local = cs.relPose;
             local.setOrigin(local.getOrigin() - com);
@@ -733,6 +915,7 @@ private:
     }
 
     void DetachCollider(Collider* c, ColliderState& cs) {
+        if (cs.group) return LeaveGroup(c, cs);
         if (!cs.body) return;
         if (cs.body->kind == BodyRec::Kind::Rigid) {
             // The Bullet child stays until the rebuild at the next step; hits on it name nobody.
@@ -809,8 +992,8 @@ private:
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 if (pt.getDistance() > (trig ? 0.f : 0.01f)) continue;
-                Collider* ca = A->ColliderFor(pt.m_index0);
-                Collider* cb = Bo->ColliderFor(pt.m_index1);
+                Collider* ca = A->ColliderFor(pt.m_partId0, pt.m_index0);
+                Collider* cb = Bo->ColliderFor(pt.m_partId1, pt.m_index1);
                 if (!ca || !cb || ca == cb) continue;
                 // Triggers pair collider by collider; solid contacts pair body by body, so a car of
                 // several colliders hitting a wall is one collision with all its contact points.
@@ -949,6 +1132,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     FilterCallback filter_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
+    std::vector<std::unique_ptr<StaticGroup>> groups_;  // in the order they were made
     Ordered<Collider*, ColliderState> colliders_;
     Ordered<Rigidbody*, RigidState> rigids_;
     std::unordered_map<const GameObject*, Rigidbody*> owners_;
@@ -961,6 +1145,7 @@ private:
     std::vector<btCollisionObject*> candidates_;
     std::vector<Tri> tris_;
     std::vector<int> reach_;
+    std::vector<char> parts_;
 };
 
 // --- components ----------------------------------------------------------------------------

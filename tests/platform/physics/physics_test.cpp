@@ -180,12 +180,14 @@ TEST_F(PhysicsTest, RaycastsRespectMasksTriggersAndTheCaster) {
     EXPECT_FALSE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, 2.f, 1 << road, hit)) << "beyond maxDistance";
 }
 
-// Static meshes answer rays together: each hit still names its own collider, and a mesh that
-// is moved, switched off or destroyed is found where it is, or not at all.
+// Static meshes answer rays together, also when they share one tree under one root: each hit
+// still names its own collider, and a mesh that is moved, switched off or destroyed is found
+// where it is, or not at all.
 TEST_F(PhysicsTest, RaysNameTheStaticMeshTheyHit) {
     const int road = Layers::NameToLayer("Road"), scene = Layers::NameToLayer("Scene");
-    auto floor = [](const char* name, float y, int layer) {
-        GameObject* g = GameObject::Create(name);
+    GameObject* track = GameObject::Create("Track");
+    auto floor = [track](const char* name, float y, int layer) {
+        GameObject* g = GameObject::Create(name, track);
         g->layer = layer;
         g->transform()->SetPosition({0, y, 0});
         g->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
@@ -217,6 +219,61 @@ TEST_F(PhysicsTest, RaysNameTheStaticMeshTheyHit) {
     EXPECT_EQ(down(~0), "-") << "destroyed, before the next step";
     Steps(1);
     EXPECT_EQ(down(~0), "-");
+    upper->transform()->SetPosition({0, 5, 0});
+    Steps(1);
+    EXPECT_EQ(down(~0), "Upper@5") << "the moved mesh, on its own since";
+}
+
+// A track's meshes under one root: a body meets the road and the wall as two colliders, each
+// with its own contacts, and a mesh of another material keeps its own friction.
+TEST_F(PhysicsTest, StaticMeshesUnderOneRootStayTheirOwnColliders) {
+    GameObject* track = GameObject::Create("Track");
+    auto mesh = [track](const char* name, std::vector<Vector3> corners, PhysicMaterial material) {
+        GameObject* g = GameObject::Create(name, track);
+        auto* m = g->AddComponent<MeshCollider>();
+        m->SetMesh(std::move(corners), {0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3});  // both faces
+        m->material = material;
+        return g;
+    };
+    GameObject* road = mesh("Road", {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}}, {});
+    GameObject* wall = mesh("Wall", {{3, 0, -20}, {3, 0, 20}, {3, 3, 20}, {3, 3, -20}}, {});
+    mesh("Ice", {{-20, 0, 30}, {20, 0, 30}, {20, 0, 70}, {-20, 0, 70}}, {0.f, 0.f});
+    auto* roadLog = road->AddComponent<NoticeLog>();
+    auto* wallLog = wall->AddComponent<NoticeLog>();
+
+    GameObject* cart = Box("Cart", {1.5f, 0.6f, 0}, {2, 1, 2});
+    Rigidbody* rb = Body(cart, 10);
+    auto* cartLog = cart->AddComponent<NoticeLog>();
+    Steps(20);
+    rb->SetVelocity({3, 0, 0});
+    Steps(30);
+    std::set<std::string> met;
+    for (const std::string& e : cartLog->events)
+        if (e.starts_with("hit:")) met.insert(e);
+    EXPECT_EQ(met, (std::set<std::string>{"hit:Road", "hit:Wall"}));
+    ASSERT_FALSE(roadLog->hits.empty());
+    ASSERT_FALSE(wallLog->hits.empty());
+    for (const ContactPoint& p : wallLog->hits[0].contacts) {
+        EXPECT_EQ(p.thisCollider, wall->GetComponent<MeshCollider>());
+        EXPECT_GT(p.normal.x, 0.9f) << "from the wall towards the cart";
+    }
+    EXPECT_LT(cart->transform()->position().x, 2.2f) << "held by the wall";
+
+    struct Case {
+        const char* what;
+        float z;
+        bool slides;
+    };
+    for (const Case& c : {Case{"on the road", -10, false}, Case{"on the ice", 50, true}}) {
+        SCOPED_TRACE(c.what);
+        GameObject* crate = Box("Crate", {-10, 0.5f, c.z}, {1, 1, 1});
+        Rigidbody* body = Body(crate, 10);
+        Steps(10);
+        body->SetVelocity({0, 0, 5});
+        Steps(100);
+        EXPECT_EQ(body->velocity().z > 4.f, c.slides) << body->velocity().z;
+        DestroyImmediate(crate);
+    }
 }
 
 // Rays cast together answer as each would alone: the nearest of two overlapping meshes, a body
