@@ -27,6 +27,28 @@ struct NavMeshData::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     int polys = 0;
+    // Detour's nearest polygon, asking `hint` (the last answer) first: a point over the polygon
+    // it stood on last, within climbing height of its surface, is nearest there (Detour's own
+    // measure puts it at distance 0), which spares the search of the box.
+    bool Nearest(const float c[3], const float e[3], dtPolyRef& ref, float pt[3], uint64_t* hint) const {
+        if (hint && *hint) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            const auto h = static_cast<dtPolyRef>(*hint);
+            bool over = false;
+            // It passed the filter when it was found, and the filter never changes.
+            if (dtStatusSucceed(mesh->getTileAndPolyByRef(h, &tile, &poly)) &&
+                dtStatusSucceed(query->closestPointOnPoly(h, c, pt, &over)) && over &&
+                std::abs(pt[1] - c[1]) <= std::min(tile->header->walkableClimb, e[1])) {
+                ref = h;
+                return true;
+            }
+        }
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(c, e, &filter, &ref, pt)) || !ref) return false;
+        if (hint) *hint = ref;
+        return true;
+    }
     ~Impl() {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
@@ -36,11 +58,11 @@ struct NavMeshData::Impl {
 NavMeshData::~NavMeshData() = default;
 int NavMeshData::polygonCount() const { return impl_ ? impl_->polys : 0; }
 
-bool NavMeshData::SamplePosition(Vector3 p, Vector3 ext, Vector3& out) const {
+bool NavMeshData::SamplePosition(Vector3 p, Vector3 ext, Vector3& out, uint64_t* hint) const {
     const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
     dtPolyRef ref = 0;
     float pt[3];
-    if (dtStatusFailed(impl_->query->findNearestPoly(c, e, &impl_->filter, &ref, pt)) || !ref) return false;
+    if (!impl_->Nearest(c, e, ref, pt, hint)) return false;
     out = {pt[0], pt[1], pt[2]};
     return true;
 }
@@ -53,7 +75,8 @@ bool NavMeshData::FindPath(Vector3 start, Vector3 end, Vector3 ext, std::vector<
     dtPolyRef sRef = 0, tRef = 0;
     float sp[3], tp[3];
     auto* q = impl_->query;
-    if (dtStatusFailed(q->findNearestPoly(s, e, &impl_->filter, &sRef, sp)) || !sRef) return false;
+    if (keep && keep->mesh != this) keep->startPoly = 0;
+    if (!impl_->Nearest(s, e, sRef, sp, keep ? &keep->startPoly : nullptr)) return false;
     const bool sameEnd = keep && keep->mesh == this && keep->endPoly != 0 && keep->end == end;
     if (sameEnd) {
         tRef = static_cast<dtPolyRef>(keep->endPoly);
@@ -452,7 +475,7 @@ bool NavMeshAgent::isOnNavMesh() const {
     const Vector3 p = t->position();
     Vector3 on;
     onMeshVersion_ = t->version();
-    onMesh_ = m->SamplePosition(p, {radius, height, radius}, on) &&
+    onMesh_ = m->SamplePosition(p, {radius, height, radius}, on, &onMeshPoly_) &&
               (on.x - p.x) * (on.x - p.x) + (on.z - p.z) * (on.z - p.z) <= radius * radius &&
               std::abs(on.y - p.y) <= height;
     return onMesh_;

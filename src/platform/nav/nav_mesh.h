@@ -29,6 +29,7 @@ struct NavCorridor {
     Vector3 end{};
     uint64_t endPoly = 0;  // 0: nothing kept
     Vector3 endOnMesh{};
+    uint64_t startPoly = 0;      // where the last plan started
     const void* mesh = nullptr;  // what it was planned on
 };
 
@@ -39,8 +40,9 @@ public:
     NavMeshData& operator=(const NavMeshData&) = delete;
 
     int polygonCount() const;
-    // Nearest point of the mesh within `halfExtents` of `p`; false when none.
-    bool SamplePosition(Vector3 p, Vector3 halfExtents, Vector3& onMesh) const;
+    // Nearest point of the mesh within `halfExtents` of `p`; false when none. `hint` keeps the
+    // polygon found, to be tried first the next time (an agent asks from nearby every step).
+    bool SamplePosition(Vector3 p, Vector3 halfExtents, Vector3& onMesh, uint64_t* hint = nullptr) const;
     // The straight path (corners, starting at the start point) from start to end; at most
     // `maxCorners` of its first corners when given. With `keep`, the plan is kept there and an
     // earlier one to the same end is followed on from wherever start lies along it.
@@ -126,6 +128,7 @@ private:
     // The on-mesh answer for the transform's version it was worked out at (0: none).
     mutable uint64_t onMeshVersion_ = 0;
     mutable bool onMesh_ = false;
+    mutable uint64_t onMeshPoly_ = 0;
 };
 
 }  // namespace apex

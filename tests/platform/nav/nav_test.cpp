@@ -169,6 +169,38 @@ TEST_F(NavTest, TheSceneMeshIsBuiltOnceAndRebuiltWhenTheRoadChanges) {
     EXPECT_NE(NavMesh::ForScene(scene), a) << "moved road, new mesh";
 }
 
+// An agent asks from where it stood a step before; the answer must be the one a search from
+// scratch gives, also when it moves onto the deck of a bridge right above where it was.
+TEST(NavMeshQuery, ASampleFromNearTheLastOneAnswersAsAFreshOne) {
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    CurvedRoad(v, t);
+    const int base = static_cast<int>(v.size());
+    for (Vector3 c : {Vector3{25, 6, -5}, Vector3{35, 6, -5}, Vector3{35, 6, 5}, Vector3{25, 6, 5}}) v.push_back(c);
+    t.insert(t.end(), {base, base + 2, base + 1, base, base + 3, base + 2});  // clockwise from above
+    auto mesh = NavMesh::Build(v, t);
+    struct Case {
+        const char* what;
+        Vector3 at;
+    };
+    const Case walk[] = {
+        {"on the road", {30, 0.3f, 8}},      {"a step on", {30.2f, 0.3f, 9}},
+        {"further round", {28, 0.3f, 14}},   {"on the bridge above", {30, 6.3f, 2}},
+        {"under the bridge", {30, 0.3f, 2}}, {"back on the bridge", {30.5f, 6.3f, 1}},
+        {"beside the road", {10, 0.3f, 10}}, {"on the road again", {5, 0.3f, 31}},
+    };
+    uint64_t hint = 0;
+    for (const Case& c : walk) {
+        SCOPED_TRACE(c.what);
+        Vector3 fresh, hinted;
+        const bool got = mesh->SamplePosition(c.at, {1, 1, 1}, fresh);
+        ASSERT_EQ(mesh->SamplePosition(c.at, {1, 1, 1}, hinted, &hint), got);
+        if (got) {
+            EXPECT_EQ(hinted, fresh);
+        }
+    }
+}
+
 TEST(NavMeshBuild, RejectsGeometryWithNoRoad) {
     EXPECT_THROW(NavMesh::Build({}, {}), std::runtime_error);
     // A wall alone: nothing faces up.
