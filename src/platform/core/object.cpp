@@ -3,11 +3,13 @@
 #include <vector>
 
 namespace apex {
+namespace detail {
+const Slot* gSlots = nullptr;
+uint32_t gSlotCount = 0;
+}  // namespace detail
+
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using detail::Slot;
 struct SlotTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never used
     std::vector<uint32_t> freeList;
@@ -28,6 +30,8 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::gSlots = t.slots.data();
+        detail::gSlotCount = static_cast<uint32_t>(t.slots.size());
     }
     Slot& s = t.slots[slot_];
     s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
@@ -47,12 +51,6 @@ Object::~Object() {
 }
 
 namespace detail {
-Object* LookupObject(uint32_t slot, uint32_t generation) {
-    SlotTable& t = Table();
-    if (slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
-}
 size_t LiveObjectCount() { return Table().live; }
 }  // namespace detail
 

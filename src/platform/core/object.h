@@ -22,7 +22,18 @@ private:
 };
 
 namespace detail {
-Object* LookupObject(uint32_t slot, uint32_t generation);
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+// Every Ref resolves through here, many times a frame: the table is read in line.
+extern const Slot* gSlots;
+extern uint32_t gSlotCount;
+inline Object* LookupObject(uint32_t slot, uint32_t generation) {
+    if (slot >= gSlotCount) return nullptr;
+    const Slot& s = gSlots[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
 size_t LiveObjectCount();
 }  // namespace detail
 

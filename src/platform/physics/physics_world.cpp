@@ -323,6 +323,9 @@ public:
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                            config_.get());
         world_->setGravity(btVector3(0, -9.81f, 0));
+        // Bullet would refresh the bounds of every object on every step, the track's and parked
+        // triggers' too; those that do not move by themselves get theirs when Sync moves them.
+        world_->setForceUpdateAllAabbs(false);
         world_->getPairCache()->setOverlapFilterCallback(&filter_);
     }
 
