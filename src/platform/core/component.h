@@ -28,6 +28,10 @@ public:
     const std::string& name() const;
 
     virtual const char* TypeName() const = 0;
+    // Which of FixedUpdate, Update and LateUpdate the type has its own of: the runtime calls a
+    // component only in those phases. APEX_COMPONENT answers for its type; all three otherwise.
+    enum Phase : unsigned { kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4 };
+    virtual unsigned Phases() const { return kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase; }
     virtual void Fields(FieldVisitor&) {}
 
     virtual void Awake() {}
@@ -62,7 +66,7 @@ private:
     bool running_ = false;  // OnEnable delivered and in the update list
     bool started_ = false;
     bool destroyQueued_ = false;
-    int liveIndex_ = -1;
+    int liveIndex_[3] = {-1, -1, -1};  // in each phase's update list
 };
 
 }  // namespace apex

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace apex {
@@ -19,11 +20,19 @@ public:
 
 }  // namespace apex
 
-// Inside a component's class body: names the type and registers it with the registry.
+// Inside a component's class body: names the type, registers it with the registry and tells the
+// runtime which update phases it takes part in (those it has its own function for).
 #define APEX_COMPONENT(T)                                                                                \
 public:                                                                                                  \
     static constexpr const char* kTypeName = #T;                                                         \
     const char* TypeName() const override { return #T; }                                                 \
+    unsigned Phases() const override {                                                                   \
+        using C_ = ::apex::Component;                                                                    \
+        using Base_ = void (C_::*)();                                                                    \
+        return (std::is_same_v<decltype(&T::FixedUpdate), Base_> ? 0u : C_::kFixedUpdatePhase) |         \
+               (std::is_same_v<decltype(&T::Update), Base_> ? 0u : C_::kUpdatePhase) |                   \
+               (std::is_same_v<decltype(&T::LateUpdate), Base_> ? 0u : C_::kLateUpdatePhase);            \
+    }                                                                                                    \
     static ::apex::Component* CreateInstance_() { return new T(); }                                      \
                                                                                                          \
 private:                                                                                                 \

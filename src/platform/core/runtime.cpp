@@ -17,8 +17,11 @@ struct PendingDestroy {
     float delay;
 };
 struct State {
-    std::vector<Component*> live;  // holes are null until the end-of-frame compaction
+    // The running components of each phase (FixedUpdate, Update, LateUpdate), in the order they
+    // started running; holes are null until the end-of-frame compaction.
+    std::vector<Component*> live[3];
     size_t holes = 0;
+    size_t running = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<PendingDestroy> destroys;
     std::vector<EngineSystem*> systems;
@@ -40,29 +43,39 @@ void Systems::Remove(EngineSystem* s) {
 const std::vector<EngineSystem*>& Systems::All() { return S().systems; }
 
 void Runtime::AddLive(Component* c) {
-    c->liveIndex_ = static_cast<int>(S().live.size());
-    S().live.push_back(c);
+    const unsigned phases = c->Phases();
+    for (int p = 0; p < 3; ++p)
+        if (phases & (1u << p)) {
+            c->liveIndex_[p] = static_cast<int>(S().live[p].size());
+            S().live[p].push_back(c);
+        }
+    ++S().running;
 }
+// Called as a component stops running, as AddLive as it starts.
 void Runtime::RemoveLive(Component* c) {
-    if (c->liveIndex_ >= 0) {
-        S().live[c->liveIndex_] = nullptr;
+    for (int p = 0; p < 3; ++p) {
+        if (c->liveIndex_[p] < 0) continue;
+        S().live[p][static_cast<size_t>(c->liveIndex_[p])] = nullptr;
+        c->liveIndex_[p] = -1;
         ++S().holes;
     }
-    c->liveIndex_ = -1;
+    --S().running;
 }
 void Runtime::Compact() {
     if (S().holes == 0) return;
-    auto& v = S().live;
-    size_t w = 0;
-    for (size_t r = 0; r < v.size(); ++r) {
-        if (!v[r]) continue;
-        v[r]->liveIndex_ = static_cast<int>(w);
-        v[w++] = v[r];
+    for (int p = 0; p < 3; ++p) {
+        auto& v = S().live[p];
+        size_t w = 0;
+        for (size_t r = 0; r < v.size(); ++r) {
+            if (!v[r]) continue;
+            v[r]->liveIndex_[p] = static_cast<int>(w);
+            v[w++] = v[r];
+        }
+        v.resize(w);
     }
-    v.resize(w);
     S().holes = 0;
 }
-size_t Runtime::LiveComponentCount() { return S().live.size() - S().holes; }
+size_t Runtime::LiveComponentCount() { return S().running; }
 
 void Runtime::RefreshComponent(Component* c) {
     GameObject* g = c->gameObject_;
@@ -125,19 +138,19 @@ void Runtime::RunPendingStarts() {
     }
 }
 
-void Runtime::RunPhase(void (Component::*fn)()) {
+void Runtime::RunPhase(int phase, void (Component::*fn)()) {
     RunPendingStarts();
-    auto& v = S().live;
+    auto& v = S().live[phase];
     const size_t n = v.size();  // components enabled during this phase wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Component* c = v[i];
         if (c && c->running_ && c->started_) (c->*fn)();
     }
 }
-void Runtime::RunFixedUpdate() { RunPhase(&Component::FixedUpdate); }
-void Runtime::RunUpdate() { RunPhase(&Component::Update); }
+void Runtime::RunFixedUpdate() { RunPhase(0, &Component::FixedUpdate); }
+void Runtime::RunUpdate() { RunPhase(1, &Component::Update); }
 void Runtime::RunLateUpdate() {
-    auto& v = S().live;
+    auto& v = S().live[2];
     const size_t n = v.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = v[i];

@@ -27,7 +27,7 @@ public:
     static void Reset();
 
 private:
-    static void RunPhase(void (Component::*fn)());
+    static void RunPhase(int phase, void (Component::*fn)());
     static void AddLive(Component* c);
     static void RemoveLive(Component* c);
     static void Compact();

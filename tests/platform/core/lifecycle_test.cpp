@@ -173,6 +173,53 @@ TEST_F(Lifecycle, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Two");
 }
 
+// Kinds of component that take part in only some of the update phases, one of them through the
+// class it derives from.
+class LateOnly : public Component {
+    APEX_COMPONENT(LateOnly)
+    void LateUpdate() override { Journal().push_back("late.LateUpdate"); }
+};
+class StepsBase : public Component {
+public:
+    void FixedUpdate() override { Journal().push_back(std::string(TypeName()) + ".FixedUpdate"); }
+};
+class StepsOnly : public StepsBase {
+    APEX_COMPONENT(StepsOnly)
+};
+class NoPhases : public Component {
+    APEX_COMPONENT(NoPhases)
+};
+
+TEST_F(Lifecycle, EachComponentIsCalledInThePhasesItHasInTheOrderItStartedRunning) {
+    EXPECT_EQ(LateOnly().Phases(), Component::kLateUpdatePhase);
+    EXPECT_EQ(StepsOnly().Phases(), Component::kFixedUpdatePhase);
+    EXPECT_EQ(NoPhases().Phases(), 0u);
+    EXPECT_EQ(Recorder().Phases(),
+              Component::kFixedUpdatePhase | Component::kUpdatePhase | Component::kLateUpdatePhase);
+
+    WriteAsset("scenes/Main.json", R"({"objects":[{"name":"A"}]})");
+    SceneManager::LoadSceneNow("Main");
+    const size_t before = Runtime::LiveComponentCount();
+    GameObject* a = SceneManager::FindPath("A");
+    a->AddComponent<LateOnly>();
+    a->AddComponent<StepsOnly>();
+    a->AddComponent<NoPhases>();
+    a->AddComponent<Recorder>()->label = "rec";
+    EXPECT_EQ(Runtime::LiveComponentCount(), before + 4) << "a component of no phase runs too";
+    Journal().clear();
+    Frames(1, 0.02f);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"rec.Start", "StepsOnly.FixedUpdate", "rec.FixedUpdate",
+                                                   "rec.Update", "late.LateUpdate", "rec.LateUpdate"}));
+    a->SetActive(false);
+    EXPECT_EQ(Runtime::LiveComponentCount(), before);
+    a->SetActive(true);
+    Journal().clear();
+    Frames(1, 0.02f);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"StepsOnly.FixedUpdate", "rec.FixedUpdate", "rec.Update",
+                                                   "late.LateUpdate", "rec.LateUpdate"}))
+        << "back in every list it had left, in the order it came back";
+}
+
 TEST_F(Lifecycle, AddingAComponentDuringUpdateStartsItBeforeItsFirstUpdate) {
     WriteAsset("scenes/Main.json", R"({"objects":[{"name":"A"}]})");
     SceneManager::LoadSceneNow("Main");
