@@ -18,9 +18,6 @@ Vector3 Vector3::normalized() const {
     float m = magnitude();
     return m > 1e-5f ? *this / m : Vector3{};
 }
-Vector3 Vector3::Cross(Vector3 a, Vector3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 float Vector3::Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denom < 1e-15f) return 0.f;
@@ -66,30 +63,22 @@ Vector3 Vector3::Project(Vector3 v, Vector3 n) {
 }
 Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 n) { return v - Project(v, n); }
 
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
-            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-Vector3 Quaternion::operator*(Vector3 v) const {
-    Vector3 u{x, y, z};
-    Vector3 t = Vector3::Cross(u, v) * 2.f;
-    return v + t * w + Vector3::Cross(u, t);
-}
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-9f) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-    Vector3 n = axis.normalized();
-    if (n.sqrMagnitude() < 1e-12f) return identity();
-    float h = degrees * Mathf::Deg2Rad * 0.5f;
-    float s = std::sin(h);
+namespace {
+Quaternion UnitAngleAxis(float degrees, Vector3 n) {
+    const float h = degrees * Mathf::Deg2Rad * 0.5f;
+    const float s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
+}  // namespace
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    const Vector3 n = axis.normalized();
+    if (n.sqrMagnitude() < 1e-12f) return identity();
+    return UnitAngleAxis(degrees, n);
+}
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
-    // Z first, then X, then Y.
-    return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
+    // Z first, then X, then Y; the axes are unit already.
+    return UnitAngleAxis(ey, Vector3::up()) * UnitAngleAxis(ex, Vector3::right()) *
+           UnitAngleAxis(ez, Vector3::forward());
 }
 
 static float Wrap360(float a) {
@@ -213,14 +202,6 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
     if (std::fabs(w) > 1e-12f) return {x / w, y / w, z / w};
     return {x, y, z};
-}
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-}
-Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 Matrix4x4 Matrix4x4::transpose() const {
     Matrix4x4 r;

@@ -72,7 +72,9 @@ struct Vector3 {
     Vector3 normalized() const;
 
     static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-    static Vector3 Cross(Vector3 a, Vector3 b);
+    static Vector3 Cross(Vector3 a, Vector3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     // Unsigned angle in degrees, 0..180.
     static float Angle(Vector3 from, Vector3 to);
@@ -106,12 +108,23 @@ struct Quaternion {
     constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     constexpr bool operator==(const Quaternion&) const = default;
 
-    Quaternion operator*(const Quaternion& o) const;
-    Vector3 operator*(Vector3 v) const;  // rotates v
+    Quaternion operator*(const Quaternion& o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vector3 operator*(Vector3 v) const {  // rotates v
+        const Vector3 u{x, y, z};
+        const Vector3 t = Vector3::Cross(u, v) * 2.f;
+        return v + t * w + Vector3::Cross(u, t);
+    }
 
     // Euler angles in degrees, each in 0..360.
     Vector3 eulerAngles() const;
-    Quaternion normalized() const;
+    Quaternion normalized() const {
+        const float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < 1e-9f) return identity();
+        return {x / m, y / m, z / m, w / m};
+    }
     Quaternion inverse() const { return {-x, -y, -z, w}; }
 
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
@@ -157,8 +170,14 @@ struct Matrix4x4 {
     float& operator()(int row, int col) { return m[col * 4 + row]; }
     Matrix4x4 operator*(const Matrix4x4& o) const;
     Vector3 MultiplyPoint(Vector3 p) const;  // with perspective divide
-    Vector3 MultiplyPoint3x4(Vector3 p) const;
-    Vector3 MultiplyVector(Vector3 v) const;
+    Vector3 MultiplyPoint3x4(Vector3 p) const {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    }
+    Vector3 MultiplyVector(Vector3 v) const {
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                m[2] * v.x + m[6] * v.y + m[10] * v.z};
+    }
     Matrix4x4 inverse() const;
     Matrix4x4 transpose() const;
     static Matrix4x4 identity() { return {}; }
