@@ -39,6 +39,7 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
             worldRotation_ = localRotation_;
         }
         dirty_ = false;
+        inverseStale_ = true;
     }
     return world_;
 }
@@ -83,7 +84,16 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetRotation(q);
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 p) const { return localToWorldMatrix().inverse().MultiplyPoint3x4(p); }
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    const Matrix4x4& world = localToWorldMatrix();
+    if (inverseStale_) {
+        worldInverse_ = world.inverse();
+        inverseStale_ = false;
+    }
+    return worldInverse_;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
 void Transform::Translate(Vector3 d, Space space) {
     if (space == Space::Self) d = TransformDirection(d);

@@ -42,7 +42,7 @@ public:
     void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const;
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -84,6 +84,10 @@ private:
     mutable Matrix4x4 world_{};
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = true;
+    // The inverse of world_, made when first asked for after world_ changed (children placed in
+    // world space ask their parent for it, several a step for a car's wheels).
+    mutable Matrix4x4 worldInverse_{};
+    mutable bool inverseStale_ = true;
     uint64_t stamp_ = 1;  // when this transform itself last changed
 };
 
