@@ -1,6 +1,8 @@
 // Headless race speed: game time raced per second of wall-clock time and the cost of one frame
 // of race logic and physics.
-//  - BM_FullRace: a whole race of eight cars over three laps on three layouts.
+//  - BM_FullRace: a whole race of eight cars over three laps on three layouts. The speed is the
+//    first pass's, with the drivers' stopwatches off as the game runs; the second pass times the
+//    drivers' parts (the stopwatches cost a few per cent of a frame).
 //  - BM_OneCarHeadless: the player's car alone on the autopilot, from the start signal on, for
 //    two minutes of game time on every race scene.
 #include <benchmark/benchmark.h>
@@ -35,10 +37,12 @@ void BM_FullRace(benchmark::State& state) {
     Boot();
     Map* m = bench::EightCarRace(bench::FirstLevelPerScene().at(static_cast<size_t>(state.range(0))));
     double raced = 0, wall = 0;
-    long frames = 0;
+    long frames = 0, profiledFrames = 0;
     AICarController::profile = DriverProfile{};
-    AICarController::profile.on = true;
+    int pass = 0;
     for (auto _ : state) {
+        const bool profiling = pass++ == 1;
+        AICarController::profile.on = profiling;
         Random::Seed(5);
         MapManager::Instance->currentMap = m;
         SceneManager::LoadSceneNow(std::to_string(m->sceneId));
@@ -52,17 +56,22 @@ void BM_FullRace(benchmark::State& state) {
             GameLoop::Step(1.f / 45.f);
             ++n;
         }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        if (!gc.over) state.SkipWithError("the race did not end");
+        if (profiling) {
+            profiledFrames = n;
+            continue;
+        }
+        wall += took;
         raced += Time::time() - t0;
         frames += n;
-        if (!gc.over) state.SkipWithError("the race did not end");
     }
     state.counters["sim_x_realtime"] = raced / wall;
     state.counters["ms_per_frame"] = 1000.0 * wall / static_cast<double>(frames);
-    state.counters["race_s"] = raced / static_cast<double>(state.iterations());
+    state.counters["race_s"] = raced;
     // The drivers' share of a frame: rays, navigation agent, steering and throttle.
     const DriverProfile& p = AICarController::profile;
-    const double perFrame = 1e-6 / static_cast<double>(frames);
+    const double perFrame = 1e-6 / static_cast<double>(profiledFrames);
     state.counters["ai_rays_ms"] = static_cast<double>(p.rays) * perFrame;
     state.counters["ai_agent_ms"] = static_cast<double>(p.agent) * perFrame;
     state.counters["ai_steer_ms"] = static_cast<double>(p.steering) * perFrame;
