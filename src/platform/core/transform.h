@@ -71,6 +71,8 @@ public:
     uint64_t version() const { return VersionBelow(nullptr); }
     // The same, counting only the ancestors below `top` (a set or a move to another parent).
     uint64_t VersionBelow(const Transform* top) const;
+    // When this transform itself last changed (a set, or a move to another parent).
+    uint64_t stamp() const { return stamp_; }
 
 private:
     friend class GameObject;

@@ -79,18 +79,29 @@ size_t MeshBatch::batchedCount() const {
 
 bool MeshBatch::ReadChain(const MeshRenderer& r, Member& m) const {
     m.chain.clear();
+    m.nodes.clear();
     const Transform* top = transform();
     for (const Transform* t = r.transform(); t != top; t = t->parent()) {
         if (!t) return false;  // no longer under this object
         m.chain.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+        m.nodes.push_back(t);
     }
     m.chainVersion = r.transform()->VersionBelow(top);
     return true;
 }
 
 bool MeshBatch::Moved(Member& m) const {
+    // Any set or reparenting along the chain shows in a newer stamp; only then are poses
+    // compared. The kept nodes are read from the part up: a part taken from under an ancestor
+    // shows a newer stamp before that ancestor, which may be gone since, would be read.
+    bool newer = false;
+    for (const Transform* t : m.nodes)
+        if (t->stamp() > m.chainVersion) {
+            newer = true;
+            break;
+        }
+    if (!newer) return false;
     const Transform* top = transform();
-    // Any set or reparenting along the chain shows in its version; only then are poses compared.
     const uint64_t newest = m.renderer->transform()->VersionBelow(top);
     if (newest == m.chainVersion) return false;
     size_t i = 0;

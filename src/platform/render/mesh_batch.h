@@ -63,9 +63,10 @@ private:
         uint64_t materialRevision = 0;
         bool castShadows = false;
         bool visible = false;
-        std::vector<Pose> chain;    // the part's own pose, then its parents' up to this object
-        uint64_t chainVersion = 0;  // the chain's VersionBelow this object when it last matched
-        int draw = -1;              // merged draw it is in; -1 when drawn by itself or hidden
+        std::vector<Pose> chain;              // the part's own pose, then its parents' up to this object
+        std::vector<const Transform*> nodes;  // the transforms of `chain`, in its order
+        uint64_t chainVersion = 0;            // the chain's VersionBelow this object when it last matched
+        int draw = -1;                        // merged draw it is in; -1 when drawn by itself or hidden
     };
     struct Draw {
         Ref<MeshRenderer> renderer;  // on the output object
