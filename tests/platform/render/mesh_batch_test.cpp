@@ -164,6 +164,17 @@ TEST_F(MeshBatchTest, ChangesToPartsAfterTheBuildShowAsIfTheyDrewThemselves) {
     EXPECT_FALSE(trimL->batched()) << "a part that moves draws itself from then on";
 }
 
+// The batch keeps each part's chain of transforms; one taken from under its group, the group
+// then destroyed, must be seen to have moved without the gone group being read.
+TEST_F(MeshBatchTest, APartTakenOutOfAGroupThatIsThenDestroyedDrawsWhereItIs) {
+    test::StepFrames(1);
+    GameObject* lamps = lampL->transform()->parent()->gameObject();
+    lampL->transform()->SetParent(root->transform());
+    DestroyImmediate(lamps);
+    ExpectLooksLikeItsParts("the lamp on its own");
+    EXPECT_FALSE(lampL->batched());
+}
+
 TEST_F(MeshBatchTest, EditsOfTheOneSharedMaterialNeedNoRebuild) {
     test::StepFrames(2);
     const uint64_t builds = batch->builds();
