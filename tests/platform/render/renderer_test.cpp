@@ -477,7 +477,8 @@ TEST_F(HeadlessRender, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
     auto* r = GameObject::Create("Tower")->AddComponent<MeshRenderer>();
     r->mesh = MeshBuilder::Box({2, 20, 2});
     auto casts = [&] {
-        for (const auto& c : Renderer::CollectFrame().cameras[0].shadow.casters)
+        const RenderFrame frame = Renderer::CollectFrame();  // alive through the loop
+        for (const auto& c : frame.cameras[0].shadow.casters)
             if (c.mesh == r->mesh.get()) return true;
         return false;
     };
