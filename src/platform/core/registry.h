@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace apex {
@@ -22,20 +23,22 @@ public:
 
 // Inside a component's class body: names the type, registers it with the registry and tells the
 // runtime which update phases it takes part in (those it has its own function for).
-#define APEX_COMPONENT(T)                                                                                \
-public:                                                                                                  \
-    static constexpr const char* kTypeName = #T;                                                         \
-    const char* TypeName() const override { return #T; }                                                 \
-    unsigned Phases() const override {                                                                   \
-        using C_ = ::apex::Component;                                                                    \
-        using Base_ = void (C_::*)();                                                                    \
-        return (std::is_same_v<decltype(&T::FixedUpdate), Base_> ? 0u : C_::kFixedUpdatePhase) |         \
-               (std::is_same_v<decltype(&T::Update), Base_> ? 0u : C_::kUpdatePhase) |                   \
-               (std::is_same_v<decltype(&T::LateUpdate), Base_> ? 0u : C_::kLateUpdatePhase);            \
-    }                                                                                                    \
-    static ::apex::Component* CreateInstance_() { return new T(); }                                      \
-                                                                                                         \
-private:                                                                                                 \
-    static inline const bool registered_ = ::apex::ComponentRegistry::Register(#T, &T::CreateInstance_); \
-                                                                                                         \
+#define APEX_COMPONENT(T)                                                                                       \
+public:                                                                                                         \
+    static constexpr const char* kTypeName = #T;                                                                \
+    const char* TypeName() const override { return #T; }                                                        \
+    unsigned Phases() const override {                                                                          \
+        using C_ = ::apex::Component;                                                                           \
+        using Base_ = void (C_::*)();                                                                           \
+        /* a subclass without its own APEX_COMPONENT might have any of them */                                  \
+        if (typeid(*this) != typeid(T)) return C_::kFixedUpdatePhase | C_::kUpdatePhase | C_::kLateUpdatePhase; \
+        return (std::is_same_v<decltype(&T::FixedUpdate), Base_> ? 0u : C_::kFixedUpdatePhase) |                \
+               (std::is_same_v<decltype(&T::Update), Base_> ? 0u : C_::kUpdatePhase) |                          \
+               (std::is_same_v<decltype(&T::LateUpdate), Base_> ? 0u : C_::kLateUpdatePhase);                   \
+    }                                                                                                           \
+    static ::apex::Component* CreateInstance_() { return new T(); }                                             \
+                                                                                                                \
+private:                                                                                                        \
+    static inline const bool registered_ = ::apex::ComponentRegistry::Register(#T, &T::CreateInstance_);        \
+                                                                                                                \
 public:

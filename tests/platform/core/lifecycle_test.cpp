@@ -189,11 +189,17 @@ class StepsOnly : public StepsBase {
 class NoPhases : public Component {
     APEX_COMPONENT(NoPhases)
 };
+// A subclass that forgot its own APEX_COMPONENT still gets its Update.
+class LateOnlyWithUpdate : public LateOnly {
+public:
+    void Update() override { Journal().push_back("sub.Update"); }
+};
 
 TEST_F(Lifecycle, EachComponentIsCalledInThePhasesItHasInTheOrderItStartedRunning) {
     EXPECT_EQ(LateOnly().Phases(), Component::kLateUpdatePhase);
     EXPECT_EQ(StepsOnly().Phases(), Component::kFixedUpdatePhase);
     EXPECT_EQ(NoPhases().Phases(), 0u);
+    EXPECT_TRUE(LateOnlyWithUpdate().Phases() & Component::kUpdatePhase);
     EXPECT_EQ(Recorder().Phases(),
               Component::kFixedUpdatePhase | Component::kUpdatePhase | Component::kLateUpdatePhase);
 
