@@ -65,8 +65,8 @@ struct BodyRec {
 };
 
 // Static meshes under one root with one material share their Bullet objects, one per piece of
-// ground: a car then meets a track of many whole-loop parts as one tree, in one pair, instead of
-// one per part. Boxes stay apart, as a ground's two wide triangles would widen every branch of the
+// ground: a car then meets a track of many whole-loop parts in the one or two pieces about it,
+// instead of one pair per part. Boxes stay apart, as a ground's two wide triangles would widen every branch of the
 // tree they joined. Any change to a member rebuilds the group at the next step; a member that
 // moves leaves it for good.
 struct StaticGroup {
@@ -416,9 +416,7 @@ public:
 
         struct Collect : btTriangleCallback {
             std::vector<Tri>* out;
-            const std::vector<char>* parts = nullptr;  // of a group: which members the rays may hit
             void processTriangle(btVector3* t, int part, int index) override {
-                if (parts && !(*parts)[static_cast<size_t>(part)]) return;
                 out->push_back({{t[0], t[1], t[2]}, part, index});
             }
         } collect;
@@ -451,12 +449,6 @@ public:
                 lhi.setMax(r.fromLocal), lhi.setMax(r.toLocal);
             }
             tris_.clear();
-            collect.parts = nullptr;
-            if (const auto* rec = static_cast<const BodyRec*>(obj->getUserPointer()); rec->group) {
-                parts_.clear();
-                for (const Collider* c : rec->colliders) parts_.push_back(filter.Accepts(c));
-                collect.parts = &parts_;
-            }
             static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&collect, llo, lhi);
             for (int i : reach_) {
                 const CastRay& r = rays_[i];
@@ -752,7 +744,6 @@ private:
         std::vector<btVector3> world;
         for (auto& [c, cs] : colliders_) {
             if (cs.group != &g) continue;
-            cs.body = nullptr;
             local.clear();
             idx.clear();
             btTransform offset;
@@ -1148,7 +1139,6 @@ private:
     std::vector<btCollisionObject*> candidates_;
     std::vector<Tri> tris_;
     std::vector<int> reach_;
-    std::vector<char> parts_;
 };
 
 // --- components ----------------------------------------------------------------------------

@@ -103,7 +103,6 @@ bool MeshBatch::Moved(Member& m) const {
     if (!newer) return false;
     const Transform* top = transform();
     const uint64_t newest = m.renderer->transform()->VersionBelow(top);
-    if (newest == m.chainVersion) return false;
     size_t i = 0;
     for (const Transform* t = m.renderer->transform(); t != top; t = t->parent(), ++i) {
         if (!t || i >= m.chain.size()) return true;
