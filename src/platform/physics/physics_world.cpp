@@ -2,6 +2,7 @@
 // before every step the world reconciles its Bullet objects with them (activation, parenting,
 // shape edits, teleports), steps once, writes dynamic bodies back and diffs contact pairs into
 // enter/exit notices.
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -175,6 +176,91 @@ public:
     }
 };
 
+// Convex against a triangle mesh as Bullet pairs them, with one test more: a triangle whose plane
+// the convex lies wholly on one side of, farther off than a contact can form, never reaches the
+// pair test. A car's body over the road or beside a wall is such a case for nearly every triangle
+// its bounds meet, and the test costs a fraction of setting up and running the pair test.
+class SidedConvexConcave final : public btActivatingCollisionAlgorithm {
+public:
+    SidedConvexConcave(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                       const btCollisionObjectWrapper* b, bool swapped)
+        : btActivatingCollisionAlgorithm(ci, a, b), inner_(ci.m_dispatcher1, a, b, swapped), swapped_(swapped) {}
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        const btCollisionObjectWrapper* convexW = swapped_ ? b : a;
+        const btCollisionObjectWrapper* meshW = swapped_ ? a : b;
+        if (!meshW->getCollisionShape()->isConcave() || !convexW->getCollisionShape()->isConvex()) return;
+        const auto* mesh = static_cast<const btConcaveShape*>(meshW->getCollisionShape());
+        btPersistentManifold* manifold = inner_.m_manifoldPtr;
+        out->setPersistentManifold(manifold);
+        inner_.setTimeStepAndCounters(mesh->getMargin(), info, convexW, meshW, out);
+        manifold->setBodies(convexW->getCollisionObject(), meshW->getCollisionObject());
+        // Per call, on the stack: the algorithm must fit the pool slot Bullet sized for its own.
+        Sides sides;
+        sides.inner = &inner_;
+        sides.convex = static_cast<const btConvexShape*>(convexW->getCollisionShape());
+        sides.convexInMesh = meshW->getWorldTransform().inverseTimes(convexW->getWorldTransform());
+        // The pair test adds a point closer than the breaking threshold, measured between the
+        // convex (its margin is in its support points) and the triangle grown by its margin; the
+        // last millimetre covers rounding.
+        sides.reach = mesh->getMargin() + manifold->getContactBreakingThreshold() +
+                      out->m_closestPointDistanceThreshold + btScalar(1e-3);
+        sides.aabbMin = inner_.getAabbMin();
+        sides.aabbMax = inner_.getAabbMax();
+        mesh->processAllTriangles(&sides, sides.aabbMin, sides.aabbMax);
+        out->refreshContactPoints();
+        inner_.clearWrapperData();
+    }
+    // Only continuous dispatch asks this, and the world steps discretely.
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& out) override {
+        if (inner_.m_manifoldPtr) out.push_back(inner_.m_manifoldPtr);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SidedConvexConcave));
+            return new (mem) SidedConvexConcave(ci, a, b, m_swapped);
+        }
+    };
+
+private:
+    struct Sides final : btTriangleCallback {
+        btConvexTriangleCallback* inner = nullptr;
+        const btConvexShape* convex = nullptr;
+        btTransform convexInMesh;
+        btScalar reach = 0;
+        btVector3 aabbMin, aabbMax;
+        void processTriangle(btVector3* t, int part, int index) override {
+            if (!TestTriangleAgainstAabb2(t, aabbMin, aabbMax)) return;
+            btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+            const btScalar len2 = n.length2();
+            if (len2 > SIMD_EPSILON) {  // a sliver has no plane to trust; the pair test decides
+                n /= btSqrt(len2);
+                const btScalar plane = n.dot(t[0]);
+                const btMatrix3x3& basis = convexInMesh.getBasis();
+                // Directions into the convex's frame are the basis transposed: n * basis.
+                const btScalar low = n.dot(convexInMesh(convex->localGetSupportingVertex(-n * basis))) - plane;
+                if (low > reach) return;
+                const btScalar high = n.dot(convexInMesh(convex->localGetSupportingVertex(n * basis))) - plane;
+                if (high < -reach) return;
+            }
+            inner->processTriangle(t, part, index);
+        }
+    };
+    btConvexTriangleCallback inner_;
+    bool swapped_;
+};
+// Bullet's pool hands out slots sized for its own algorithms and does not check the size asked.
+static_assert(sizeof(SidedConvexConcave) <= sizeof(btConvexConcaveCollisionAlgorithm));
+
 uint64_t gStep = 0;  // physics steps taken, counted from 1
 
 // A trigger pair where neither side has moved since its last test holds the same contacts: the
@@ -318,6 +404,11 @@ public:
         config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
         dispatcher_->setNearCallback(&NearCallback);
+        static SidedConvexConcave::CreateFunc convexMesh(false), meshConvex(true);
+        for (int convex = 0; convex < CONCAVE_SHAPES_START_HERE; ++convex) {
+            dispatcher_->registerCollisionCreateFunc(convex, TRIANGLE_MESH_SHAPE_PROXYTYPE, &convexMesh);
+            dispatcher_->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, &meshConvex);
+        }
         broadphase_ = std::make_unique<btDbvtBroadphase>();
         solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),

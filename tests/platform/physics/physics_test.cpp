@@ -276,6 +276,50 @@ TEST_F(PhysicsTest, StaticMeshesUnderOneRootStayTheirOwnColliders) {
     }
 }
 
+// A box at rest on a mesh, tilted and turned, and on a mesh whose faces point either way: the
+// triangles it touches must all reach the contact test, or it sinks in or slides off.
+TEST_F(PhysicsTest, BoxesRestOnMeshesWhateverTheirSlopeTurnAndFacing) {
+    struct Case {
+        float slope, yaw;
+        bool facesDown;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{0, 30, true}, Case{20, 35, false}, Case{20, 35, true},
+                          Case{35, 80, false}, Case{-25, 10, true}}) {
+        SCOPED_TRACE(testing::Message() << "slope " << c.slope << " yaw " << c.yaw << (c.facesDown ? " down" : ""));
+        GameObject* track = GameObject::Create("Track");
+        GameObject* ramp = GameObject::Create("Ramp", track);
+        const Quaternion tilt = Quaternion::Euler(c.slope, 0, 0);
+        ramp->transform()->SetRotation(tilt);
+        auto* mesh = ramp->AddComponent<MeshCollider>();
+        // Triangles of a few metres, so the box stands over several of them and their edges.
+        std::vector<Vector3> v;
+        std::vector<int> t;
+        for (int z = -3; z <= 3; ++z)
+            for (int x = -3; x <= 3; ++x) v.push_back({x * 2.f, 0, z * 2.f});
+        for (int z = 0; z < 6; ++z)
+            for (int x = 0; x < 6; ++x) {
+                const int a = z * 7 + x, b = a + 1, d = a + 7, e = d + 1;
+                for (int i : c.facesDown ? std::vector<int>{a, b, e, a, e, d} : std::vector<int>{a, e, b, a, d, e})
+                    t.push_back(i);
+            }
+        mesh->SetMesh(v, t);
+        mesh->material = {1.f, 0.f};
+        const Vector3 normal = tilt * Vector3::up();
+        GameObject* crate = Box("Crate", normal * 0.35f + tilt * Vector3{0.7f, 0, 0.3f}, {1.2f, 0.6f, 2.f});
+        crate->transform()->SetRotation(tilt * Quaternion::Euler(0, c.yaw, 0));
+        crate->GetComponent<BoxCollider>()->material = {1.f, 0.f};
+        Body(crate, 20);
+        const Vector3 start = crate->transform()->position();
+        Steps(100);
+        const Vector3 p = crate->transform()->position();
+        EXPECT_NEAR(Vector3::Dot(p, normal), 0.3f, 0.03f) << "resting on its face";
+        EXPECT_LT(Vector3::Distance(p, start), 0.1f) << "held by friction";
+        DestroyImmediate(crate);
+        DestroyImmediate(track);
+        Steps(1);
+    }
+}
+
 // Rays cast together answer as each would alone: the nearest of two overlapping meshes, a body
 // resting on them, a trigger only when asked, the caster skipped, and rays that are no rays.
 TEST_F(PhysicsTest, RaysCastTogetherAnswerAsEachAlone) {
