@@ -74,11 +74,15 @@ def image(name, pos, size, color, sprite=None, anchor=(0.5, 0.5), extra=None, ch
     return node(name, pos, [rect(size, anchor), img], children, active)
 
 
+def plate(pos, size, anchor=(0.5, 0.5)):
+    # A dark translucent plate with a thin outline, as every HUD group sits on: one sliced sprite
+    # holds both, so the view shows through and each pixel is blended once a frame.
+    return image("Plate", pos, (size[0] + 4, size[1] + 4), EDGE, "hud_plate", anchor=anchor,
+                 extra={"imageType": 1, "sliceBorder": 32})
+
+
 def panel(name, pos, size, anchor, children, active=True):
-    # A dark translucent plate with a thin outline, as every HUD group sits on.
-    return node(name, pos, [rect(size, anchor)],
-                [image("Edge", (0, 0), (size[0] + 4, size[1] + 4), EDGE, "panel", extra={"imageType": 1}),
-                 image("Fill", (0, 0), size, PANEL, "panel", extra={"imageType": 1})] + children, active)
+    return node(name, pos, [rect(size, anchor)], [plate((0, 0), size)] + children, active)
 
 
 def button(name, pos, size, color, label=None, icon=None, anchor=(0.5, 0.5), children=None, active=True,
@@ -148,8 +152,7 @@ def hud():
     # One group holds the three elimination widgets, so the other modes remove it whole.
     y = -INSET - 150
     elim = node("EliminationGroup", (0, 0), [rect((1920, 1080), mid)], [
-        image("Edge", (0, y), (424, 74), EDGE, "panel", anchor=tc, extra={"imageType": 1}),
-        image("Fill", (0, y), (420, 70), PANEL, "panel", anchor=tc, extra={"imageType": 1}),
+        plate((0, y), (420, 70), tc),
         text("Title", (-80, y), (240, 50), "NEXT OUT IN", 26, DIM, anchor=tc, key=7103),
         text("txtNexteltminationTime", (130, y), (120, 60), "15", 44, WARM, anchor=tc),
         text("txtPlayerOutTime", (0, 120), (400, 200), "5", 100, DANGER, active=False),

@@ -118,6 +118,16 @@ def panel(x, y):  # white, sliced with a 32 px border; tinted in the scenes
     return fill(d, (0.86, 0.88, 0.92) if edge else (1, 1, 1))
 
 
+def hud_plate(x, y):  # a HUD panel in one draw: tinted panelEdge, the rim shows it, the inside the panel
+    d = rounded_box(x, y, 64, 64, 63, 63, 28)
+    if d >= 0:
+        return (0, 0, 0, 0)
+    if d > -3:
+        return (1, 1, 1, 1)
+    edge, body = THEME["panelEdge"], THEME["panel"]
+    return (body[0] / edge[0], body[1] / edge[1], body[2] / edge[2], body[3])
+
+
 def button(x, y):
     d = rounded_box(x, y, 64, 32, 63, 31, 22)
     return fill(d, lerp((1, 1, 1), (0.80, 0.82, 0.86), y / 64))
@@ -478,6 +488,7 @@ def tile(x, y):  # level tile background, white, sliced
 
 SPRITES = {
     "panel": (128, 128, panel),
+    "hud_plate": (128, 128, hud_plate),
     "button": (128, 64, button),
     "toast": (256, 64, toast),
     "coin": (128, 128, coin),
