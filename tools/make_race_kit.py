@@ -16,8 +16,11 @@ def fixed_text(tag):
     names = {"OK": 26, "Cancel": 27}
     return next(r for r in rows if r["languageKey"] == names[tag])
 
-PANEL = [0.055, 0.078, 0.125, 0.88]
-EDGE = [0.165, 0.212, 0.314, 1]
+with open(os.path.join(ROOT, "assets", "data", "ui_theme.json"), encoding="utf-8") as _f:
+    _THEME = json.load(_f)["colors"]
+# The HUD plate's sprite is drawn for exactly these two (tools/make_sprites.py reads the same file).
+PANEL = _THEME["panel"]
+EDGE = _THEME["panelEdge"]
 ACCENT = [0.098, 0.784, 1.0, 1]
 WARM = [1.0, 0.478, 0.102, 1]
 GOLD = [1.0, 0.788, 0.2, 1]

@@ -67,9 +67,9 @@ struct BodyRec {
 
 // Static meshes under one root with one material share their Bullet objects, one per piece of
 // ground: a car then meets a track of many whole-loop parts in the one or two pieces about it,
-// instead of one pair per part. Boxes stay apart, as a ground's two wide triangles would widen every branch of the
-// tree they joined. Any change to a member rebuilds the group at the next step; a member that
-// moves leaves it for good.
+// instead of one pair per part. Boxes stay apart, as a ground's two wide triangles would widen
+// every branch of the tree they joined. Any change to a member rebuilds the group at the next
+// step; a member that moves leaves it for good.
 struct StaticGroup {
     const Transform* root = nullptr;
     PhysicMaterial material;
