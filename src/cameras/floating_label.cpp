@@ -31,7 +31,7 @@ Camera* FloatingLabel::ViewCamera() const {
     return Camera::main();
 }
 
-FloatingLabel::Placement FloatingLabel::Place() const {
+FloatingLabel::Placement FloatingLabel::Place(int slot) {
     Placement p;
     RectTransform* rt = label.get();
     Camera* cam = ViewCamera();
@@ -42,11 +42,20 @@ FloatingLabel::Placement FloatingLabel::Place() const {
     if (range > maxDistance) return p;
     const Vector3 s = cam->WorldToScreenPoint(world);
     if (s.z <= cam->nearClipPlane) return p;
-    // A car round a bend behind a hill or a stand keeps its tag out of sight too.
-    RaycastHit hit;
-    if (hideBehindScenery && range > 0.01f &&
-        Physics::Raycast(eye, (world - eye) / range, range, Layers::Mask({"Road", "Scene"}), hit, false))
-        return p;
+    // A car round a bend behind a hill or a stand keeps its tag out of sight too. The sight line
+    // is a long ray through the whole track, so each tag looks again only every few frames, the
+    // tags taking turns; a tag shows or hides at most that late.
+    if (hideBehindScenery && range > 0.01f) {
+        const long frame = Time::frameCount();
+        if (occlusionFrame_ < 0 || frame - occlusionFrame_ >= kOcclusionFrames ||
+            (frame + slot) % kOcclusionFrames == 0) {
+            RaycastHit hit;
+            occluded_ =
+                Physics::Raycast(eye, (world - eye) / range, range, Layers::Mask({"Road", "Scene"}), hit, false);
+            occlusionFrame_ = frame;
+        }
+        if (occluded_) return p;
+    }
     GameObject* parent = rt->gameObject()->parent();
     if (!parent) return p;
     const UiLayout pl = ui::LayoutOf(*parent);
@@ -74,9 +83,10 @@ void FloatingLabel::Arrange() {
         Placement p;
     };
     std::vector<Item> items;
-    for (FloatingLabel* l : live_) {
+    for (size_t i = 0; i < live_.size(); ++i) {
+        FloatingLabel* l = live_[i];
         l->FitName();
-        items.push_back({l, l->Place()});
+        items.push_back({l, l->Place(static_cast<int>(i))});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.p.depth < b.p.depth; });
     struct Box {

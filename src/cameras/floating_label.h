@@ -41,8 +41,10 @@ public:
         float scale = 1;
         float depth = 0;  // distance in front of the camera
     };
-    // Where the tag of this label alone would go this frame.
-    Placement Place() const;
+    // Where the tag of this label alone would go this frame; slot spreads the labels' sight-line
+    // checks over the frames.
+    Placement Place(int slot = 0);
+    static constexpr int kOcclusionFrames = 3;  // a sight line stays good this many frames
     Camera* ViewCamera() const;
     // Places every shown tag for this frame, nearer cars first (run once a frame).
     static void Arrange();
@@ -52,6 +54,8 @@ private:
     void Apply(const Placement& p);
     std::string fitted_;
     bool fittedOnce_ = false;
+    bool occluded_ = false;
+    long occlusionFrame_ = -1;  // when the sight line was last checked
     static inline std::vector<FloatingLabel*> live_;
     static inline long arrangedFrame_ = -1;
 };

@@ -117,7 +117,7 @@ void AICarController::FixedRaycasts() {
     for (int i = 0; i < 6; ++i)
         rays[i] = {origin, Quaternion::AngleAxis(kRays[i].angle, up) * forward, static_cast<float>(lengths[i])};
     RaycastHit hits[6];
-    Physics::RaycastBatch(rays, 6, obstacleLayers, hits, false, gameObject());
+    Physics::RaycastBatch(rays, 6, obstacleLayers, hits, false, gameObject(), this);
     float sum = 0;
     bool any = false;
     for (int i = 0; i < 6; ++i) {

@@ -72,20 +72,32 @@ TEST_F(NameTag, HidesBehindTheCameraFarAwayAndBehindScenery) {
         Frame();
         EXPECT_EQ(tag->label->gameObject()->activeSelf(), c.shown) << c.at.z;
     }
-    // A stand between the camera and the car hides its tag; cars do not.
+    // A stand between the camera and the car hides its tag; cars do not. The sight line is
+    // looked at again within a few frames, not at once.
     holder->SetPosition({0, 1, 30});
     GameObject* stand = GameObject::Create("Stand");
     stand->transform()->SetPosition({0, 1, 15});
     stand->AddComponent<BoxCollider>()->size = {6, 6, 1};
-    for (const auto& [layer, shown] : {std::pair{"Car", true}, std::pair{"Scene", false}}) {
+    for (const auto& [layer, shown] : {std::pair{"Car", true}, std::pair{"Scene", false}, std::pair{"Car", true}}) {
         stand->layer = Layers::NameToLayer(layer);
         Physics::SyncTransforms();
-        Frame();
+        for (int i = 0; i < FloatingLabel::kOcclusionFrames; ++i) Frame();
         EXPECT_EQ(tag->label->gameObject()->activeSelf(), shown) << "behind a " << layer << " collider";
     }
+    stand->layer = Layers::NameToLayer("Scene");
+    Physics::SyncTransforms();
+    for (int i = 0; i < FloatingLabel::kOcclusionFrames; ++i) Frame();
+    ASSERT_FALSE(tag->label->gameObject()->activeSelf());
     tag->hideBehindScenery = false;
     Frame();
     EXPECT_TRUE(tag->label->gameObject()->activeSelf());
+    // A tag coming back into range looks at once, with no stale answer from before.
+    tag->hideBehindScenery = true;
+    holder->SetPosition({0, 1, tag->maxDistance + 5});
+    for (int i = 0; i < 2 * FloatingLabel::kOcclusionFrames; ++i) Frame();
+    holder->SetPosition({0, 1, 30});
+    Frame();
+    EXPECT_FALSE(tag->label->gameObject()->activeSelf()) << "hidden on its first frame back";
 }
 
 TEST_F(NameTag, WidensToTheNameInEitherScript) {

@@ -200,8 +200,11 @@ public:
     // Casts `count` rays with one mask, triggers choice and ignored tree, answering each in
     // `hits` as Raycast would (collider null: nothing hit); returns how many hit. Rays close
     // together (a car's wheels) cost little more than one: what they may meet is looked up once.
+    // `keep`, an address standing for the caller (its wheels' body, say), keeps what was looked up
+    // about its rays for its next call; the answers are the same either way.
     static int RaycastBatch(const RayQuery* rays, int count, int layerMask, RaycastHit* hits,
-                            bool includeTriggers = false, const GameObject* ignore = nullptr);
+                            bool includeTriggers = false, const GameObject* ignore = nullptr,
+                            const void* keep = nullptr);
     // Changes whenever a ray could answer differently (each step, each sync, each removal), so a
     // ray cast early may be kept for later in the same step.
     static uint64_t worldVersion();

@@ -176,10 +176,70 @@ public:
     }
 };
 
-// Convex against a triangle mesh as Bullet pairs them, with one test more: a triangle whose plane
-// the convex lies wholly on one side of, farther off than a contact can form, never reaches the
-// pair test. A car's body over the road or beside a wall is such a case for nearly every triangle
-// its bounds meet, and the test costs a fraction of setting up and running the pair test.
+struct Tri {
+    btVector3 v[3];
+    btVector3 lo, hi;  // bounds, padded (see kTriPad)
+    int part, index;
+};
+
+// A ray meets a fetched triangle only where their bounds meet. The pad keeps the cut wider than
+// the edge tolerance of Bullet's ray-triangle test (a millimetre or so on a 20 m triangle), so no
+// hit it would report is cut.
+constexpr btScalar kTriPad = 0.05f;
+
+// A mesh's triangles about one body, fetched for its box stretched over the next few steps of
+// its last move, and kept while the boxes asked for stay inside: a walk of a whole piece's tree
+// costs more than a look at the triangles kept. They are in the tree's order, a superset of what
+// a walk for the smaller box gives; callers test each against their own box first, so they meet
+// the same triangles in the same order.
+class TriCache {
+public:
+    static constexpr btScalar kSteps = 6, kPad = 0.1f;
+    const std::vector<Tri>& Get(const btBvhTriangleMeshShape* shape, const btVector3& lo, const btVector3& hi) {
+        const btVector3 centre = (lo + hi) * btScalar(0.5);
+        const btVector3 motion = shape == shape_ ? centre - centre_ : btVector3(0, 0, 0);
+        centre_ = centre;
+        if (shape != shape_ || !(lo.x() >= lo_.x() && lo.y() >= lo_.y() && lo.z() >= lo_.z() && hi.x() <= hi_.x() &&
+                                 hi.y() <= hi_.y() && hi.z() <= hi_.z())) {
+            // Where the box is headed the next few asks, judged from its last move.
+            const btVector3 pad(kPad, kPad, kPad), ahead = motion * kSteps;
+            shape_ = shape;
+            lo_ = lo - pad, hi_ = hi + pad;
+            lo_.setMin(lo + ahead - pad);
+            hi_.setMax(hi + ahead + pad);
+            Fetch(shape, lo_, hi_, tris_);
+        }
+        return tris_;
+    }
+    // Every triangle of `shape` whose tree leaf meets the box, in the tree's order.
+    static void Fetch(const btBvhTriangleMeshShape* shape, const btVector3& lo, const btVector3& hi,
+                      std::vector<Tri>& out) {
+        struct Collect : btTriangleCallback {
+            std::vector<Tri>* out;
+            void processTriangle(btVector3* t, int part, int index) override {
+                Tri& tri = out->emplace_back(Tri{{t[0], t[1], t[2]}, t[0], t[0], part, index});
+                tri.lo.setMin(t[1]), tri.lo.setMin(t[2]);
+                tri.hi.setMax(t[1]), tri.hi.setMax(t[2]);
+                const btVector3 pad(kTriPad, kTriPad, kTriPad);
+                tri.lo -= pad, tri.hi += pad;
+            }
+        } collect;
+        collect.out = &out;
+        out.clear();
+        shape->processAllTriangles(&collect, lo, hi);
+    }
+
+private:
+    const btBvhTriangleMeshShape* shape_ = nullptr;
+    btVector3 lo_{0, 0, 0}, hi_{0, 0, 0}, centre_{0, 0, 0};
+    std::vector<Tri> tris_;
+};
+
+// Convex against a triangle mesh as Bullet pairs them, with two tests more: a triangle that the
+// convex lies wholly off, along the triangle's normal or one of the convex's own axes, farther
+// than a contact can form, never reaches the pair test. A car's body over the road or beside a
+// wall is such a case for nearly every triangle its bounds meet, and the tests cost a fraction of
+// setting up and running the pair test. The triangles about the body are kept between steps.
 class SidedConvexConcave final : public btActivatingCollisionAlgorithm {
 public:
     SidedConvexConcave(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
@@ -208,7 +268,13 @@ public:
                       out->m_closestPointDistanceThreshold + btScalar(1e-3);
         sides.aabbMin = inner_.getAabbMin();
         sides.aabbMax = inner_.getAabbMax();
-        mesh->processAllTriangles(&sides, sides.aabbMin, sides.aabbMax);
+        sides.Span();
+        if (mesh->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            for (const Tri& t :
+                 cache_.Get(static_cast<const btBvhTriangleMeshShape*>(mesh), sides.aabbMin, sides.aabbMax))
+                sides.processTriangle(const_cast<btVector3*>(t.v), t.part, t.index);
+        else
+            mesh->processAllTriangles(&sides, sides.aabbMin, sides.aabbMax);
         out->refreshContactPoints();
         inner_.clearWrapperData();
     }
@@ -238,8 +304,27 @@ private:
         btTransform convexInMesh;
         btScalar reach = 0;
         btVector3 aabbMin, aabbMax;
+        // The convex's own axes in the mesh's frame and its extent along each, grown by the
+        // reach: a box's faces part it from most of the triangles its bounds meet whose plane
+        // runs through it (the road's and kerbs' beside and under the body).
+        btVector3 axis[3];
+        btScalar lo[3], hi[3];
+        void Span() {
+            const btMatrix3x3& basis = convexInMesh.getBasis();
+            for (int k = 0; k < 3; ++k) {
+                axis[k] = basis.getColumn(k);
+                btVector3 dir(0, 0, 0);
+                dir[k] = 1;
+                lo[k] = axis[k].dot(convexInMesh(convex->localGetSupportingVertex(-dir))) - reach;
+                hi[k] = axis[k].dot(convexInMesh(convex->localGetSupportingVertex(dir))) + reach;
+            }
+        }
         void processTriangle(btVector3* t, int part, int index) override {
             if (!TestTriangleAgainstAabb2(t, aabbMin, aabbMax)) return;
+            for (int k = 0; k < 3; ++k) {
+                const btScalar a = axis[k].dot(t[0]), b = axis[k].dot(t[1]), c = axis[k].dot(t[2]);
+                if (std::max({a, b, c}) < lo[k] || std::min({a, b, c}) > hi[k]) return;
+            }
             btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
             const btScalar len2 = n.length2();
             if (len2 > SIMD_EPSILON) {  // a sliver has no plane to trust; the pair test decides
@@ -257,9 +342,8 @@ private:
     };
     btConvexTriangleCallback inner_;
     bool swapped_;
+    TriCache cache_;
 };
-// Bullet's pool hands out slots sized for its own algorithms and does not check the size asked.
-static_assert(sizeof(SidedConvexConcave) <= sizeof(btConvexConcaveCollisionAlgorithm));
 
 uint64_t gStep = 0;  // physics steps taken, counted from 1
 
@@ -361,11 +445,6 @@ struct CastRay {
     }
 };
 
-struct Tri {
-    btVector3 v[3];
-    int part, index;
-};
-
 // A ray against triangles already fetched from a static mesh, reporting as Bullet's own mesh
 // ray test does (mesh-local normal turned into the world).
 struct MeshRay : btTriangleRaycastCallback {
@@ -401,6 +480,8 @@ public:
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 512;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        // Bullet sizes the pool's slots for its own algorithms and does not check the size asked.
+        info.m_customCollisionAlgorithmMaxElementSize = sizeof(SidedConvexConcave);
         config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
         dispatcher_->setNearCallback(&NearCallback);
@@ -435,7 +516,12 @@ public:
         WriteBack();
         CollectPairs();
     }
-    void FixedStepEnd() override { Deliver(); }
+    void FixedStepEnd() override {
+        Deliver();
+        constexpr uint64_t kQuietSteps = 500;
+        if (gStep % kQuietSteps == 0)
+            std::erase_if(rayCaches_, [](const auto& e) { return e.second.used + kQuietSteps < gStep; });
+    }
 
     void ComponentRemoved(Component& comp) override {
         ++version_;
@@ -476,7 +562,7 @@ public:
     // broadphase for their common bounds, and one walk of a mesh's tree for the triangles there;
     // each ray then meets only those. The answers are the ones Raycast gives ray by ray.
     int RaycastBatch(const RayQuery* queries, int n, int mask, RaycastHit* hits, bool triggers,
-                     const GameObject* ignore) {
+                     const GameObject* ignore, const void* keep) {
         const RayFilter filter{mask, triggers, ignore};
         rays_.clear();
         nearest_.clear();
@@ -505,13 +591,6 @@ public:
         candidates_.clear();
         broadphase_->aabbTest(lo, hi, gather);
 
-        struct Collect : btTriangleCallback {
-            std::vector<Tri>* out;
-            void processTriangle(btVector3* t, int part, int index) override {
-                out->push_back({{t[0], t[1], t[2]}, part, index});
-            }
-        } collect;
-        collect.out = &tris_;
         for (btCollisionObject* obj : candidates_) {
             const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
             const btTransform& world = obj->getWorldTransform();
@@ -539,13 +618,24 @@ public:
                 llo.setMin(r.fromLocal), llo.setMin(r.toLocal);
                 lhi.setMax(r.fromLocal), lhi.setMax(r.toLocal);
             }
-            tris_.clear();
-            static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&collect, llo, lhi);
+            const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+            const std::vector<Tri>* tris = &tris_;
+            if (keep) {
+                KeptTris& k = rayCaches_[{keep, obj}];
+                k.used = gStep;
+                tris = &k.cache.Get(mesh, llo, lhi);
+            } else {
+                TriCache::Fetch(mesh, llo, lhi, tris_);
+            }
             for (int i : reach_) {
                 const CastRay& r = rays_[i];
                 MeshRay cb(r.fromLocal, r.toLocal, nearest_[i], obj);
                 cb.m_hitFraction = nearest_[i].m_closestHitFraction;
-                for (Tri& t : tris_) cb.processTriangle(t.v, t.part, t.index);
+                btVector3 rlo = r.fromLocal, rhi = r.fromLocal;
+                rlo.setMin(r.toLocal), rhi.setMax(r.toLocal);
+                for (const Tri& t : *tris)
+                    if (TestAabbAgainstAabb2(rlo, rhi, t.lo, t.hi))
+                        cb.processTriangle(const_cast<btVector3*>(t.v), t.part, t.index);
             }
         }
         int found = 0;
@@ -991,6 +1081,7 @@ private:
     }
 
     void DestroyBody(BodyRec* b) {
+        std::erase_if(rayCaches_, [&](const auto& e) { return e.first.second == b->obj.get(); });
         if (auto* body = b->body())
             world_->removeRigidBody(body);
         else
@@ -1230,6 +1321,13 @@ private:
     std::vector<btCollisionObject*> candidates_;
     std::vector<Tri> tris_;
     std::vector<int> reach_;
+    // Triangles kept about each caller's rays, by caller and mesh object; a caller gone quiet
+    // for a while is forgotten.
+    struct KeptTris {
+        TriCache cache;
+        uint64_t used = 0;
+    };
+    std::map<std::pair<const void*, const btCollisionObject*>, KeptTris> rayCaches_;
 };
 
 // --- components ----------------------------------------------------------------------------
@@ -1257,8 +1355,8 @@ Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
 void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }
 int Physics::RaycastBatch(const RayQuery* rays, int count, int layerMask, RaycastHit* hits, bool includeTriggers,
-                          const GameObject* ignore) {
-    return PhysicsWorld::Get().RaycastBatch(rays, count, layerMask, hits, includeTriggers, ignore);
+                          const GameObject* ignore, const void* keep) {
+    return PhysicsWorld::Get().RaycastBatch(rays, count, layerMask, hits, includeTriggers, ignore, keep);
 }
 uint64_t Physics::worldVersion() { return PhysicsWorld::Get().version(); }
 std::vector<Collider*> Physics::AllColliders() { return PhysicsWorld::Get().AllColliders(); }

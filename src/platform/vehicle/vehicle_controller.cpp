@@ -171,7 +171,7 @@ bool WheelCollider::CastSuspension(Rigidbody& rb, const RayQuery& ray, RaycastHi
         owners[n++] = w;
     }
     RaycastHit hits[kMaxSiblings + 1];
-    Physics::RaycastBatch(rays, n, SuspensionMask(), hits, false, rb.gameObject());
+    Physics::RaycastBatch(rays, n, SuspensionMask(), hits, false, rb.gameObject(), &rb);
     for (int i = 1; i < n; ++i) {
         owners[i]->preparedWorld_ = world;
         owners[i]->preparedRay_ = rays[i];

@@ -389,6 +389,100 @@ TEST_F(PhysicsTest, RaysCastTogetherAnswerAsEachAlone) {
     }
 }
 
+// A strip of ground 130 m long in half-metre cells, under one root as a track's meshes are;
+// `bumps` scales its hills.
+GameObject* Strip(float bumps, int layer = 0) {
+    GameObject* root = GameObject::Create("Circuit");
+    GameObject* g = GameObject::Create("Strip", root);
+    g->layer = layer;
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    constexpr int nx = 260, nz = 24;
+    for (int z = 0; z <= nz; ++z)
+        for (int x = 0; x <= nx; ++x) {
+            const float px = -5 + x * 0.5f, pz = -6 + z * 0.5f;
+            v.push_back({px, bumps * (0.3f * std::sin(px * 1.3f) + 0.2f * std::cos(pz * 1.7f)), pz});
+        }
+    for (int z = 0; z < nz; ++z)
+        for (int x = 0; x < nx; ++x) {
+            const int a = z * (nx + 1) + x, b = a + 1, d = a + nx + 1, e = d + 1;
+            for (int i : {a, e, b, a, d, e}) t.push_back(i);
+        }
+    auto* mesh = g->AddComponent<MeshCollider>();
+    mesh->SetMesh(v, t);
+    mesh->material = {0.f, 0.f};
+    return g;
+}
+
+// A caster's rays about it, cast again step after step as it drives on, backs up, slides aside
+// and jumps: each answers as it would alone, also after the ground is remade under it.
+TEST_F(PhysicsTest, RaysCastTogetherKeepAnsweringAsTheCasterMoves) {
+    const int road = Layers::NameToLayer("Road"), car = Layers::NameToLayer("Car");
+    GameObject* ground = Strip(1, road);
+    GameObject* self = Box("Self", {0, 1, 0}, {2, 0.5f, 4}, false, car);
+    Body(self, 1, true);
+    Steps(1);
+    std::vector<Vector3> path;
+    Vector3 at{0, 0, 0};
+    auto drive = [&](int steps, Vector3 by) {
+        for (int i = 0; i < steps; ++i) path.push_back(at += by);
+    };
+    drive(40, {0.8f, 0, 0.02f});  // on at race speed
+    drive(15, {-1.1f, 0, 0});     // back
+    drive(10, {0, 0, 0.3f});      // aside
+    drive(1, {45, 0, -3});        // a jump
+    drive(30, {1.6f, 0, 0});      // on, faster
+    const size_t remake = 70;     // the ground is remade under it here
+    for (size_t step = 0; step < path.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step == remake) {
+            ground->SetActive(false);
+            DestroyImmediate(ground->transform()->root()->gameObject());
+            ground = Strip(-1.5f, road);
+        }
+        self->transform()->SetPosition(path[step] + Vector3{0, 1.5f, 0});
+        Steps(1);
+        std::vector<RayQuery> rays;
+        for (float dx : {-1.3f, 1.3f})
+            for (float dz : {-0.8f, 0.8f}) rays.push_back({path[step] + Vector3{dx, 1.5f, dz}, {0, -1, 0.02f}, 3.f});
+        std::vector<RaycastHit> hits(rays.size());
+        Physics::RaycastBatch(rays.data(), static_cast<int>(rays.size()), ~0, hits.data(), false, self, self);
+        for (size_t i = 0; i < rays.size(); ++i) {
+            RaycastHit one;
+            ASSERT_TRUE(Physics::Raycast(rays[i].origin, rays[i].direction, rays[i].maxDistance, ~0, one, false, self));
+            ASSERT_EQ(hits[i].collider, one.collider) << "ray " << i;
+            ASSERT_NEAR(hits[i].distance, one.distance, 1e-5f) << "ray " << i;
+        }
+    }
+}
+
+// A body sliding fast over a finely cut mesh meets the triangles wherever it goes: on, back,
+// and after a jump far along it never sinks in (it may hop on the triangles' edges).
+TEST_F(PhysicsTest, ABodySlidingFastStaysOnAFinelyCutMesh) {
+    Strip(0);
+    GameObject* crate = Box("Crate", {2, 0.3f, 0}, {1.2f, 0.6f, 2.f});
+    crate->GetComponent<BoxCollider>()->material = {0.f, 0.f};
+    Rigidbody* rb = Body(crate, 20);
+    Steps(20);
+    for (const auto& [speed, steps] : {std::pair{30.f, 60}, std::pair{-40.f, 30}, std::pair{50.f, 40}}) {
+        SCOPED_TRACE(speed);
+        const float x0 = crate->transform()->position().x;
+        rb->SetVelocity({speed, 0, 0});
+        for (int i = 0; i < steps; ++i) {
+            Steps(1);
+            const Vector3 p = crate->transform()->position();
+            ASSERT_GT(p.y, 0.25f) << "step " << i << ", at x " << p.x;
+        }
+        EXPECT_GT((crate->transform()->position().x - x0) * speed, 0.f) << "it slid on";
+    }
+    rb->SetVelocity(Vector3::zero());
+    crate->transform()->SetPosition({110, 0.3f, 0});
+    for (int i = 0; i < 40; ++i) {
+        Steps(1);
+        ASSERT_GT(crate->transform()->position().y, 0.25f) << "step " << i << " after a jump";
+    }
+}
+
 TEST_F(PhysicsTest, TriggerPairsEnterOnceAndLeaveWhenSeparated) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     auto* zoneLog = zone->AddComponent<NoticeLog>();
