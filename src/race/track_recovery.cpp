@@ -73,16 +73,48 @@ void TrackRecovery::FindCars() {
 }
 
 // Remembers the last rank waypoint the car passed while it is on the road.
+void TrackRecovery::Bin() {
+    float x1 = -INFINITY, z1 = -INFINITY;
+    cellX0_ = cellZ0_ = INFINITY;
+    for (const Vector3& p : points_)
+        cellX0_ = std::min(cellX0_, p.x), cellZ0_ = std::min(cellZ0_, p.z), x1 = std::max(x1, p.x),
+        z1 = std::max(z1, p.z);
+    auto cells = [](float span) { return std::clamp(static_cast<int>(span / kOnRoadDistance) + 1, 1, 4096); };
+    cellsX_ = cells(x1 - cellX0_), cellsZ_ = cells(z1 - cellZ0_);
+    auto cellOf = [&](const Vector3& p) {
+        const int cx = std::clamp(static_cast<int>((p.x - cellX0_) / kOnRoadDistance), 0, cellsX_ - 1);
+        const int cz = std::clamp(static_cast<int>((p.z - cellZ0_) / kOnRoadDistance), 0, cellsZ_ - 1);
+        return cz * cellsX_ + cx;
+    };
+    cellStart_.assign(static_cast<size_t>(cellsX_ * cellsZ_) + 1, 0);
+    for (const Vector3& p : points_) ++cellStart_[static_cast<size_t>(cellOf(p)) + 1];
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellItems_.resize(points_.size());
+    std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t i = 0; i < points_.size(); ++i)
+        cellItems_[static_cast<size_t>(fill[static_cast<size_t>(cellOf(points_[i]))]++)] = static_cast<int>(i);
+}
+
 void TrackRecovery::Follow(Watched& w) {
     const Vector3 p = w.car->transform()->position();
     int nearest = -1;
     float best = kOnRoadDistance * kOnRoadDistance;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        const Vector3 d = p - points_[i];
-        if (std::fabs(d.y) > kOnRoadHeight) continue;
-        const float sq = d.sqrMagnitude();
-        if (sq < best) best = sq, nearest = static_cast<int>(i);
-    }
+    // Only the nine cells about the car hold points nearer than the on-road distance. Of equally
+    // near points the first in the list counts, as a walk of the whole list would find.
+    const float fx = std::floor((p.x - cellX0_) / kOnRoadDistance), fz = std::floor((p.z - cellZ0_) / kOnRoadDistance);
+    if (!(fx > -2 && fz > -2 && fx < static_cast<float>(cellsX_) + 1 && fz < static_cast<float>(cellsZ_) + 1)) return;
+    const int cx = static_cast<int>(fx), cz = static_cast<int>(fz);
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, cellsZ_ - 1); ++z)
+        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cellsX_ - 1); ++x) {
+            const size_t c = static_cast<size_t>(z * cellsX_ + x);
+            for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+                const int i = cellItems_[static_cast<size_t>(k)];
+                const Vector3 d = p - points_[static_cast<size_t>(i)];
+                if (std::fabs(d.y) > kOnRoadHeight) continue;
+                const float sq = d.sqrMagnitude();
+                if (sq < best || (sq == best && nearest >= 0 && i < nearest)) best = sq, nearest = i;
+            }
+        }
     if (nearest < 0) return;
     Transform* wp = Waypoint(nearest);
     // Not yet across the nearest line: the one before it is the last passed.
@@ -136,6 +168,7 @@ void TrackRecovery::FixedUpdate() {
         // whole list of transforms on every step.
         points_.resize(static_cast<size_t>(Count()));
         for (int i = 0; i < Count(); ++i) points_[static_cast<size_t>(i)] = Waypoint(i)->position();
+        Bin();
     }
     for (Watched& w : cars_) {
         VehicleController* vc = w.car.get();

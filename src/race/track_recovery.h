@@ -52,6 +52,12 @@ private:
     float rescan_ = 0;
     Vector3 min_, max_;
     std::vector<Vector3> points_;  // waypoint positions, read again with every rescan
+    // The points by square cells as wide as the on-road distance, so a car looks at the nine
+    // cells about it: cell c holds cellItems_[cellStart_[c] .. cellStart_[c + 1]), in index order.
+    void Bin();
+    float cellX0_ = 0, cellZ0_ = 0;
+    int cellsX_ = 0, cellsZ_ = 0;
+    std::vector<int> cellStart_, cellItems_;
     int putBacks_ = 0;
 };
 

@@ -90,6 +90,44 @@ TEST_F(TrackRecoveryTest, CarsThatLeaveTheWorldAreBackAtTheirLastWaypoint) {
     }
 }
 
+// Wherever a car stands, its last waypoint is the one before or at the nearest waypoint within
+// the on-road reach (the first of equally near ones), as a look at every waypoint finds; where
+// none is that near, it keeps the one it had.
+TEST_F(TrackRecoveryTest, TheLastWaypointIsFoundFromTheNearestWherever) {
+    VehicleController* car = Car("Player", 0);
+    car->rigid->isKinematic = true;
+    Frames(2);
+    const auto& wps = rank->waypoints;
+    const int n = static_cast<int>(wps.size());
+    ASSERT_GT(n, 10);
+    int expected = recovery->LastWaypoint(*car);
+    const Vector3 offsets[] = {{0, 0, 0},     {14, 0, 9}, {-29.5f, 0, 0}, {0, 5.5f, 29.5f},
+                               {21, -5, -21}, {0, 7, 0},  {-40, 0, 3},    {29.9f, 0, 29.9f}};
+    int checked = 0;
+    for (int w = 0; w < n; w += 3)
+        for (const Vector3& off : offsets) {
+            const Vector3 p = wps[static_cast<size_t>(w)]->position() + off;
+            car->transform()->SetPosition(p);
+            Frames(1);
+            ASSERT_EQ(car->transform()->position(), p);
+            int nearest = -1;
+            float best = 30.f * 30.f;
+            for (int i = 0; i < n; ++i) {
+                const Vector3 d = p - wps[static_cast<size_t>(i)]->position();
+                if (std::fabs(d.y) > 6.f) continue;
+                if (d.sqrMagnitude() < best) best = d.sqrMagnitude(), nearest = i;
+            }
+            if (nearest >= 0) {
+                const Transform* at = wps[static_cast<size_t>(nearest)].get();
+                expected = Vector3::Dot(p - at->position(), at->forward()) >= 0 ? nearest : (nearest + n - 1) % n;
+                ++checked;
+            }
+            ASSERT_EQ(recovery->LastWaypoint(*car), expected)
+                << "waypoint " << w << " + (" << off.x << ", " << off.y << ", " << off.z << ")";
+        }
+    EXPECT_GT(checked, n);
+}
+
 TEST_F(TrackRecoveryTest, TheRaceCanNameTheWaypointAndHearsOfEachPutBack) {
     VehicleController* car = Car("Player", 7);
     Frames(10);
