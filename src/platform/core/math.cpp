@@ -14,10 +14,6 @@ Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) {
     return a + (b - a) * t;
 }
 
-Vector3 Vector3::normalized() const {
-    float m = magnitude();
-    return m > 1e-5f ? *this / m : Vector3{};
-}
 float Vector3::Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denom < 1e-15f) return 0.f;

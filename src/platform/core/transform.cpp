@@ -28,20 +28,17 @@ uint64_t Transform::VersionBelow(const Transform* top) const {
     return v;
 }
 
-const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (dirty_) {
-        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        if (Transform* p = parent()) {
-            world_ = p->localToWorldMatrix() * local;
-            worldRotation_ = (p->rotation() * localRotation_).normalized();
-        } else {
-            world_ = local;
-            worldRotation_ = localRotation_;
-        }
-        dirty_ = false;
-        inverseStale_ = true;
+void Transform::Place() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (Transform* p = parent()) {
+        world_ = p->localToWorldMatrix() * local;
+        worldRotation_ = (p->rotation() * localRotation_).normalized();
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
     }
-    return world_;
+    dirty_ = false;
+    inverseStale_ = true;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -57,14 +54,6 @@ void Transform::SetLocalScale(Vector3 s) {
     MarkDirty();
 }
 
-Vector3 Transform::position() const {
-    const Matrix4x4& m = localToWorldMatrix();
-    return {m.m[12], m.m[13], m.m[14]};
-}
-Quaternion Transform::rotation() const {
-    localToWorldMatrix();
-    return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
     for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);

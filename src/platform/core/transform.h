@@ -27,8 +27,14 @@ public:
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        const Matrix4x4& m = localToWorldMatrix();
+        return {m.m[12], m.m[13], m.m[14]};
+    }
+    Quaternion rotation() const {
+        localToWorldMatrix();
+        return worldRotation_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     Vector3 lossyScale() const;
     void SetPosition(Vector3 p);
@@ -41,7 +47,11 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
 
-    const Matrix4x4& localToWorldMatrix() const;
+    // Inline: asked for all the time, and made again only after a change.
+    const Matrix4x4& localToWorldMatrix() const {
+        if (dirty_) Place();
+        return world_;
+    }
     const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const;
@@ -78,6 +88,7 @@ private:
     friend class GameObject;
     void MarkDirty();
     void Invalidate();
+    void Place() const;  // world_ and worldRotation_ from the local pose and the parent
 
     GameObject* owner_;
     Vector3 localPosition_{};
