@@ -91,6 +91,7 @@ struct ColliderState {
     Vector3 center;
     PhysicMaterial material;
     uint64_t meshVersion = 0;
+    const MeshCollider* mesh = nullptr;  // the collider as a mesh collider, if it is one (asked once)
     uint64_t seenVersion = 0;
     Vector3 scale{1, 1, 1};
     btTransform relPose = btTransform::getIdentity();  // in the owner's frame
@@ -501,7 +502,10 @@ public:
         world_->getPairCache()->setOverlapFilterCallback(&filter_);
     }
 
-    void Register(Collider* c) { colliders_.try_emplace(c); }
+    void Register(Collider* c) {
+        colliders_.try_emplace(c);
+        colliders_.find(c)->second.mesh = dynamic_cast<const MeshCollider*>(c);
+    }
     void Register(Rigidbody* r) { rigids_.try_emplace(r); }
 
     // --- EngineSystem -----------------------------------------------------------------------
@@ -682,7 +686,7 @@ public:
             const Transform* t = c->transform();
             bool changed = !cs.built || act != cs.active || c->isTrigger != cs.trigger || owner != cs.owner ||
                            !(c->Shape() == cs.shape) || !(c->center == cs.center) || !(c->material == cs.material);
-            if (auto* m = dynamic_cast<MeshCollider*>(c); m && m->meshVersion() != cs.meshVersion) changed = true;
+            if (cs.mesh && cs.mesh->meshVersion() != cs.meshVersion) changed = true;
             if (!changed && act && t->version() != cs.seenVersion) {
                 if (!(t->lossyScale() == cs.scale))
                     changed = true;
@@ -712,7 +716,7 @@ public:
             cs.shape = c->Shape();
             cs.center = c->center;
             cs.material = c->material;
-            if (auto* m = dynamic_cast<MeshCollider*>(c)) cs.meshVersion = m->meshVersion();
+            if (cs.mesh) cs.meshVersion = cs.mesh->meshVersion();
             cs.seenVersion = t->version();
             cs.scale = t->lossyScale();
             if (!act) continue;
