@@ -7,8 +7,6 @@ namespace apex {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 const std::string& Component::name() const {
     static const std::string none;
     return gameObject_ ? gameObject_->name : none;

@@ -200,6 +200,7 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index)
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->transform_ = transform();
     components_.push_back(std::move(c));
     if (isLive()) Runtime::RefreshComponent(raw);
     return raw;
