@@ -27,20 +27,37 @@ struct NavMeshData::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     int polys = 0;
+    // The last point found over its hinted polygon.
+    mutable struct {
+        dtPolyRef poly = 0;
+        float at[3] = {}, on[3] = {}, height = 0;
+    } seen;
     // Detour's nearest polygon, asking `hint` (the last answer) first: a point over the polygon
     // it stood on last, within climbing height of its surface, is nearest there (Detour's own
     // measure puts it at distance 0), which spares the search of the box.
     bool Nearest(const float c[3], const float e[3], dtPolyRef& ref, float pt[3], uint64_t* hint) const {
         if (hint && *hint) {
+            const auto h = static_cast<dtPolyRef>(*hint);
+            // An agent asks twice a step for where it stands (on the mesh? the way?), from the
+            // same point and polygon: the second ask takes the first answer.
+            if (h == seen.poly && c[0] == seen.at[0] && c[1] == seen.at[1] && c[2] == seen.at[2] &&
+                e[1] == seen.height) {
+                std::copy(seen.on, seen.on + 3, pt);
+                ref = h;
+                return true;
+            }
             const dtMeshTile* tile = nullptr;
             const dtPoly* poly = nullptr;
-            const auto h = static_cast<dtPolyRef>(*hint);
             bool over = false;
             // It passed the filter when it was found, and the filter never changes.
             if (dtStatusSucceed(mesh->getTileAndPolyByRef(h, &tile, &poly)) &&
                 dtStatusSucceed(query->closestPointOnPoly(h, c, pt, &over)) && over &&
                 std::abs(pt[1] - c[1]) <= std::min(tile->header->walkableClimb, e[1])) {
                 ref = h;
+                seen.poly = h;
+                std::copy(c, c + 3, seen.at);
+                std::copy(pt, pt + 3, seen.on);
+                seen.height = e[1];
                 return true;
             }
         }
@@ -61,7 +78,7 @@ int NavMeshData::polygonCount() const { return impl_ ? impl_->polys : 0; }
 bool NavMeshData::SamplePosition(Vector3 p, Vector3 ext, Vector3& out, uint64_t* hint) const {
     const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
     dtPolyRef ref = 0;
-    float pt[3];
+    float pt[3] = {};
     if (!impl_->Nearest(c, e, ref, pt, hint)) return false;
     out = {pt[0], pt[1], pt[2]};
     return true;
