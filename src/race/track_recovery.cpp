@@ -72,7 +72,6 @@ void TrackRecovery::FindCars() {
     cars_ = std::move(found);
 }
 
-// Remembers the last rank waypoint the car passed while it is on the road.
 void TrackRecovery::Bin() {
     float x1 = -INFINITY, z1 = -INFINITY;
     cellX0_ = cellZ0_ = INFINITY;
@@ -95,6 +94,7 @@ void TrackRecovery::Bin() {
         cellItems_[static_cast<size_t>(fill[static_cast<size_t>(cellOf(points_[i]))]++)] = static_cast<int>(i);
 }
 
+// Remembers the last rank waypoint the car passed while it is on the road.
 void TrackRecovery::Follow(Watched& w) {
     const Vector3 p = w.car->transform()->position();
     int nearest = -1;
@@ -166,9 +166,12 @@ void TrackRecovery::FixedUpdate() {
         FindCars();
         // The waypoints stand still; reading them once a rescan spares every car a walk of the
         // whole list of transforms on every step.
-        points_.resize(static_cast<size_t>(Count()));
-        for (int i = 0; i < Count(); ++i) points_[static_cast<size_t>(i)] = Waypoint(i)->position();
-        Bin();
+        std::vector<Vector3> now(static_cast<size_t>(Count()));
+        for (int i = 0; i < Count(); ++i) now[static_cast<size_t>(i)] = Waypoint(i)->position();
+        if (now != points_) {  // binned again only when they did move
+            points_ = std::move(now);
+            Bin();
+        }
     }
     for (Watched& w : cars_) {
         VehicleController* vc = w.car.get();

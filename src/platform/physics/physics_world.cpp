@@ -257,7 +257,7 @@ public:
         out->setPersistentManifold(manifold);
         inner_.setTimeStepAndCounters(mesh->getMargin(), info, convexW, meshW, out);
         manifold->setBodies(convexW->getCollisionObject(), meshW->getCollisionObject());
-        // Per call, on the stack: the algorithm must fit the pool slot Bullet sized for its own.
+        // The tests' state for this call.
         Sides sides;
         sides.inner = &inner_;
         sides.convex = static_cast<const btConvexShape*>(convexW->getCollisionShape());
