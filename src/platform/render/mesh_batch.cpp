@@ -47,9 +47,20 @@ float Determinant3(const Matrix4x4& m) {
 
 void MeshBatch::Fields(FieldVisitor& v) { v("dynamicParts", dynamicParts); }
 
-void MeshBatch::OnEnable() { dirty_ = true; }
+namespace {
+std::vector<MeshBatch*>& Enabled() {
+    static std::vector<MeshBatch*> all;
+    return all;
+}
+}  // namespace
+
+void MeshBatch::OnEnable() {
+    dirty_ = true;
+    Enabled().push_back(this);
+}
 
 void MeshBatch::OnDisable() {
+    std::erase(Enabled(), this);
     Release();
     for (auto& d : draws_)
         if (MeshRenderer* r = d.renderer.get()) r->SetEnabled(false);
@@ -57,13 +68,18 @@ void MeshBatch::OnDisable() {
 }
 
 void MeshBatch::OnDestroy() {
+    std::erase(Enabled(), this);
     Release();
     if (GameObject* out = output_.get()) Destroy(out);
     output_.Reset();
     draws_.clear();
 }
 
-void MeshBatch::LateUpdate() { Refresh(); }
+void MeshBatch::RefreshAll() {
+    // By index: a build adds renderers and objects, never batches, but stays safe if one did.
+    auto& all = Enabled();
+    for (size_t i = 0; i < all.size(); ++i) all[i]->Refresh();
+}
 
 size_t MeshBatch::drawCount() const {
     return static_cast<size_t>(std::count_if(draws_.begin(), draws_.end(), [](const Draw& d) {

@@ -5,12 +5,12 @@
 // moved into the vertices. The merged renderers live on a child object named "MeshBatch".
 //
 // The parts' renderers stay enabled and keep their meshes and materials; they are only left out
-// of the frame while the batch draws them (MeshRenderer::batched). The batch is built at the first
-// LateUpdate and again whenever a part is shown, hidden, destroyed, given another mesh, material
-// or shadow setting, or its material is edited; a merged draw that uses one shared material as it
-// is (a car's paint) shows edits of that material with no rebuild. A part that moves relative to
-// this object leaves the batch for good and draws itself. Changes made after the batch's
-// LateUpdate show from the next frame.
+// of the frame while the batch draws them (MeshRenderer::batched). The batch is built when the
+// first frame is collected for drawing and again whenever a part is shown, hidden, destroyed,
+// given another mesh, material or shadow setting, or its material is edited; a merged draw that
+// uses one shared material as it is (a car's paint) shows edits of that material with no rebuild.
+// A part that moves relative to this object leaves the batch for good and draws itself. Nothing
+// is checked while no frame is drawn (a headless run).
 //
 // Scene fields: "dynamicParts" (subtrees left to draw themselves: what the game moves or toggles
 // often, so the batch is not rebuilt for it).
@@ -38,10 +38,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void LateUpdate() override;
 
-    // Rebuilds now when anything the merged draws were made from changed (LateUpdate calls it).
+    // Rebuilds now when anything the merged draws were made from changed.
     void Refresh();
+    // Refreshes every enabled batch; the renderer calls it before it collects a frame.
+    static void RefreshAll();
 
     size_t drawCount() const;                    // merged draws in use
     size_t batchedCount() const;                 // renderers drawn through the batch now

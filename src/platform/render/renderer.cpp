@@ -14,6 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
+#include "platform/render/mesh_batch.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
 
@@ -107,6 +108,7 @@ bool Renderer::installed() { return S().system != nullptr; }
 bool Renderer::drawsPixels() { return S().device && !S().device->headless(); }
 
 RenderFrame Renderer::CollectFrame() {
+    MeshBatch::RefreshAll();  // first: a rebuild adds and hides renderers
     RenderFrame f;
     f.width = Screen::width();
     f.height = Screen::height();

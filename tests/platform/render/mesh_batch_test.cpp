@@ -91,7 +91,6 @@ protected:
 };
 
 TEST_F(MeshBatchTest, DrawsEachMaterialOnceAndShowsTheSameTriangles) {
-    EXPECT_EQ(Draws(), 8u);  // before its first frame every part draws itself
     ExpectLooksLikeItsParts("as built");
     // Body+roof (one shared material), the two trims (equal ones), the two lamps (colour in the
     // vertices), then the wheel (a dynamic part) and the glass (blended) by themselves.
@@ -103,6 +102,19 @@ TEST_F(MeshBatchTest, DrawsEachMaterialOnceAndShowsTheSameTriangles) {
     EXPECT_FALSE(wheel->batched());
     EXPECT_FALSE(glass->batched());
     EXPECT_EQ(root->Find("Lamps/LampL"), lampL->gameObject()) << "names still find the parts";
+}
+
+TEST_F(MeshBatchTest, BuildsForTheFirstFrameDrawnAndNotWhileNoneIs) {
+    Renderer::Uninstall();  // headless: frames run, none is drawn
+    test::StepFrames(3);
+    EXPECT_EQ(batch->builds(), 0u);
+    EXPECT_FALSE(body->batched());
+    Renderer::Install(std::make_unique<NullRenderDevice>());
+    EXPECT_EQ(Draws(), 5u) << "the first frame collected is merged already";
+    EXPECT_EQ(batch->builds(), 1u);
+    body->gameObject()->SetActive(false);
+    EXPECT_EQ(Draws(), 4u) << "hiding the body (and its roof) shows in the next frame collected";
+    EXPECT_EQ(batch->builds(), 2u);
 }
 
 TEST_F(MeshBatchTest, ChangesToPartsAfterTheBuildShowAsIfTheyDrewThemselves) {
