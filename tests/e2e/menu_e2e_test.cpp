@@ -206,13 +206,13 @@ quit
         EXPECT_NEAR(std::stof(worn[1 + c]), c == 2 ? 0.2f : std::stof(stored[1 + c]), 1e-3) << again.output;
 }
 
-// A fully upgraded first car wins the second episode's exam for seed 7; winning opens the episode.
+// A fully upgraded first car wins the second episode's exam for seed 13; winning opens the episode.
 TEST_F(MenuE2E, AnExamChargesItsFeeBeforeTheRaceLoadsAndWinningItOpensTheEpisode) {
     NoVideo();
     Seed("STR_COINS", int32_t{10000});
     for (const char* up : {"INT_SPEEDLEVEL0", "INT_ACCLEVEL0", "INT_BRAKELEVEL0", "INT_FUELLEVEL0"})
         Seed(up, int32_t{4});
-    seed = 7;
+    seed = 13;
     GameRun r = Play(R"(frames 3
 prefs EPISODE_LOCKED1
 tap Canvas/MenuView/Root/btnPlay

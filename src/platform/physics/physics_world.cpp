@@ -348,6 +348,20 @@ private:
 
 uint64_t gStep = 0;  // physics steps taken, counted from 1
 
+// Bullet would refresh the bounds of every awake object on every step: the track's pieces, the
+// parked triggers (kept awake) and the kinematic props too. Only bodies the step itself moves
+// need that; the others get theirs when Sync places them.
+class World final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->isActive() && !o->isStaticOrKinematicObject()) updateSingleAabb(o);
+        }
+    }
+};
+
 // A trigger pair where neither side has moved since its last test holds the same contacts: the
 // test is skipped (obstacles parked on the road against the track's whole-loop meshes were
 // most of the narrowphase). Trigger manifolds never reach the solver, so the step is unchanged.
@@ -493,12 +507,8 @@ public:
         }
         broadphase_ = std::make_unique<btDbvtBroadphase>();
         solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                           config_.get());
+        world_ = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
         world_->setGravity(btVector3(0, -9.81f, 0));
-        // Bullet would refresh the bounds of every object on every step, the track's and parked
-        // triggers' too; those that do not move by themselves get theirs when Sync moves them.
-        world_->setForceUpdateAllAabbs(false);
         world_->getPairCache()->setOverlapFilterCallback(&filter_);
     }
 
@@ -1309,7 +1319,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<World> world_;
     FilterCallback filter_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<std::unique_ptr<StaticGroup>> groups_;  // in the order they were made

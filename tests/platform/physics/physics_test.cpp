@@ -648,6 +648,24 @@ TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
     ASSERT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 10, ~0, hit));
     EXPECT_EQ(hit.gameObject()->name, "Crate");
 
+    // Static and kinematic colliders are where the game last put them, for rays and contacts.
+    GameObject* shelf = Box("Shelf", {90, 2, 0}, {2, 0.2f, 2});
+    GameObject* lift = Box("Lift", {-90, 2, 0}, {2, 0.2f, 2});
+    Body(lift, 50, true);
+    Steps(10);
+    shelf->transform()->SetPosition({120, 2, 0});
+    lift->transform()->SetPosition({-120, 2, 0});
+    for (GameObject* g : {shelf, lift}) {
+        const float x = g->transform()->position().x;
+        GameObject* drop = Box("Drop", {x, 3, 0}, {0.5f, 0.5f, 0.5f});
+        Body(drop, 1);
+        Steps(60);
+        EXPECT_NEAR(drop->transform()->position().y, 2.35f, 0.05f) << g->name << " holds what falls on it";
+        ASSERT_TRUE(Physics::Raycast({x + 0.8f, 5, 0}, {0, -1, 0}, 10, ~0, hit)) << g->name;
+        EXPECT_EQ(hit.gameObject(), g);
+        EXPECT_FALSE(Physics::Raycast({x > 0 ? 90.f : -90.f, 5, 0}, {0, -1, 0}, 4, ~0, hit)) << g->name;
+    }
+
     // Reparenting a collider under a body makes it part of that body.
     GameObject* lid = Box("Lid", {60, 5, 0}, {1, 0.2f, 1});
     Steps(2);
