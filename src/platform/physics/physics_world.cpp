@@ -516,7 +516,10 @@ public:
         colliders_.try_emplace(c);
         colliders_.find(c)->second.mesh = dynamic_cast<const MeshCollider*>(c);
     }
-    void Register(Rigidbody* r) { rigids_.try_emplace(r); }
+    void Register(Rigidbody* r) {
+        rigids_.try_emplace(r);
+        ownersStale_ = true;
+    }
 
     // --- EngineSystem -----------------------------------------------------------------------
     void FixedStepBegin() override {
@@ -550,6 +553,7 @@ public:
             if (it == rigids_.end()) return;
             DestroyRigid(it->second);
             rigids_.erase(it);
+            ownersStale_ = true;
             for (auto& [col, st] : colliders_)
                 if (st.owner == r) {
                     if (st.body && st.body->kind != BodyRec::Kind::Rigid)
@@ -681,8 +685,11 @@ public:
         }
         // Bodies by their object: a collider's owner is found with a few lookups up its parents
         // instead of a scan of every component of every parent, for every collider on every step.
-        owners_.clear();
-        for (auto& [r, rs] : rigids_) owners_.try_emplace(r->gameObject(), r);
+        if (ownersStale_) {
+            owners_.clear();
+            for (auto& [r, rs] : rigids_) owners_.try_emplace(r->gameObject(), r);
+            ownersStale_ = false;
+        }
         for (auto& [c, cs] : colliders_) {
             const bool act = c->isActiveAndEnabled();
             Rigidbody* owner = nullptr;
@@ -1326,6 +1333,7 @@ private:
     Ordered<Collider*, ColliderState> colliders_;
     Ordered<Rigidbody*, RigidState> rigids_;
     std::unordered_map<const GameObject*, Rigidbody*> owners_;
+    bool ownersStale_ = true;  // owners_ is made again after a body comes or goes
     std::map<PairKey, PairState> live_, current_;
     bool stepped_ = false;
     uint64_t version_ = 1;

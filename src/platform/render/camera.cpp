@@ -52,7 +52,11 @@ float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     const Transform* t = transform();
-    return Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()).inverse();
+    if (const uint64_t v = t->version(); v != viewVersion_) {
+        view_ = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()).inverse();
+        viewVersion_ = v;
+    }
+    return view_;
 }
 
 Matrix4x4 Camera::projectionMatrix() const {

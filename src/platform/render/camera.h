@@ -61,6 +61,9 @@ public:
 
 private:
     std::shared_ptr<Texture> target_;
+    // The view matrix as of the transform's version (0: none yet); asked for by every name tag.
+    mutable Matrix4x4 view_;
+    mutable uint64_t viewVersion_ = 0;
 };
 
 }  // namespace apex
