@@ -420,6 +420,64 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
     EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
 }
 
+// The device keeps the sun's map between frames and draws again only where something changed:
+// what it shows must be what a map drawn whole shows.
+TEST_F(RenderWindow, AKeptShadowMapRedrawsWhatMovedAsAWholeRedrawWould) {
+    GameObject* cam = Camera::main()->gameObject();
+    cam->transform()->SetPosition({0, 6, -10});
+    cam->transform()->LookAt({0, 0, 0});
+    SceneManager::FindPath("Sun")->transform()->SetEulerAngles({90, 0, 0});  // straight down
+    GameObject* box = SceneManager::FindPath("Box");
+    box->transform()->SetPosition({0, 2, 0});
+    auto* r = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
+    r->mesh = MeshBuilder::Plane({80, 80});
+    r->material()->SetColor("_DiffuseColor", Color::white());
+    auto* gl = dynamic_cast<GLRenderDevice*>(Renderer::device());
+    ASSERT_NE(gl, nullptr);
+    Camera* c = Camera::main();
+    auto pixel = [&](const Image& img, Vector3 world) {
+        Vector3 s = c->WorldToScreenPoint(world);
+        return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y))[0];
+    };
+    // Drawn whole: a change of map size (the quality) starts the map again.
+    auto redrawnWhole = [&] {
+        Renderer::SetQuality(RenderQuality::Low);
+        Frame();
+        Renderer::SetQuality(RenderQuality::High);
+        Image img = Frame();
+        EXPECT_GE(gl->shadowDraws(), 2) << "the box and the ground, in each repeat of the map they cross";
+        return img;
+    };
+
+    const Image first = redrawnWhole();
+    EXPECT_NEAR(pixel(first, {0, 0, 0}), 51, 4) << "under the box";
+    EXPECT_EQ(Frame().px, first.px);
+    EXPECT_EQ(gl->shadowDraws(), 0) << "nothing moved, nothing drawn";
+
+    box->transform()->SetPosition({3, 2, 0});
+    const Image moved = Frame();
+    EXPECT_GT(gl->shadowDraws(), 0);
+    EXPECT_NEAR(pixel(moved, {0, 0, 0}), 204, 4) << "its old shadow is gone";
+    EXPECT_NEAR(pixel(moved, {3, 0, 0}), 51, 4) << "and falls where it is now";
+    EXPECT_EQ(redrawnWhole().px, moved.px);
+
+    // The camera slides and the sun's box steps with it: only the strip it steps onto is drawn.
+    // A short view makes the box small enough to see across, with an uneven row of posts in it,
+    // so a strip left stale would show another place's shadows.
+    c->farClipPlane = 14;
+    for (float px : {-7.f, -4.5f, -1.f, 1.5f, 5.f, 7.5f}) {
+        auto* post = GameObject::Create("Post")->AddComponent<MeshRenderer>();
+        post->mesh = MeshBuilder::Box({0.6f, 3, 0.6f});
+        post->transform()->SetPosition({px, 1.5f, 2});
+    }
+    for (float x : {2.3f, 4.1f, -1.7f, -5.9f}) {
+        cam->transform()->SetPosition({x, 6, -10});
+        cam->transform()->LookAt({x, 0, 0});
+        const Image slid = Frame();
+        EXPECT_EQ(redrawnWhole().px, slid.px) << "camera at x " << x;
+    }
+}
+
 }  // namespace
 }  // namespace apex
 

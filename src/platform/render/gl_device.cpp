@@ -100,13 +100,16 @@ uniform vec3 uCameraPos;
 in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+uniform vec4 uShadowWindow;  // the part of the repeating map that holds the sun's box
 #endif
 out vec4 fragColor;
 #if SHADOW_TAPS > 0
 float Lightness(float ndl) {
     if (ndl <= 0.0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (p.x <= uShadowWindow.x || p.x >= uShadowWindow.z || p.y <= uShadowWindow.y || p.y >= uShadowWindow.w ||
+        p.z >= 1.0)
+        return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - ndl);
 #if SHADOW_TAPS == 1
     // One bilinear compare tap: a 2x2 texel edge, for the cheaper qualities.
@@ -365,7 +368,7 @@ struct LitProgram {
     GLuint id = 0;
     bool failed = false;  // linked once, and it did not link: its draws are skipped
     GLint model, viewProj, normalMat, texST, lightVP, diffuse, mainTex, reflect, reflectStrength, lightDir, lightColor,
-        ambient, cameraPos, shadowMap, shadowTexel;
+        ambient, cameraPos, shadowMap, shadowTexel, shadowWindow;
     uint64_t cameraSet = 0;  // the camera pass whose uniforms it holds
     void Resolve() {
         auto l = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -374,6 +377,7 @@ struct LitProgram {
         reflectStrength = l("uReflectStrength"), lightDir = l("uLightDir"), lightColor = l("uLightColor");
         ambient = l("uAmbient"), cameraPos = l("uCameraPos"), shadowMap = l("uShadowMap");
         shadowTexel = l("uShadowTexel");
+        shadowWindow = l("uShadowWindow");
     }
 };
 
@@ -398,6 +402,34 @@ bool Ours(uint32_t h) { return h != 0 && (h >> kSlotBits) == gSerial; }
 uint32_t SlotOf(uint32_t h) { return (h & ((1u << kSlotBits) - 1)) - 1; }
 uint32_t MakeHandle(uint32_t slot) { return (gSerial << kSlotBits) | (slot + 1); }
 
+// Texels [x0, x1) x [y0, y1) of the sun's map, counted on the endless plane it repeats over.
+struct ShadowRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Overlaps(const ShadowRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    ShadowRect Union(const ShadowRect& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    ShadowRect Intersect(const ShadowRect& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    double Area() const { return Empty() ? 0 : static_cast<double>(x1 - x0) * (y1 - y0); }
+};
+int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+
+// A caster as the kept shadow map holds it: the mesh by its version (unique across meshes and
+// their edits) and where it stood.
+struct KeptCaster {
+    uint64_t mesh;
+    Matrix4x4 model;
+    ShadowRect rect;
+    size_t item;  // its index in the frame's casters
+    static bool Less(const KeptCaster& a, const KeptCaster& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return std::memcmp(a.model.m, b.model.m, sizeof a.model.m) < 0;
+    }
+};
+
 }  // namespace
 
 struct GLRenderDevice::Impl {
@@ -406,7 +438,16 @@ struct GLRenderDevice::Impl {
     bool es = false;
     Program shadowProg;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;             // texels on a side of the allocated map
+    int shadowSize = 0;  // texels on a side of the allocated map
+    // The map is kept from frame to frame and repeats across the sun's view, so when the box
+    // slides only the strip it slides onto is drawn, and otherwise only the patches under
+    // casters that came, went or moved (cars, mostly).
+    bool shadowKept = false;
+    int shadowKeptSize = 0;
+    Matrix4x4 shadowKeptVP;
+    ShadowRect shadowKeptWindow;
+    std::vector<KeptCaster> shadowCasters;  // what the map holds, sorted; `item` indexes the last frame's
+    int lastShadowDraws = 0;
     std::map<int, LitProgram> lit;  // by LitFeature key
     uint64_t cameraPass = 0;
     Program copy, radial, radialCombine, radial2, radial2Combine, focus, ui, upscale;
@@ -764,8 +805,8 @@ struct GLRenderDevice::Impl {
             ShadowStorage();
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // see shadowKept
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glGenFramebuffers(1, &shadowFbo);
@@ -781,26 +822,134 @@ struct GLRenderDevice::Impl {
                 return false;
             }
         }
+        const Matrix4x4& vp = cam.shadow.lightViewProjection;
+        const int n = shadowSize;
+        const ShadowRect win{static_cast<int>(std::lround(cam.shadow.window.x * n)),
+                             static_cast<int>(std::lround(cam.shadow.window.y * n)), 0, 0};
+        const ShadowRect window{win.x0, win.y0, win.x0 + n, win.y0 + n};
+        std::vector<KeptCaster> now;
+        now.reserve(cam.shadow.casters.size());
+        for (size_t i = 0; i < cam.shadow.casters.size(); ++i) {
+            const DrawItem& it = cam.shadow.casters[i];
+            now.push_back({it.mesh->version(), it.model, TexelRect(vp * it.model, it.mesh->bounds(), window), i});
+        }
+        std::sort(now.begin(), now.end(), KeptCaster::Less);
+        std::vector<ShadowRect> dirty;
+        const bool whole = !shadowKept || shadowKeptSize != n || std::memcmp(shadowKeptVP.m, vp.m, sizeof vp.m) != 0 ||
+                           !DirtyRects(now, window, dirty);
+        shadowKept = true;
+        shadowKeptSize = n;
+        shadowKeptVP = vp;
+        shadowKeptWindow = window;
+        shadowCasters = std::move(now);
+        lastShadowDraws = 0;
+        if (whole) dirty.assign(1, window);
+        if (dirty.empty()) return true;  // nothing in the sun's box changed
+
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
+        glViewport(0, 0, n, n);
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // roads and planes are one-sided
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
         glUseProgram(shadowProg.id);
-        glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, cam.shadow.lightViewProjection.m);
-        for (const DrawItem& it : cam.shadow.casters) {
-            const MeshSlot* ms = MeshFor(*it.mesh);
-            glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
-            glBindVertexArray(ms->vao);
-            glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+        if (whole) {
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
         }
+        glEnable(GL_SCISSOR_TEST);
+        // Each patch cut where the map repeats, cleared, and drawn again by every caster over it:
+        // the depth test keeps the nearest whatever the order, so the map ends as a redraw would.
+        for (const ShadowRect& r : dirty)
+            for (int ty = FloorDiv(r.y0, n); ty <= FloorDiv(r.y1 - 1, n); ++ty)
+                for (int tx = FloorDiv(r.x0, n); tx <= FloorDiv(r.x1 - 1, n); ++tx) {
+                    const ShadowRect piece = r.Intersect({tx * n, ty * n, (tx + 1) * n, (ty + 1) * n});
+                    if (piece.Empty()) continue;
+                    Matrix4x4 tile = vp;  // this repeat of the map in clip space
+                    for (int c = 0; c < 4; ++c) {
+                        tile.m[c * 4 + 0] -= 2.f * static_cast<float>(tx) * vp.m[c * 4 + 3];
+                        tile.m[c * 4 + 1] -= 2.f * static_cast<float>(ty) * vp.m[c * 4 + 3];
+                    }
+                    glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, tile.m);
+                    glScissor(piece.x0 - tx * n, piece.y0 - ty * n, piece.x1 - piece.x0, piece.y1 - piece.y0);
+                    if (!whole) glClear(GL_DEPTH_BUFFER_BIT);
+                    for (const KeptCaster& k : shadowCasters) {
+                        if (!k.rect.Overlaps(piece)) continue;
+                        const DrawItem& it = cam.shadow.casters[k.item];
+                        const MeshSlot* ms = MeshFor(*it.mesh);
+                        glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
+                        glBindVertexArray(ms->vao);
+                        glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+                        ++lastShadowDraws;
+                    }
+                }
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         return true;
+    }
+
+    // The texels a caster can cover: its bounds through the sun's box, a texel wider each side,
+    // held to just beyond the window (what lies further is not in the map).
+    ShadowRect TexelRect(const Matrix4x4& mvp, const Bounds& b, const ShadowRect& window) const {
+        float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (int c = 0; c < 8; ++c) {
+            const Vector3 corner{c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z};
+            const Vector3 p = mvp.MultiplyPoint(corner);
+            lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+        }
+        const float n = static_cast<float>(shadowSize);
+        auto texel = [&](float ndc, float round, int from, int to) {
+            float t = (ndc * 0.5f + 0.5f) * n + round;
+            if (std::isnan(t)) t = round < 0 ? static_cast<float>(from) : static_cast<float>(to);  // a broken matrix
+            t = std::clamp(round < 0 ? std::floor(t) : std::ceil(t), static_cast<float>(from - 1),
+                           static_cast<float>(to + 1));
+            return static_cast<int>(t);
+        };
+        return {texel(lo[0], -1, window.x0, window.x1), texel(lo[1], -1, window.y0, window.y1),
+                texel(hi[0], 1, window.x0, window.x1), texel(hi[1], 1, window.y0, window.y1)};
+    }
+
+    // The patches of `window` to draw again: the strips the box slid onto since the kept map, and
+    // where a caster came, went or moved, merged where they overlap. False when the map must be
+    // drawn whole: the box jumped, or the patches are so much of it that a redraw is cheaper.
+    bool DirtyRects(const std::vector<KeptCaster>& now, const ShadowRect& window, std::vector<ShadowRect>& out) const {
+        const ShadowRect& old = shadowKeptWindow;
+        if (std::abs(window.x0 - old.x0) >= shadowSize || std::abs(window.y0 - old.y0) >= shadowSize) return false;
+        auto add = [&](const ShadowRect& r) {
+            const ShadowRect in = r.Intersect(window);
+            if (!in.Empty()) out.push_back(in);
+        };
+        add(window.x0 > old.x0 ? ShadowRect{old.x1, window.y0, window.x1, window.y1}
+                               : ShadowRect{window.x0, window.y0, old.x0, window.y1});
+        add(window.y0 > old.y0 ? ShadowRect{window.x0, old.y1, window.x1, window.y1}
+                               : ShadowRect{window.x0, window.y0, window.x1, old.y0});
+        size_t a = 0, b = 0;
+        while (a < shadowCasters.size() || b < now.size()) {
+            if (b == now.size() || (a < shadowCasters.size() && KeptCaster::Less(shadowCasters[a], now[b]))) {
+                add(shadowCasters[a++].rect);  // gone or moved away
+            } else if (a == shadowCasters.size() || KeptCaster::Less(now[b], shadowCasters[a])) {
+                add(now[b++].rect);  // came or moved here
+            } else {
+                ++a, ++b;
+            }
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < out.size() && !merged; ++i)
+                for (size_t j = i + 1; j < out.size() && !merged; ++j)
+                    if (out[i].Overlaps(out[j]) || out[i].Union(out[j]).Area() <= 2 * (out[i].Area() + out[j].Area())) {
+                        out[i] = out[i].Union(out[j]);
+                        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    }
+        }
+        double area = 0;
+        for (const ShadowRect& r : out) area += r.Area();
+        return area < 0.5 * window.Area();
     }
 
     // One renderer's draw, with what its material asks of the shader worked out once.
@@ -929,6 +1078,8 @@ struct GLRenderDevice::Impl {
             glUniform1i(p.shadowMap, 2);
             const float texel = 1.f / static_cast<float>(std::max(1, shadowSize));
             glUniform2f(p.shadowTexel, texel, texel);
+            const ShadowWindow& w = cam.shadow.window;
+            glUniform4f(p.shadowWindow, w.x, w.y, w.x + 1.f, w.y + 1.f);
             glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, cam.shadow.lightViewProjection.m);
         };
         auto draw = [&](const Draw& d) {
@@ -1336,6 +1487,8 @@ void GLRenderDevice::FreeCopyObjects(unsigned& fbo) {
     if (fbo) glDeleteFramebuffers(1, &fbo);
     fbo = 0;
 }
+
+int GLRenderDevice::shadowDraws() const { return impl_->lastShadowDraws; }
 
 bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& g = *impl_;

@@ -49,6 +49,8 @@ public:
     const char* Name() const override { return "gl"; }
     void DrawFrame(const RenderFrame& frame) override;
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    // Casters drawn into the sun's map by the last shadow pass: 0 when the map it kept still held.
+    int shadowDraws() const;
     // While minimised nothing is drawn or swapped.
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }

@@ -20,6 +20,8 @@
 
 namespace apex {
 namespace {
+constexpr int kShadowSnaps = 16;  // grid steps across the sun's box; divides every map size
+
 struct State {
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<Renderer> system;
@@ -28,11 +30,23 @@ struct State {
     bool measuring = false;    // auto: still timing the first seconds
     std::vector<float> timed;  // drawn frames' intervals while the automatic choice measures
     float timedTotal = 0;
-    bool rendered = false;  // a frame has gone to the device
+    bool rendered = false;                                      // a frame has gone to the device
+    std::vector<std::pair<const Camera*, float>> shadowDepths;  // where each camera's sun box is along the sun
 };
 State& S() {
     static State s;
     return s;
+}
+
+// Along the sun a camera's box stays where it is while the point ahead `z` is within a quarter
+// of its depth of the middle; past that it moves to the nearest eighth. The receivers near the
+// point stay inside either way, and it cannot flicker between two places.
+float ShadowDepthCentre(const Camera* cam, float z, float depth) {
+    auto& kept = S().shadowDepths;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == cam; });
+    if (it == kept.end()) it = kept.insert(kept.end(), {cam, INFINITY});
+    if (!(std::fabs(z - it->second) <= depth * 0.25f)) it->second = std::round(z / (depth / 8)) * (depth / 8);
+    return it->second;
 }
 
 // Sphere against a camera's view frustum, in view space (left-handed, looking down +Z); the
@@ -143,20 +157,34 @@ RenderFrame Renderer::CollectFrame() {
             v.items.push_back({r->MeshSeenFrom(v.position, wb), r->material(), r->transform()->localToWorldMatrix()});
         }
         if (f.sun.shadows) {
-            // An ortho box along the sun, centred half the shadow distance ahead of the camera.
+            // An ortho box along the sun, centred about half the shadow distance ahead of the camera.
             const QualityParams q = Params(S().quality);
             const float range = std::min(q.shadowDistance, cam->farClipPlane);
-            const Vector3 centre = v.position + cam->transform()->forward() * (range * 0.5f);
+            const Vector3 ahead = v.position + cam->transform()->forward() * (range * 0.5f);
             const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
             const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
-            const float half = range * 0.75f, depth = range * 4;
-            Matrix4x4 lv =
-                Matrix4x4::TRS(centre - dir * depth * 0.5f, Quaternion::LookRotation(dir, up), Vector3::one())
-                    .inverse();
+            const float half = range * 0.75f, depth = range * 4, width = 2 * half;
+            const Quaternion rot = Quaternion::LookRotation(dir, up);
+            const Vector3 across = rot * Vector3::right(), upward = rot * Vector3::up();
+            // Across the sun the box steps on a grid of a sixteenth of its width, so it lies on
+            // whole texels (edges do not crawl as the camera moves) and the device, which keeps the
+            // map, only draws the strip it stepped onto. Along the sun it stays put until the point
+            // ahead strays a quarter of its depth: that move redraws the whole map.
+            const float step = width / kShadowSnaps;
+            const long kx = std::lround(Vector3::Dot(ahead, across) / step);
+            const long ky = std::lround(Vector3::Dot(ahead, upward) / step);
+            const float along = ShadowDepthCentre(cam, Vector3::Dot(ahead, dir), depth);
+            const Vector3 centre =
+                across * (static_cast<float>(kx) * step) + upward * (static_cast<float>(ky) * step) + dir * along;
+            Matrix4x4 lv = Matrix4x4::TRS(centre - dir * depth * 0.5f, rot, Vector3::one()).inverse();
+            // The map repeats every box width across the sun, its first repeat from the world's origin.
+            const Matrix4x4 base = Matrix4x4::TRS(dir * (along - depth * 0.5f), rot, Vector3::one()).inverse();
+            v.shadow.lightViewProjection = Matrix4x4::Ortho(0, width, 0, width, 0, depth) * base;
+            v.shadow.window = {static_cast<float>(kx) / kShadowSnaps - 0.5f,
+                               static_cast<float>(ky) / kShadowSnaps - 0.5f};
             v.hasShadow = true;
             v.shadow.mapSize = q.shadowMapSize;
             v.shadow.taps = q.shadowTaps;
-            v.shadow.lightViewProjection = Matrix4x4::Ortho(-half, half, -half, half, 0, depth) * lv;
             for (MeshRenderer* r : rs) {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
                 const Bounds wb = r->worldBounds();
@@ -171,6 +199,8 @@ RenderFrame Renderer::CollectFrame() {
                 if (auto p = pe->Pass()) v.post.push_back(*p);
         f.cameras.push_back(std::move(v));
     }
+    std::erase_if(S().shadowDepths,
+                  [&](const auto& k) { return std::find(cams.begin(), cams.end(), k.first) == cams.end(); });
     f.culled = static_cast<size_t>(std::count(seen.begin(), seen.end(), false));
     return f;
 }

@@ -24,9 +24,18 @@ struct DrawItem {
     Matrix4x4 model;
 };
 
+// Where the sun's box lies on its map, which repeats across the sun's view: the box's corner
+// in map widths from where the first repeat begins. The box is one map wide.
+struct ShadowWindow {
+    float x = 0, y = 0;
+};
+
 // The sun's shadow map covers a box of the quality's shadow distance ahead of the camera.
+// `lightViewProjection` takes the world to the first repeat of the map; the device draws each
+// caster where `window` says the map holds it.
 struct ShadowView {
     Matrix4x4 lightViewProjection;
+    ShadowWindow window;
     std::vector<DrawItem> casters;
     int mapSize = 2048;  // texels on a side
     int taps = 4;        // filtered lookups per shaded pixel: 4 soft, 1 cheaper

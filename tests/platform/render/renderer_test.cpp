@@ -423,16 +423,52 @@ TEST_F(HeadlessRender, ShadowCastersFollowTheRendererAndLightSwitches) {
     RenderFrame f = Renderer::CollectFrame();
     ASSERT_TRUE(f.cameras[0].hasShadow);
     EXPECT_EQ(f.cameras[0].shadow.casters.size(), 1u);
-    // The box centre lands inside the light's clip box.
-    Vector3 p = f.cameras[0].shadow.lightViewProjection.MultiplyPoint(Vector3::zero());
-    EXPECT_LT(std::fabs(p.x), 1.f);
-    EXPECT_LT(std::fabs(p.y), 1.f);
-    EXPECT_LT(std::fabs(p.z), 1.f);
+    // The box centre lands inside the part of the map that holds the sun's box.
+    const ShadowView& sv = f.cameras[0].shadow;
+    Vector3 p = sv.lightViewProjection.MultiplyPoint(Vector3::zero()) * 0.5f + Vector3{0.5f, 0.5f, 0.5f};
+    EXPECT_GT(p.x, sv.window.x);
+    EXPECT_LT(p.x, sv.window.x + 1);
+    EXPECT_GT(p.y, sv.window.y);
+    EXPECT_LT(p.y, sv.window.y + 1);
+    EXPECT_GT(p.z, 0.f);
+    EXPECT_LT(p.z, 1.f);
 
     box()->castShadows = false;
     EXPECT_TRUE(Renderer::CollectFrame().cameras[0].shadow.casters.empty());
     SceneManager::FindPath("Sun")->GetComponent<Light>()->shadows = false;
     EXPECT_FALSE(Renderer::CollectFrame().cameras[0].hasShadow);
+}
+
+// The sun's box steps on a grid across the sun and holds still along it, so the device can keep
+// its map: a small move changes nothing, a long one across the sun only where the box lies.
+TEST_F(HeadlessRender, TheSunsBoxStepsOnAGridAcrossTheSunAndHoldsAlongIt) {
+    Transform* cam = Camera::main()->transform();
+    SceneManager::FindPath("Sun")->transform()->SetRotation(
+        Quaternion::LookRotation(Vector3{0.3f, -0.8f, 0.5f}.normalized(), Vector3::up()));
+    auto view = [] { return Renderer::CollectFrame().cameras[0].shadow; };
+    auto sameMatrix = [](const ShadowView& a, const ShadowView& b) {
+        return std::equal(std::begin(a.lightViewProjection.m), std::end(a.lightViewProjection.m),
+                          std::begin(b.lightViewProjection.m));
+    };
+    const ShadowView start = view();
+    for (float w : {start.window.x, start.window.y}) EXPECT_FLOAT_EQ(w * 16, std::round(w * 16)) << "on the grid";
+
+    cam->SetPosition(cam->position() + Vector3{0.2f, 0, 0.1f});
+    const ShadowView nudged = view();
+    EXPECT_TRUE(sameMatrix(start, nudged));
+    EXPECT_EQ(nudged.window.x, start.window.x);
+    EXPECT_EQ(nudged.window.y, start.window.y);
+
+    // Across the sun (square to its direction, level): only the window moves.
+    const Vector3 across = Vector3::Cross(Vector3{0.3f, -0.8f, 0.5f}, Vector3::up()).normalized();
+    cam->SetPosition(cam->position() + across * 60);
+    const ShadowView slid = view();
+    EXPECT_TRUE(sameMatrix(start, slid));
+    EXPECT_NE(slid.window.x, start.window.x);
+
+    // Far along it, the box follows in depth.
+    cam->SetPosition(cam->position() + Vector3{0.3f, 0, 0.5f}.normalized() * 400);
+    EXPECT_FALSE(sameMatrix(start, view()));
 }
 
 TEST_F(HeadlessRender, AFarStandInIsDrawnAndCastOnlyBeyondItsDistanceFromTheBox) {
