@@ -4,10 +4,11 @@
 // `taskset -c 0,1` for the two-core figure). Counters: fps (1000 / median frame), median_ms,
 // p99_ms, p99_ratio (p99 / median), cpu_ms (CPU time of all threads per frame, the figure that
 // least depends on what else the machine runs), draws, tris, casters and caster_tris (what the
-// cameras drew, in view and into the shadow map, in the last frame), ui_draws (the 2D list's draws),
-// cores (CPUs this process may run on), quality (0 low, 1 medium, 2 high: what the automatic
-// choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high overrides it,
-// APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
+// cameras drew in view, and the casters in the sun's box, in the last frame), shadow_draws (caster
+// draws into the sun's map per frame: the device keeps the map and draws again only what changed),
+// ui_draws (the 2D list's draws), cores (CPUs this process may run on), quality (0 low, 1 medium,
+// 2 high: what the automatic choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high
+// overrides it, APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
 // whole game instead: booted, an 8-car race on scene N with the HUD, the drivers and the physics
 // running, measured over 900 frames from the green light.
 // Comparing two builds: pinned to two cores, a run settles into one of two speeds (about 45 or
@@ -33,6 +34,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw2d.h"
+#include "platform/render/gl_device.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
@@ -165,6 +167,8 @@ template <class Before>
 void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
     std::vector<double> ms;
     const double cpu0 = ProcessCpuMs();
+    auto* gl = dynamic_cast<GLRenderDevice*>(Renderer::device());
+    double shadowDraws = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         window.PumpEvents();
@@ -174,7 +178,9 @@ void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
         // to one frame ahead of the screen, and a finish here would stop the overlap it is for.
         if (!window.presenting()) glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (gl) shadowDraws += gl->shadowDraws();
     }
+    state.counters["shadow_draws"] = ms.empty() ? 0 : shadowDraws / static_cast<double>(ms.size());
     Report(state, ms, ProcessCpuMs() - cpu0);
     CountDraws(state);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -860,31 +861,52 @@ struct GLRenderDevice::Impl {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         glEnable(GL_SCISSOR_TEST);
-        // Each patch cut where the map repeats, cleared, and drawn again by every caster over it:
-        // the depth test keeps the nearest whatever the order, so the map ends as a redraw would.
+        // Per repeat of the map the patches fall in: each cleared, then every caster over any of
+        // them drawn once across their bounds. Outside the patches a caster only meets depths it
+        // already helped make (the nearest of the casters there), so the map ends as a redraw would.
+        ShadowRect tiles{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
         for (const ShadowRect& r : dirty)
-            for (int ty = FloorDiv(r.y0, n); ty <= FloorDiv(r.y1 - 1, n); ++ty)
-                for (int tx = FloorDiv(r.x0, n); tx <= FloorDiv(r.x1 - 1, n); ++tx) {
+            tiles = tiles.Union(
+                {FloorDiv(r.x0, n), FloorDiv(r.y0, n), FloorDiv(r.x1 - 1, n) + 1, FloorDiv(r.y1 - 1, n) + 1});
+        std::vector<ShadowRect> pieces;
+        for (int ty = tiles.y0; ty < tiles.y1; ++ty)
+            for (int tx = tiles.x0; tx < tiles.x1; ++tx) {
+                pieces.clear();
+                ShadowRect bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+                for (const ShadowRect& r : dirty) {
                     const ShadowRect piece = r.Intersect({tx * n, ty * n, (tx + 1) * n, (ty + 1) * n});
                     if (piece.Empty()) continue;
-                    Matrix4x4 tile = vp;  // this repeat of the map in clip space
-                    for (int c = 0; c < 4; ++c) {
-                        tile.m[c * 4 + 0] -= 2.f * static_cast<float>(tx) * vp.m[c * 4 + 3];
-                        tile.m[c * 4 + 1] -= 2.f * static_cast<float>(ty) * vp.m[c * 4 + 3];
-                    }
-                    glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, tile.m);
-                    glScissor(piece.x0 - tx * n, piece.y0 - ty * n, piece.x1 - piece.x0, piece.y1 - piece.y0);
-                    if (!whole) glClear(GL_DEPTH_BUFFER_BIT);
-                    for (const KeptCaster& k : shadowCasters) {
-                        if (!k.rect.Overlaps(piece)) continue;
-                        const DrawItem& it = cam.shadow.casters[k.item];
-                        const MeshSlot* ms = MeshFor(*it.mesh);
-                        glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
-                        glBindVertexArray(ms->vao);
-                        glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
-                        ++lastShadowDraws;
-                    }
+                    pieces.push_back(piece);
+                    bounds = bounds.Union(piece);
                 }
+                if (pieces.empty()) continue;
+                auto scissor = [&](const ShadowRect& r) {
+                    glScissor(r.x0 - tx * n, r.y0 - ty * n, r.x1 - r.x0, r.y1 - r.y0);
+                };
+                if (!whole)
+                    for (const ShadowRect& piece : pieces) {
+                        scissor(piece);
+                        glClear(GL_DEPTH_BUFFER_BIT);
+                    }
+                Matrix4x4 tile = vp;  // this repeat of the map in clip space
+                for (int c = 0; c < 4; ++c) {
+                    tile.m[c * 4 + 0] -= 2.f * static_cast<float>(tx) * vp.m[c * 4 + 3];
+                    tile.m[c * 4 + 1] -= 2.f * static_cast<float>(ty) * vp.m[c * 4 + 3];
+                }
+                glUniformMatrix4fv(shadowProg.Loc("uLightVP"), 1, GL_FALSE, tile.m);
+                scissor(bounds);
+                for (const KeptCaster& k : shadowCasters) {
+                    if (std::none_of(pieces.begin(), pieces.end(),
+                                     [&](const ShadowRect& p) { return k.rect.Overlaps(p); }))
+                        continue;
+                    const DrawItem& it = cam.shadow.casters[k.item];
+                    const MeshSlot* ms = MeshFor(*it.mesh);
+                    glUniformMatrix4fv(shadowProg.Loc("uModel"), 1, GL_FALSE, it.model.m);
+                    glBindVertexArray(ms->vao);
+                    glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+                    ++lastShadowDraws;
+                }
+            }
         glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -941,7 +963,7 @@ struct GLRenderDevice::Impl {
             merged = false;
             for (size_t i = 0; i < out.size() && !merged; ++i)
                 for (size_t j = i + 1; j < out.size() && !merged; ++j)
-                    if (out[i].Overlaps(out[j]) || out[i].Union(out[j]).Area() <= 2 * (out[i].Area() + out[j].Area())) {
+                    if (out[i].Overlaps(out[j])) {
                         out[i] = out[i].Union(out[j]);
                         out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
                         merged = true;
