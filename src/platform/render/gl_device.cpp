@@ -444,7 +444,6 @@ struct GLRenderDevice::Impl {
     // slides only the strip it slides onto is drawn, and otherwise only the patches under
     // casters that came, went or moved (cars, mostly).
     bool shadowKept = false;
-    int shadowKeptSize = 0;
     Matrix4x4 shadowKeptVP;
     ShadowRect shadowKeptWindow;
     std::vector<KeptCaster> shadowCasters;  // what the map holds, sorted; `item` indexes the last frame's
@@ -798,6 +797,7 @@ struct GLRenderDevice::Impl {
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             shadowSize = cam.shadow.mapSize;
             ShadowStorage();
+            shadowKept = false;  // new storage holds nothing
         }
         if (!shadowFbo) {
             shadowSize = cam.shadow.mapSize;
@@ -836,10 +836,9 @@ struct GLRenderDevice::Impl {
         }
         std::sort(now.begin(), now.end(), KeptCaster::Less);
         std::vector<ShadowRect> dirty;
-        const bool whole = !shadowKept || shadowKeptSize != n || std::memcmp(shadowKeptVP.m, vp.m, sizeof vp.m) != 0 ||
-                           !DirtyRects(now, window, dirty);
+        const bool whole =
+            !shadowKept || std::memcmp(shadowKeptVP.m, vp.m, sizeof vp.m) != 0 || !DirtyRects(now, window, dirty);
         shadowKept = true;
-        shadowKeptSize = n;
         shadowKeptVP = vp;
         shadowKeptWindow = window;
         shadowCasters = std::move(now);
