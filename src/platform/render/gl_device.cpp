@@ -825,9 +825,9 @@ struct GLRenderDevice::Impl {
         }
         const Matrix4x4& vp = cam.shadow.lightViewProjection;
         const int n = shadowSize;
-        const ShadowRect win{static_cast<int>(std::lround(cam.shadow.window.x * n)),
-                             static_cast<int>(std::lround(cam.shadow.window.y * n)), 0, 0};
-        const ShadowRect window{win.x0, win.y0, win.x0 + n, win.y0 + n};
+        const int wx = static_cast<int>(std::lround(cam.shadow.window.x * n));
+        const int wy = static_cast<int>(std::lround(cam.shadow.window.y * n));
+        const ShadowRect window{wx, wy, wx + n, wy + n};
         std::vector<KeptCaster> now;
         now.reserve(cam.shadow.casters.size());
         for (size_t i = 0; i < cam.shadow.casters.size(); ++i) {
