@@ -243,6 +243,24 @@ TEST_F(RenderWindow, Draw2DTexturesReuploadWhenTheirVersionChanges) {
     Draw2D::RemoveLayer(layer);
 }
 
+// Drawn at an eighth of its size, a mipmapped checker of single black and white texels shows
+// its smaller levels: an even grey, where level 0 alone would alias and missing levels are black.
+TEST_F(RenderWindow, MipmappedTexturesShowTheirLevelsWhenSmall) {
+    std::vector<uint8_t> checker(64 * 64 * 4, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x + y) % 2) std::fill_n(&checker[(y * 64 + x) * 4], 3, 0);
+    auto tex = Texture::Create(64, 64, checker, {.linearFilter = true, .mipmaps = true});
+    int layer = Draw2D::AddLayer(0, [tex] { Draw2D::Rect(tex, {0, 0, 8, 8}, {0, 0, 1, 1}, Color::white()); });
+    const Image img = Frame();
+    for (int x : {1, 4, 6}) {
+        const uint8_t* p = img.At(x, img.h - 1 - x);
+        EXPECT_NEAR(p[0], 128, 8) << "at " << x;
+        EXPECT_NEAR(p[1], 128, 8) << "at " << x;
+    }
+    Draw2D::RemoveLayer(layer);
+}
+
 // A one-byte texture (the glyph atlas) draws white with its byte as alpha; changed rectangles go
 // up on their own, so each lands where it belongs and leaves the rest as it was.
 TEST_F(RenderWindow, CoverageTextureDrawsWhiteAndTakesPartialUpdates) {

@@ -418,6 +418,20 @@ struct ShadowRect {
 };
 int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
+bool IsSoftwareRasteriser() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::strstr(renderer, "llvmpipe");
+}
+// Whether the context copies between textures without drawing (glCopyImageSubData).
+bool CopiesImages(bool es) {
+#ifdef __ANDROID__
+    (void)es;
+    return false;
+#else
+    return !es && epoxy_has_gl_extension("GL_ARB_copy_image");
+#endif
+}
+
 // A caster as the kept shadow map holds it: the mesh by its version (unique across meshes and
 // their edits) and where it stood.
 struct KeptCaster {
@@ -439,7 +453,19 @@ struct GLRenderDevice::Impl {
     bool es = false;
     Program shadowProg;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;  // texels on a side of the allocated map
+    // Mesa's software rasteriser (llvmpipe) waits for all its queued work whenever a draw binds
+    // a texture one of its batches draws into, or the CPU writes a texture one of them reads;
+    // and it counts finished batches it has not happened to reuse yet, which with the frames
+    // overlapping through the presenting thread can be for a whole race. So there nothing is
+    // both drawn into and sampled, or written while it may be read:
+    // - the view samples a copy of the shadow map, brought up to date patch by patch after each
+    //   shadow pass (without it every texture change in the view could wait: half the frame rate);
+    // - the smaller levels of a mip chain are made on the CPU, not drawn by the driver;
+    // - a texture that changes goes up as a new one, the old one freed once read.
+    bool software = false;
+    bool copyShadow = false;
+    GLuint shadowCopy = 0;  // the copy the view samples, when copyShadow
+    int shadowSize = 0;     // texels on a side of the allocated map
     // The map is kept from frame to frame and repeats across the sun's view, so when the box
     // slides only the strip it slides onto is drawn, and otherwise only the patches under
     // casters that came, went or moved (cars, mostly).
@@ -558,10 +584,26 @@ struct GLRenderDevice::Impl {
         }
     }
 
+    // The smaller levels, made here rather than drawn into the texture by the driver (see
+    // `software`; it is cheap for the few mipmapped textures, all small).
+    void UploadMips(const Texture& t) {
+        const int channels = t.bytesPerPixel();
+        const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+        const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        std::vector<uint8_t> level;
+        int w = t.width(), h = t.height();
+        for (int i = 1; w > 1 || h > 1; ++i) {
+            level = HalveImage(i == 1 ? t.pixels().data() : level.data(), w, h, channels);
+            w = std::max(1, w / 2), h = std::max(1, h / 2);
+            glTexImage2D(GL_TEXTURE_2D, i, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        }
+    }
+
     GLuint TextureFor(const Texture& t) {
         GLuint id = 0;
         if (Ours(t.gpuHandle) && SlotOf(t.gpuHandle) < textures.size()) id = textures[SlotOf(t.gpuHandle)];
-        const bool fresh = id == 0;
+        bool fresh = id == 0;
         if (fresh) {
             glGenTextures(1, &id);
             uint32_t slot;
@@ -576,13 +618,22 @@ struct GLRenderDevice::Impl {
             t.gpuHandle = MakeHandle(slot);
             t.gpuVersion = 0;
         }
+        const TextureOptions& o = t.options();
+        if (software && !fresh && !o.renderTarget && t.gpuVersion != t.version()) {  // see `software`
+            glDeleteTextures(1, &id);
+            glGenTextures(1, &id);
+            textures[SlotOf(t.gpuHandle)] = id;
+            fresh = true;
+        }
         glBindTexture(GL_TEXTURE_2D, id);
         if (t.gpuVersion != t.version()) {
-            const TextureOptions& o = t.options();
             // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
             if (!o.renderTarget || fresh) Upload(t, fresh);
+            if (o.mipmaps && o.renderTarget)
+                glGenerateMipmap(GL_TEXTURE_2D);
+            else if (o.mipmaps)
+                UploadMips(t);
             t.ReleasePixels();  // the GPU holds them now; a texture with a file reads them again
-            if (o.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
@@ -787,14 +838,26 @@ struct GLRenderDevice::Impl {
     // 16 bits of depth: millimetres over the sun's box, far finer than the lookup's bias, at half
     // the memory and bandwidth of 24.
     void ShadowStorage() {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_SHORT, nullptr);
+        for (GLuint t : {shadowTex, shadowCopy}) {
+            if (!t) continue;
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+    // The texture the view samples for the sun's shadow.
+    GLuint ShadowSampled() const { return copyShadow ? shadowCopy : shadowTex; }
+    void CopyShadowTexels(int x, int y, int w, int h) {
+#ifndef __ANDROID__
+        glCopyImageSubData(shadowTex, GL_TEXTURE_2D, 0, x, y, 0, shadowCopy, GL_TEXTURE_2D, 0, x, y, 0, w, h, 1);
+#else
+        (void)x, (void)y, (void)w, (void)h;
+#endif
     }
 
     bool ShadowPass(const CameraView& cam) {
         if (!cam.hasShadow || !shadowProg.id) return false;
         if (shadowFbo && shadowSize != cam.shadow.mapSize) {  // the quality changed
-            glBindTexture(GL_TEXTURE_2D, shadowTex);
             shadowSize = cam.shadow.mapSize;
             ShadowStorage();
             shadowKept = false;  // new storage holds nothing
@@ -802,14 +865,19 @@ struct GLRenderDevice::Impl {
         if (!shadowFbo) {
             shadowSize = cam.shadow.mapSize;
             glGenTextures(1, &shadowTex);
-            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            if (copyShadow) glGenTextures(1, &shadowCopy);
             ShadowStorage();
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // see shadowKept
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            for (GLuint t : {shadowTex, shadowCopy}) {  // alike: a copy needs both complete
+                if (!t) continue;
+                glBindTexture(GL_TEXTURE_2D, t);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // see shadowKept
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
             glGenFramebuffers(1, &shadowFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
@@ -867,7 +935,7 @@ struct GLRenderDevice::Impl {
         for (const ShadowRect& r : dirty)
             tiles = tiles.Union(
                 {FloorDiv(r.x0, n), FloorDiv(r.y0, n), FloorDiv(r.x1 - 1, n) + 1, FloorDiv(r.y1 - 1, n) + 1});
-        std::vector<ShadowRect> pieces;
+        std::vector<ShadowRect> pieces, copied;
         for (int ty = tiles.y0; ty < tiles.y1; ++ty)
             for (int tx = tiles.x0; tx < tiles.x1; ++tx) {
                 pieces.clear();
@@ -905,8 +973,14 @@ struct GLRenderDevice::Impl {
                     glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
                     ++lastShadowDraws;
                 }
+                if (copyShadow) copied.insert(copied.end(), pieces.begin(), pieces.end());
             }
         glDisable(GL_SCISSOR_TEST);
+        // In texels of the map: each piece lies within one repeat of it.
+        for (const ShadowRect& r : copied) {
+            const int x = r.x0 - FloorDiv(r.x0, n) * n, y = r.y0 - FloorDiv(r.y0, n) * n;
+            CopyShadowTexels(x, y, r.x1 - r.x0, r.y1 - r.y0);
+        }
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         return true;
@@ -1080,7 +1154,7 @@ struct GLRenderDevice::Impl {
         const Texture* boundTexture = nullptr;
         GLuint boundCube = 0;
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTex : 0);
+        glBindTexture(GL_TEXTURE_2D, shadowed ? ShadowSampled() : 0);
         glActiveTexture(GL_TEXTURE0);
         auto use = [&](LitProgram& p) {
             if (&p == current) return;
@@ -1324,6 +1398,8 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     g.swap = std::move(swap);
     g.presenter = presenter;
     g.es = es;
+    g.software = IsSoftwareRasteriser();
+    g.copyShadow = g.software && CopiesImages(es);
     // Required: the frame cannot be drawn without it. AtStart: linked here, its effect off if it
     // fails (shadows, drawn every frame). OnFirstUse: linked by the first draw that needs it.
     enum class When { Required, AtStart, OnFirstUse };
@@ -1420,6 +1496,7 @@ GLRenderDevice::~GLRenderDevice() {
     if (g.depth) glDeleteRenderbuffers(1, &g.depth);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.shadowTex) glDeleteTextures(1, &g.shadowTex);
+    if (g.shadowCopy) glDeleteTextures(1, &g.shadowCopy);
     if (g.shadowProg.id) glDeleteProgram(g.shadowProg.id);
     for (auto& [key, p] : g.lit)
         if (p.id) glDeleteProgram(p.id);

@@ -138,6 +138,16 @@ RenderFrame Renderer::CollectFrame() {
     // Off-screen cameras first, so what they draw can be shown on screen in the same frame.
     std::vector<Camera*> cams = Camera::allCameras();
     std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return !c->renderToScreen; });
+    // Screen cameras cover the whole screen, so the last one that clears it to its colour hides
+    // every one before it: those are not drawn (two overlap for a few frames when one hands over
+    // to another, and each would redraw the kept shadow map for its own view).
+    const auto opaque = std::find_if(cams.rbegin(), cams.rend(), [](Camera* c) {
+        return c->renderToScreen && c->clearFlags == CameraClearFlags::SolidColor;
+    });
+    if (opaque != cams.rend()) {
+        const auto last = std::prev(opaque.base());
+        cams.erase(std::remove_if(cams.begin(), last, [](Camera* c) { return c->renderToScreen; }), last);
+    }
     for (Camera* cam : cams) {
         CameraView v;
         if (!cam->renderToScreen) v.target = cam->targetTexture().get();

@@ -71,6 +71,28 @@ void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* px) {
     ++version_;
 }
 
+std::vector<uint8_t> HalveImage(const uint8_t* pixels, int width, int height, int channels) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * channels);
+    const size_t stride = static_cast<size_t>(width) * channels;
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        const int yEnd = y + 1 == h ? height - 1 : y1;
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const int xEnd = x + 1 == w ? width - 1 : x1;
+            for (int c = 0; c < channels; ++c) {
+                unsigned sum = 0, n = 0;
+                for (int yy = y0; yy <= yEnd; ++yy)
+                    for (int xx = x0; xx <= xEnd; ++xx, ++n)
+                        sum += pixels[yy * stride + static_cast<size_t>(xx) * channels + c];
+                out[(static_cast<size_t>(y) * w + x) * channels + c] = static_cast<uint8_t>((sum + n / 2) / n);
+            }
+        }
+    }
+    return out;
+}
+
 TextureRegion Texture::ChangedSince(uint64_t version) const {
     if (version == version_) return {};
     if (changedFrom_ != 0 && version == changedFrom_) return changed_;

@@ -82,4 +82,9 @@ private:
     TextureRegion changed_;
 };
 
+// The next level of a mip chain below `pixels` (width x height texels of `channels` bytes): half
+// the size on each side (at least 1), each texel the rounded mean of the 2x2 block above it. An
+// odd side's last row or column joins the block at its edge, so no texel is left out.
+std::vector<uint8_t> HalveImage(const uint8_t* pixels, int width, int height, int channels);
+
 }  // namespace apex

@@ -20,6 +20,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_effects.h"
 #include "platform/render/render_test_scene.h"
+#include "platform/render/texture.h"
 
 namespace apex {
 namespace {
@@ -105,11 +106,13 @@ TEST_F(HeadlessRender, OffScreenCamerasDrawFirstIntoTheirOwnTexture) {
 }
 
 TEST_F(HeadlessRender, CamerasDrawInDepthOrderAndCarryTheirEffects) {
-    GameObject* g = GameObject::Create("Overlay Camera");
+    GameObject* g = GameObject::Create("Under Camera");
     auto* c2 = g->AddComponent<Camera>();
     c2->depth = -1;
     c2->backgroundColor = Color::green();
-    Camera::main()->gameObject()->AddComponent<RadialBlur>();
+    Camera* main = Camera::main();
+    main->gameObject()->AddComponent<RadialBlur>();
+    main->clearFlags = CameraClearFlags::Depth;  // draws over the one below
     RenderFrame f = Renderer::CollectFrame();
     ASSERT_EQ(f.cameras.size(), 2u);
     EXPECT_EQ(f.cameras[0].clearColor, Color::green());
@@ -117,6 +120,18 @@ TEST_F(HeadlessRender, CamerasDrawInDepthOrderAndCarryTheirEffects) {
     ASSERT_EQ(f.cameras[1].post.size(), 1u);
     EXPECT_EQ(f.cameras[1].post[0].kind, PostEffectKind::RadialBlur);
     EXPECT_FLOAT_EQ(f.cameras[1].post[0].sampleDist, 0.6f);
+
+    // Clearing the whole screen to its colour, the later camera hides the one below: only it is
+    // drawn. An off-screen camera before it still draws into its texture.
+    main->clearFlags = CameraClearFlags::SolidColor;
+    auto* mirror = GameObject::Create("Mirror")->AddComponent<Camera>();
+    mirror->renderToScreen = false;
+    mirror->depth = -2;
+    f = Renderer::CollectFrame();
+    ASSERT_EQ(f.cameras.size(), 2u);
+    EXPECT_NE(f.cameras[0].target, nullptr);
+    EXPECT_EQ(f.cameras[1].target, nullptr);
+    EXPECT_EQ(f.cameras[1].post.size(), 1u) << "the main camera, not the hidden one";
 }
 
 TEST_F(HeadlessRender, InstantiatedRenderersGetTheirOwnMaterial) {
@@ -311,6 +326,25 @@ TEST(ProceduralTextures, AreDeterministicAndLookTheirPart) {
     const uint8_t* top = &kerb->pixels()[(63 * 8) * 4];
     EXPECT_GT(bottom[0], bottom[1] + 100);  // red band
     EXPECT_GT(top[1], 200);                 // white band
+}
+
+TEST(MipLevels, EachTexelIsTheRoundedMeanOfTheBlockAboveIt) {
+    struct Case {
+        int w, h, channels;
+        std::vector<uint8_t> in, out;  // the level below is half the size, at least 1
+    } cases[] = {
+        {2, 2, 1, {0, 1, 2, 3}, {2}},
+        {4, 1, 1, {10, 20, 30, 41}, {15, 36}},
+        {1, 4, 1, {1, 2, 3, 4}, {2, 4}},
+        {3, 1, 1, {0, 3, 9}, {4}},  // an odd side's last texel joins the block at the edge
+        {5, 1, 1, {0, 0, 9, 9, 9}, {0, 9}},
+        {1, 1, 1, {7}, {7}},
+        {2, 1, 2, {10, 200, 20, 100}, {15, 150}},  // channels stay apart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.channels);
+        EXPECT_EQ(HalveImage(c.in.data(), c.w, c.h, c.channels), c.out);
+    }
 }
 
 TEST(PostEffects, PassTheFrameUnchangedWhenOffOrNeutral) {
