@@ -1073,10 +1073,10 @@ struct GLRenderDevice::Impl {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
-    // The 2D list's textures that changed (new glyphs in the atlas) go up once a frame, where the
-    // frame waits for the rasteriser anyway: right after the first shadow pass. A software driver
-    // finishes every queued draw before it writes a texture an earlier draw reads, so the same
-    // upload from the 2D pass would first wait for the whole view to be drawn.
+    // The 2D list's textures that changed (new glyphs in the atlas) go up once a frame, before the
+    // view is drawn: a driver that finishes every queued draw before it writes a texture an
+    // earlier draw reads would otherwise wait for the whole view from the 2D pass. (The software
+    // rasteriser gets a new texture instead and never waits: see `software`.)
     bool uploads2D = false;
     void Upload2DTextures() {
         if (!uploads2D) return;
