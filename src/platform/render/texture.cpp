@@ -76,15 +76,14 @@ std::vector<uint8_t> HalveImage(const uint8_t* pixels, int width, int height, in
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * channels);
     const size_t stride = static_cast<size_t>(width) * channels;
     for (int y = 0; y < h; ++y) {
-        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
-        const int yEnd = y + 1 == h ? height - 1 : y1;
+        // The block's rows: two, the last one taking the odd row left over (or a side of one).
+        const int y0 = 2 * y, y1 = y + 1 == h ? height - 1 : 2 * y + 1;
         for (int x = 0; x < w; ++x) {
-            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-            const int xEnd = x + 1 == w ? width - 1 : x1;
+            const int x0 = 2 * x, x1 = x + 1 == w ? width - 1 : 2 * x + 1;
             for (int c = 0; c < channels; ++c) {
                 unsigned sum = 0, n = 0;
-                for (int yy = y0; yy <= yEnd; ++yy)
-                    for (int xx = x0; xx <= xEnd; ++xx, ++n)
+                for (int yy = y0; yy <= y1; ++yy)
+                    for (int xx = x0; xx <= x1; ++xx, ++n)
                         sum += pixels[yy * stride + static_cast<size_t>(xx) * channels + c];
                 out[(static_cast<size_t>(y) * w + x) * channels + c] = static_cast<uint8_t>((sum + n / 2) / n);
             }
