@@ -561,15 +561,18 @@ struct GLRenderDevice::Impl {
     }
 
     // A fresh texture gets all its pixels; after that only the rectangle that changed goes up, so
-    // a glyph added to the atlas does not send the whole atlas again.
+    // a glyph added to the atlas does not send the whole atlas again. The smaller levels of a mip
+    // chain are made here rather than drawn into the texture by the driver (see `software`; it is
+    // cheap for the few mipmapped textures, all small).
     static void Upload(const Texture& t, bool fresh) {
         const bool coverage = t.options().format == TextureFormat::Coverage8;
         const GLenum format = coverage ? GL_RED : GL_RGBA;
+        const GLint internal = coverage ? GL_R8 : GL_RGBA8;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const TextureRegion r = fresh ? TextureRegion{0, 0, t.width(), t.height()} : t.ChangedSince(t.gpuVersion);
         if (fresh || r == TextureRegion{0, 0, t.width(), t.height()}) {
-            glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, t.width(), t.height(), 0, format,
-                         GL_UNSIGNED_BYTE, t.pixels().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, t.width(), t.height(), 0, format, GL_UNSIGNED_BYTE,
+                         t.pixels().data());
             if (coverage) {  // white, the byte as alpha, so the UI shader treats it like any sprite
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -582,19 +585,11 @@ struct GLRenderDevice::Impl {
             glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, format, GL_UNSIGNED_BYTE, t.pixels().data() + at);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
-    }
-
-    // The smaller levels, made here rather than drawn into the texture by the driver (see
-    // `software`; it is cheap for the few mipmapped textures, all small).
-    void UploadMips(const Texture& t) {
-        const int channels = t.bytesPerPixel();
-        const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
-        const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!t.options().mipmaps || t.options().renderTarget || r.empty()) return;
         std::vector<uint8_t> level;
         int w = t.width(), h = t.height();
         for (int i = 1; w > 1 || h > 1; ++i) {
-            level = HalveImage(i == 1 ? t.pixels().data() : level.data(), w, h, channels);
+            level = HalveImage(i == 1 ? t.pixels().data() : level.data(), w, h, t.bytesPerPixel());
             w = std::max(1, w / 2), h = std::max(1, h / 2);
             glTexImage2D(GL_TEXTURE_2D, i, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
         }
@@ -629,10 +624,7 @@ struct GLRenderDevice::Impl {
         if (t.gpuVersion != t.version()) {
             // A camera's target keeps what the GPU drew; its CPU pixels only seed it once.
             if (!o.renderTarget || fresh) Upload(t, fresh);
-            if (o.mipmaps && o.renderTarget)
-                glGenerateMipmap(GL_TEXTURE_2D);
-            else if (o.mipmaps)
-                UploadMips(t);
+            if (o.mipmaps && o.renderTarget) glGenerateMipmap(GL_TEXTURE_2D);  // its pixels are the GPU's
             t.ReleasePixels();  // the GPU holds them now; a texture with a file reads them again
             GLint mag = o.linearFilter ? GL_LINEAR : GL_NEAREST;
             GLint min = o.mipmaps ? (o.linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
@@ -973,14 +965,12 @@ struct GLRenderDevice::Impl {
                     glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
                     ++lastShadowDraws;
                 }
-                if (copyShadow) copied.insert(copied.end(), pieces.begin(), pieces.end());
+                if (copyShadow)  // in texels of the map, once everything is drawn
+                    for (const ShadowRect& p : pieces)
+                        copied.push_back({p.x0 - tx * n, p.y0 - ty * n, p.x1 - tx * n, p.y1 - ty * n});
             }
         glDisable(GL_SCISSOR_TEST);
-        // In texels of the map: each piece lies within one repeat of it.
-        for (const ShadowRect& r : copied) {
-            const int x = r.x0 - FloorDiv(r.x0, n) * n, y = r.y0 - FloorDiv(r.y0, n) * n;
-            CopyShadowTexels(x, y, r.x1 - r.x0, r.y1 - r.y0);
-        }
+        for (const ShadowRect& r : copied) CopyShadowTexels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         return true;
