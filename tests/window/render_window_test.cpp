@@ -438,6 +438,39 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
     EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
 }
 
+// A view handed to the rasteriser in pieces keeps its depth and the sun's shadow from one piece
+// to the next: the picture is the one drawn whole.
+TEST_F(RenderWindow, AViewDrawnInPiecesShowsWhatItShowsWhole) {
+    GameObject* cam = Camera::main()->gameObject();
+    cam->transform()->SetPosition({0, 4, -10});
+    cam->transform()->LookAt({0, 1, 0});
+    SceneManager::FindPath("Sun")->transform()->SetEulerAngles({60, 20, 0});
+    auto add = [](std::shared_ptr<Mesh> mesh, Vector3 at, Color color) {
+        auto* r = GameObject::Create("Piece")->AddComponent<MeshRenderer>();
+        r->mesh = std::move(mesh);
+        r->material()->SetColor("_DiffuseColor", color);
+        r->transform()->SetPosition(at);
+    };
+    add(MeshBuilder::Plane({40, 40}), {0, 0, 0}, Color::white());
+    // Boxes in a line from the camera, each half behind the one before, in other colours.
+    for (int i = 0; i < 6; ++i)
+        add(MeshBuilder::Box({1.5f, 2, 1.5f}), {0.6f * static_cast<float>(i), 1, 2.f * static_cast<float>(i)},
+            Color{i % 2 ? 1.f : 0.2f, i % 3 ? 0.3f : 1.f, 0.5f, 1});
+    auto* gl = dynamic_cast<GLRenderDevice*>(Renderer::device());
+    ASSERT_NE(gl, nullptr);
+    const int before = gl->viewPieceTriangles();
+
+    gl->SetViewPieceTriangles(0);
+    Frame();
+    const Image whole = Frame();
+    EXPECT_EQ(gl->viewFlushes(), 0);
+    gl->SetViewPieceTriangles(12);  // a box at a time
+    const Image pieces = Frame();
+    EXPECT_GE(gl->viewFlushes(), 5);
+    gl->SetViewPieceTriangles(before);
+    EXPECT_TRUE(pieces.px == whole.px) << "the pieces changed the picture";
+}
+
 // The device keeps the sun's map between frames and draws again only where something changed:
 // what it shows must be what a map drawn whole shows.
 TEST_F(RenderWindow, AKeptShadowMapRedrawsWhatMovedAsAWholeRedrawWould) {

@@ -463,6 +463,11 @@ struct GLRenderDevice::Impl {
     // - the smaller levels of a mip chain are made on the CPU, not drawn by the driver;
     // - a texture that changes goes up as a new one, the old one freed once read.
     bool software = false;
+    // At most this many triangles of a view go to the rasteriser at once (0: a view at a time).
+    // Only where it runs beside the main thread: with two cores or fewer it cannot, and the
+    // flushes would cost without overlapping anything.
+    int viewPieceTriangles = 0;
+    int lastViewFlushes = 0;  // pieces of the last frame's views flushed before their ends
     bool copyShadow = false;
     GLuint shadowCopy = 0;  // the copy the view samples, when copyShadow
     int shadowSize = 0;     // texels on a side of the allocated map
@@ -1197,7 +1202,28 @@ struct GLRenderDevice::Impl {
             glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
         };
         glDisable(GL_BLEND);
-        for (const Draw& d : opaque) draw(d);
+        // The software rasteriser starts on a batch only once it is flushed, and setting a view's
+        // triangles up takes as long as rasterising them: in even pieces of a few thousand
+        // triangles, nearest first, it rasterises one while the main thread sets up the next.
+        size_t pieceIndices = 0;
+        if (viewPieceTriangles > 0) {
+            size_t indices = 0;
+            for (const Draw& d : opaque) indices += static_cast<size_t>(MeshFor(*d.item->mesh)->count);
+            const size_t most = static_cast<size_t>(viewPieceTriangles) * 3;
+            const size_t pieces = (indices + most - 1) / most;
+            if (pieces > 1) pieceIndices = (indices + pieces - 1) / pieces;
+        }
+        size_t since = 0;
+        for (const Draw& d : opaque) {
+            draw(d);
+            if (!pieceIndices) continue;
+            since += static_cast<size_t>(MeshFor(*d.item->mesh)->count);
+            if (since >= pieceIndices) {
+                glFlush();
+                ++lastViewFlushes;
+                since = 0;
+            }
+        }
         // Blended ones after, in submission order.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1390,6 +1416,8 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     g.es = es;
     g.software = IsSoftwareRasteriser();
     g.copyShadow = g.software && CopiesImages(es);
+    // The best of 6000 to 12000 on the race scenes: smaller pieces cost more in flushes.
+    if (g.software && Renderer::UsableCores() > 2) g.viewPieceTriangles = 8000;
     // Required: the frame cannot be drawn without it. AtStart: linked here, its effect off if it
     // fails (shadows, drawn every frame). OnFirstUse: linked by the first draw that needs it.
     enum class When { Required, AtStart, OnFirstUse };
@@ -1507,6 +1535,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.ProcessReleases();
     g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
+    g.lastViewFlushes = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
     g.uploads2D = true;
     // Straight into the window unless the frame must stay readable or draws smaller and is scaled
@@ -1577,6 +1606,9 @@ void GLRenderDevice::FreeCopyObjects(unsigned& fbo) {
 }
 
 int GLRenderDevice::shadowDraws() const { return impl_->lastShadowDraws; }
+int GLRenderDevice::viewFlushes() const { return impl_->lastViewFlushes; }
+void GLRenderDevice::SetViewPieceTriangles(int triangles) { impl_->viewPieceTriangles = std::max(0, triangles); }
+int GLRenderDevice::viewPieceTriangles() const { return impl_->viewPieceTriangles; }
 
 bool GLRenderDevice::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& g = *impl_;

@@ -51,6 +51,12 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     // Casters drawn into the sun's map by the last shadow pass: 0 when the map it kept still held.
     int shadowDraws() const;
+    // Times the last frame's views were handed to the rasteriser before their end, in pieces of
+    // at most SetViewPieceTriangles triangles each (0: whole; the software rasteriser's default
+    // splits them where there are cores to rasterise beside the main thread).
+    int viewFlushes() const;
+    void SetViewPieceTriangles(int triangles);
+    int viewPieceTriangles() const;
     // While minimised nothing is drawn or swapped.
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
