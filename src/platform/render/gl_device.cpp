@@ -464,8 +464,8 @@ struct GLRenderDevice::Impl {
     // - a texture that changes goes up as a new one, the old one freed once read.
     bool software = false;
     // At most this many triangles of a view go to the rasteriser at once (0: a view at a time).
-    // Only where it runs beside the main thread: with two cores or fewer it cannot, and the
-    // flushes would cost without overlapping anything.
+    // Only where it has cores to run beside the main thread and the presenter; without them the
+    // flushes cost without overlapping anything.
     int viewPieceTriangles = 0;
     int lastViewFlushes = 0;  // pieces of the last frame's views flushed before their ends
     bool copyShadow = false;
@@ -1416,8 +1416,10 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::function<void()> swa
     g.es = es;
     g.software = IsSoftwareRasteriser();
     g.copyShadow = g.software && CopiesImages(es);
-    // The best of 6000 to 12000 on the race scenes: smaller pieces cost more in flushes.
-    if (g.software && Renderer::UsableCores() > 2) g.viewPieceTriangles = 8000;
+    // The best of 6000 to 12000 on the race scenes: smaller pieces cost more in flushes. It pays
+    // from about six cores (measured on 8 and 15); on four the flushes cost more than the overlap
+    // gives back.
+    if (g.software && Renderer::UsableCores() >= 6) g.viewPieceTriangles = 8000;
     // Required: the frame cannot be drawn without it. AtStart: linked here, its effect off if it
     // fails (shadows, drawn every frame). OnFirstUse: linked by the first draw that needs it.
     enum class When { Required, AtStart, OnFirstUse };
