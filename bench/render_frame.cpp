@@ -7,6 +7,7 @@
 // cameras drew in view, and the casters in the sun's box, in the last frame), shadow_draws (caster
 // draws into the sun's map per frame: the device keeps the map and draws again only what changed),
 // view_flushes (times per frame a view went to the rasteriser before its end, in pieces),
+// unshadowed_draws (lit draws per frame wholly outside the sun's box, so without shadow lookups),
 // ui_draws (the 2D list's draws), cores (CPUs this process may run on), quality (0 low, 1 medium,
 // 2 high: what the automatic choice starts at for these cores; APEX_BENCH_QUALITY=low|medium|high
 // overrides it, APEX_BENCH_NOSHADOW=1 turns the sun's shadow off to see its share). BM_RaceWithHud is the
@@ -169,7 +170,7 @@ void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
     std::vector<double> ms;
     const double cpu0 = ProcessCpuMs();
     auto* gl = dynamic_cast<GLRenderDevice*>(Renderer::device());
-    double shadowDraws = 0, viewFlushes = 0;
+    double shadowDraws = 0, viewFlushes = 0, unshadowed = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         window.PumpEvents();
@@ -179,10 +180,11 @@ void TimeFrames(benchmark::State& state, SdlWindow& window, Before&& before) {
         // to one frame ahead of the screen, and a finish here would stop the overlap it is for.
         if (!window.presenting()) glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (gl) shadowDraws += gl->shadowDraws(), viewFlushes += gl->viewFlushes();
+        if (gl) shadowDraws += gl->shadowDraws(), viewFlushes += gl->viewFlushes(), unshadowed += gl->unshadowedDraws();
     }
     state.counters["shadow_draws"] = ms.empty() ? 0 : shadowDraws / static_cast<double>(ms.size());
     state.counters["view_flushes"] = ms.empty() ? 0 : viewFlushes / static_cast<double>(ms.size());
+    state.counters["unshadowed_draws"] = ms.empty() ? 0 : unshadowed / static_cast<double>(ms.size());
     Report(state, ms, ProcessCpuMs() - cpu0);
     CountDraws(state);
 }

@@ -438,6 +438,36 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
     EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
 }
 
+// Lit draws wholly outside the sun's box skip the shadow lookups; anything reaching into it,
+// however far it goes on, keeps its shadows.
+TEST_F(RenderWindow, OnlyWhatReachesIntoTheSunsBoxLooksUpItsShadow) {
+    GameObject* cam = Camera::main()->gameObject();
+    cam->transform()->SetPosition({0, 3, -10});
+    cam->transform()->LookAt({0, 1, 20});
+    SceneManager::FindPath("Sun")->transform()->SetEulerAngles({90, 0, 0});  // straight down
+    SceneManager::FindPath("Box")->transform()->SetPosition({0, 2, 0});
+    auto add = [](std::shared_ptr<Mesh> mesh, Vector3 at) {
+        auto* r = GameObject::Create("Receiver")->AddComponent<MeshRenderer>();
+        r->mesh = std::move(mesh);
+        r->material()->SetColor("_DiffuseColor", Color::white());
+        r->transform()->SetPosition(at);
+    };
+    add(MeshBuilder::Plane({40, 400}), {0, 0, 190});   // from under the camera to far beyond the box
+    add(MeshBuilder::Box({60, 20, 2}), {0, 10, 330});  // a wall far ahead, out of the box
+    Camera* c = Camera::main();
+    auto pixel = [&](const Image& img, Vector3 world) {
+        Vector3 s = c->WorldToScreenPoint(world);
+        return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+    };
+    auto* gl = dynamic_cast<GLRenderDevice*>(Renderer::device());
+    ASSERT_NE(gl, nullptr);
+    const Image img = Frame();
+    EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 51, 4) << "the long ground's shadow under the box";
+    EXPECT_NEAR(pixel(img, {4, 0, 0})[0], 204, 4) << "and its open part";
+    ExpectColor(pixel(img, {0, 10, 329}), 51, 51, 51, "the wall's face, the sun edge-on");
+    EXPECT_EQ(gl->unshadowedDraws(), 1) << "the wall alone";
+}
+
 // A view handed to the rasteriser in pieces keeps its depth and the sun's shadow from one piece
 // to the next: the picture is the one drawn whole.
 TEST_F(RenderWindow, AViewDrawnInPiecesShowsWhatItShowsWhole) {

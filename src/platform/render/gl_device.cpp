@@ -467,7 +467,8 @@ struct GLRenderDevice::Impl {
     // Only where it has cores to run beside the main thread and the presenter; without them the
     // flushes cost without overlapping anything.
     int viewPieceTriangles = 0;
-    int lastViewFlushes = 0;  // pieces of the last frame's views flushed before their ends
+    int lastViewFlushes = 0;      // pieces of the last frame's views flushed before their ends
+    int lastUnshadowedDraws = 0;  // lit draws of the last frame left out of the sun's box
     bool copyShadow = false;
     GLuint shadowCopy = 0;  // the copy the view samples, when copyShadow
     int shadowSize = 0;     // texels on a side of the allocated map
@@ -1125,7 +1126,13 @@ struct GLRenderDevice::Impl {
             if (ts) d.texST = {ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y};
             int key = d.texture ? kTextured : 0;
             if (litMat) {
-                key |= kLit | taps;
+                // Only what reaches into the sun's box looks its shadow up: beyond the box every
+                // lookup gives full light, and the far half of a view is mostly out there.
+                const bool inBox =
+                    taps && TexelRect(cam.shadow.lightViewProjection * it.model, it.mesh->bounds(), shadowKeptWindow)
+                                .Overlaps(shadowKeptWindow);
+                key |= kLit | (inBox ? taps : 0);
+                if (taps && !inBox) ++lastUnshadowedDraws;
                 if (auto cube = mat.GetCubeMap("_ReflectionMap")) {
                     d.reflectStrength = Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f));
                     if (d.reflectStrength > 0.f) {
@@ -1538,6 +1545,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.Resize(std::max(1, f.width), std::max(1, f.height), std::clamp(f.renderScale, 0.25f, 1.f));
     g.cur = 0;
     g.lastViewFlushes = 0;
+    g.lastUnshadowedDraws = 0;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
     g.uploads2D = true;
     // Straight into the window unless the frame must stay readable or draws smaller and is scaled
@@ -1609,6 +1617,7 @@ void GLRenderDevice::FreeCopyObjects(unsigned& fbo) {
 
 int GLRenderDevice::shadowDraws() const { return impl_->lastShadowDraws; }
 int GLRenderDevice::viewFlushes() const { return impl_->lastViewFlushes; }
+int GLRenderDevice::unshadowedDraws() const { return impl_->lastUnshadowedDraws; }
 void GLRenderDevice::SetViewPieceTriangles(int triangles) { impl_->viewPieceTriangles = std::max(0, triangles); }
 int GLRenderDevice::viewPieceTriangles() const { return impl_->viewPieceTriangles; }
 

@@ -57,6 +57,8 @@ public:
     int viewFlushes() const;
     void SetViewPieceTriangles(int triangles);
     int viewPieceTriangles() const;
+    // Lit draws of the last frame wholly outside the sun's box, drawn without shadow lookups.
+    int unshadowedDraws() const;
     // While minimised nothing is drawn or swapped.
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
