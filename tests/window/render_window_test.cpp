@@ -438,9 +438,10 @@ TEST_F(RenderWindow, SunShadowFallsUnderAFloatingBox) {
     EXPECT_NEAR(pixel(img, {0, 0, 0})[0], 204, 4) << "shadows off";
 }
 
-// Lit draws wholly outside the sun's box skip the shadow lookups; anything reaching into it,
+// At four lookups a pixel, lit draws wholly outside the sun's box skip them; anything reaching into it,
 // however far it goes on, keeps its shadows.
 TEST_F(RenderWindow, OnlyWhatReachesIntoTheSunsBoxLooksUpItsShadow) {
+    Renderer::SetQuality(RenderQuality::High);  // four lookups a pixel
     GameObject* cam = Camera::main()->gameObject();
     cam->transform()->SetPosition({0, 3, -10});
     cam->transform()->LookAt({0, 1, 20});

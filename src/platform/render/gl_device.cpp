@@ -1126,13 +1126,14 @@ struct GLRenderDevice::Impl {
             if (ts) d.texST = {ts->scale.x, ts->scale.y, ts->offset.x, ts->offset.y};
             int key = d.texture ? kTextured : 0;
             if (litMat) {
-                // Only what reaches into the sun's box looks its shadow up: beyond the box every
-                // lookup gives full light, and the far half of a view is mostly out there.
-                const bool inBox =
-                    taps && TexelRect(cam.shadow.lightViewProjection * it.model, it.mesh->bounds(), shadowKeptWindow)
-                                .Overlaps(shadowKeptWindow);
-                key |= kLit | (inBox ? taps : 0);
-                if (taps && !inBox) ++lastUnshadowedDraws;
+                // With four lookups, only what reaches into the sun's box makes them: beyond the box
+                // every lookup gives full light, and the far half of a view is mostly out there. A
+                // single lookup saves too little to be worth the extra program changes.
+                const bool outside = taps == kFourTaps && !TexelRect(cam.shadow.lightViewProjection * it.model,
+                                                                     it.mesh->bounds(), shadowKeptWindow)
+                                                               .Overlaps(shadowKeptWindow);
+                key |= kLit | (outside ? 0 : taps);
+                if (outside) ++lastUnshadowedDraws;
                 if (auto cube = mat.GetCubeMap("_ReflectionMap")) {
                     d.reflectStrength = Mathf::Clamp01(mat.GetFloat("_ReflectionStrength", 0.25f));
                     if (d.reflectStrength > 0.f) {

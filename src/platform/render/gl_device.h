@@ -57,7 +57,8 @@ public:
     int viewFlushes() const;
     void SetViewPieceTriangles(int triangles);
     int viewPieceTriangles() const;
-    // Lit draws of the last frame wholly outside the sun's box, drawn without shadow lookups.
+    // Lit draws of the last frame wholly outside the sun's box, drawn without shadow lookups
+    // (at the qualities with four lookups a pixel).
     int unshadowedDraws() const;
     // While minimised nothing is drawn or swapped.
     void SetPaused(bool paused) { paused_ = paused; }
