@@ -1180,6 +1180,7 @@ struct GLRenderDevice::Impl {
             glUniform4f(p.shadowWindow, w.x, w.y, w.x + 1.f, w.y + 1.f);
             glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, cam.shadow.lightViewProjection.m);
         };
+        // Draws one and returns the indices it drew.
         auto draw = [&](const Draw& d) {
             use(*d.prog);
             const LitProgram& p = *d.prog;
@@ -1208,6 +1209,7 @@ struct GLRenderDevice::Impl {
             if (p.key & kReflect) glUniform1f(p.reflectStrength, d.reflectStrength);
             glBindVertexArray(ms->vao);
             glDrawElements(GL_TRIANGLES, ms->count, GL_UNSIGNED_INT, nullptr);
+            return static_cast<size_t>(ms->count);
         };
         glDisable(GL_BLEND);
         // The software rasteriser starts on a batch only once it is flushed, and setting a view's
@@ -1223,10 +1225,8 @@ struct GLRenderDevice::Impl {
         }
         size_t since = 0;
         for (const Draw& d : opaque) {
-            draw(d);
-            if (!pieceIndices) continue;
-            since += static_cast<size_t>(MeshFor(*d.item->mesh)->count);
-            if (since >= pieceIndices) {
+            since += draw(d);
+            if (pieceIndices && since >= pieceIndices) {
                 glFlush();
                 ++lastViewFlushes;
                 since = 0;
