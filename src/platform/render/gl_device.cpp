@@ -463,6 +463,8 @@ struct GLRenderDevice::Impl {
     // - the smaller levels of a mip chain are made on the CPU, not drawn by the driver;
     // - a texture that changes goes up as a new one, the old one freed once read.
     bool software = false;
+    // Whether this frame has waited for the rasteriser to finish the last one (see DrawCamera).
+    bool caughtUp = false;
     // At most this many triangles of a view go to the rasteriser at once (0: a view at a time).
     // Only where it has cores to run beside the main thread and the presenter; without them the
     // flushes cost without overlapping anything.
@@ -911,6 +913,7 @@ struct GLRenderDevice::Impl {
         lastShadowDraws = 0;
         if (whole) dirty.assign(1, window);
         if (dirty.empty()) return true;  // nothing in the sun's box changed
+        caughtUp = true;                 // the view reads what is drawn here, which the driver finishes first
 
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, n, n);
@@ -1087,6 +1090,12 @@ struct GLRenderDevice::Impl {
     void DrawCamera(const CameraView& cam, const SunLight& sun) {
         // The shadow map first, so the camera's target is bound once and never flushed half-drawn.
         const bool shadowed = ShadowPass(cam);
+        // A frame whose shadow changes waits for the last frame's rasterising where the view reads
+        // the map. One whose shadow does not would run on and queue its view behind the last one,
+        // which then rasterises beside the presenter's copy of that frame: both crawl, and the
+        // next frame gets the wait. So it waits at the same point, and frames come evenly.
+        if (software && presenter && !caughtUp) glFinish();
+        caughtUp = true;
         Upload2DTextures();
         const int taps = !shadowed ? 0 : cam.shadow.taps == 1 ? kOneTap : kFourTaps;
         if (cam.target) {
@@ -1547,6 +1556,7 @@ void GLRenderDevice::DrawFrame(const RenderFrame& f) {
     g.cur = 0;
     g.lastViewFlushes = 0;
     g.lastUnshadowedDraws = 0;
+    g.caughtUp = false;
     g.screenStarted = false;  // the first camera on the screen clears it (or BindScreen does)
     g.uploads2D = true;
     // Straight into the window unless the frame must stay readable or draws smaller and is scaled
