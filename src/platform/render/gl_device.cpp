@@ -1269,7 +1269,7 @@ struct GLRenderDevice::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         Target& src = frame[cur];
-        if (!frame[1].fbo) MakeTarget(frame[1], width, height, true);
+        if (!intoWindow && !frame[1].fbo) MakeTarget(frame[1], width, height, true);
         const Target window{windowFbo, 0, screenW, screenH};
         const Target& dst = intoWindow ? window : frame[1 - cur];
         auto combine = [&](Program& p) {
