@@ -1227,7 +1227,7 @@ struct GLRenderDevice::Impl {
         size_t pieceIndices = 0;
         if (viewPieceTriangles > 0) {
             size_t indices = 0;
-            for (const Draw& d : opaque) indices += static_cast<size_t>(MeshFor(*d.item->mesh)->count);
+            for (const Draw& d : opaque) indices += d.item->mesh->indices.size();
             const size_t most = static_cast<size_t>(viewPieceTriangles) * 3;
             const size_t pieces = (indices + most - 1) / most;
             if (pieces > 1) pieceIndices = (indices + pieces - 1) / pieces;
