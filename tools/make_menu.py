@@ -617,6 +617,9 @@ def ad_test_panel():
 # ---------------------------------------------------------------- the scene entries
 
 CANVAS = "Canvas"
+# Metres of shadowed view for the showroom's cameras: the room is a few car lengths across, and
+# the race's reach would spread the sun's map so thin that the car's shadow edges step visibly.
+SHOWROOM_SHADOW = 20
 MENU_ENTRIES = {"Canvas", "MessageUI", "GarageSystems", "TourCamera", "TourShots"}
 
 
@@ -664,7 +667,7 @@ def scene_entries():
             {"name": "End", "position": list(ep), "rotation": list(er)}]})
     tour = {"name": "TourCamera", "active": False, "position": list(shots[0][0]), "rotation": list(shots[0][1]),
             "components": [{"type": "Camera", "backgroundColor": [0.05, 0.06, 0.09, 1], "fieldOfView": 50,
-                            "farClipPlane": 200},
+                            "farClipPlane": 200, "shadowDistance": SHOWROOM_SHADOW},
                            {"type": "CameraMove", "points": ["@TourShots/Shot%d" % i for i in range(len(shots))],
                             "mat": "@Canvas/Fade"}]}
     # The shots stay put while the camera flies between them.
@@ -699,6 +702,9 @@ def main():
             o["rotation"] = [12, 39, 0]
             o["position"] = [-4.6, 2.2, -5.7]
             comps = [c for c in o["components"] if c["type"] != "CameraRotate"]
+            for c in comps:
+                if c["type"] == "Camera":
+                    c["shadowDistance"] = SHOWROOM_SHADOW
             comps.append({"type": "CameraRotate", "targetObject": "@Showroom/CarStage/CamTarget",
                           "averageDistance": 7.6, "offsetY": -0.2, "rotateOnOff": 1,
                           "bodyColor": "@Showroom/CarStage/ViewPaint", "bodyUp": "@Showroom/CarStage/ViewUpgrade"})

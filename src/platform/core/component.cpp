@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scene.h"
 
 namespace apex {
 
@@ -16,6 +17,13 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (gameObject_) Runtime::RefreshComponent(this);
+}
+
+void RejectField(const Component& c, const char* field, const std::string& why) {
+    GameObject* g = c.gameObject();
+    std::string where = g && g->scene() ? "scene \"" + g->scene()->name() + "\", " : std::string();
+    where += "object \"" + (g ? g->Path() : std::string("?")) + "\", " + c.TypeName() + "." + field;
+    throw DataError(where + ": " + why);
 }
 
 }  // namespace apex

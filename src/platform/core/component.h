@@ -70,4 +70,8 @@ private:
     int liveIndex_[3] = {-1, -1, -1};  // in each phase's update list
 };
 
+// Throws DataError naming the scene, the object path, the component and the field: for authored
+// values a component checks when it wakes.
+[[noreturn]] void RejectField(const Component& c, const char* field, const std::string& why);
+
 }  // namespace apex

@@ -60,9 +60,6 @@ protected:
     [[noreturn]] void Reject(const char* field, const std::string& why) const;
 };
 
-// Throws DataError naming the scene, the object path, the component and the field.
-[[noreturn]] void RejectField(const Component& c, const char* field, const std::string& why);
-
 class BoxCollider : public Collider {
     APEX_COMPONENT(BoxCollider)
     void Validate() const override;

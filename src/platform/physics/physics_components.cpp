@@ -25,12 +25,6 @@ std::string FieldTraits<PhysicMaterial>::Show(const PhysicMaterial& v) {
 
 // --- colliders -----------------------------------------------------------------------------
 
-void RejectField(const Component& c, const char* field, const std::string& why) {
-    GameObject* g = c.gameObject();
-    std::string where = g && g->scene() ? "scene \"" + g->scene()->name() + "\", " : std::string();
-    where += "object \"" + (g ? g->Path() : std::string("?")) + "\", " + c.TypeName() + "." + field;
-    throw DataError(where + ": " + why);
-}
 void Collider::Reject(const char* field, const std::string& why) const { RejectField(*this, field, why); }
 
 void BoxCollider::Validate() const {

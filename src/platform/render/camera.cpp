@@ -28,8 +28,14 @@ void Camera::Fields(FieldVisitor& v) {
     v("renderToScreen", renderToScreen);
     v("targetWidth", targetWidth);
     v("targetHeight", targetHeight);
+    v("shadowDistance", shadowDistance);
 }
 
+void Camera::Awake() {
+    if (!(shadowDistance >= 0))
+        RejectField(*this, "shadowDistance",
+                    "must not be negative (0: the quality's), got " + ShowFloat(shadowDistance));
+}
 void Camera::OnEnable() {
     if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
 }

@@ -3,7 +3,8 @@
 // Scene fields: "fieldOfView" (vertical, degrees), "nearClipPlane", "farClipPlane",
 // "backgroundColor" (clear colour), "clearFlags" (0 colour and depth, 1 depth only, 2 nothing),
 // "depth" (cameras draw in ascending depth), "renderToScreen" (false: drawn into targetTexture()
-// instead, "targetWidth" x "targetHeight" pixels, before the screen's cameras; the UI can show it).
+// instead, "targetWidth" x "targetHeight" pixels, before the screen's cameras; the UI can show it),
+// "shadowDistance" (metres of shadowed view ahead, at most the quality's; 0: the quality's).
 // Post effects (RadialBlur, RadialBlurEffect2, FocusedBlursPE) are components on the same object
 // and run in component order after the camera's 3D pass.
 #include <memory>
@@ -31,8 +32,11 @@ public:
     bool renderToScreen = true;
     int targetWidth = 256;
     int targetHeight = 256;
+    // A close-up scene shortens it so the sun's map spreads its texels over what is in view.
+    float shadowDistance = 0;
 
     void Fields(FieldVisitor& v) override;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

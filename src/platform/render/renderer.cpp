@@ -169,7 +169,8 @@ RenderFrame Renderer::CollectFrame() {
         if (f.sun.shadows) {
             // An ortho box along the sun, centred about half the shadow distance ahead of the camera.
             const QualityParams q = Params(S().quality);
-            const float range = std::min(q.shadowDistance, cam->farClipPlane);
+            float range = std::min(q.shadowDistance, cam->farClipPlane);
+            if (cam->shadowDistance > 0) range = std::min(range, cam->shadowDistance);
             const Vector3 ahead = v.position + cam->transform()->forward() * (range * 0.5f);
             const Vector3 dir = f.sun.direction.sqrMagnitude() > 0 ? f.sun.direction.normalized() : Vector3::down();
             const Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();

@@ -564,6 +564,46 @@ TEST_F(HeadlessRender, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
     EXPECT_TRUE(casts()) << "a sun from that side lays its shadow across the road";
 }
 
+// A camera may shorten the shadowed reach below the quality's (a close-up scene spends the map's
+// texels on what it shows), never lengthen it.
+TEST_F(HeadlessRender, ACamerasShadowDistanceNarrowsTheSunsBoxButNeverWidensIt) {
+    Renderer::SetQuality(RenderQuality::High);  // a reach of 120 m
+    Transform* sun = SceneManager::FindPath("Sun")->transform();
+    sun->SetRotation(Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
+    auto* far = GameObject::Create("Far")->AddComponent<MeshRenderer>();
+    far->mesh = MeshBuilder::Box({2, 2, 2});
+    Transform* cam = Camera::main()->transform();
+    far->transform()->SetPosition(cam->position() + cam->forward() * 50);
+    struct Case {
+        float distance, width;  // the box's width across the sun: 1.5 x the reach
+        bool farCasts;
+    } cases[] = {{0, 180, true}, {20, 30, false}, {500, 180, true}};
+    for (const Case& c : cases) {
+        Camera::main()->shadowDistance = c.distance;
+        const RenderFrame frame = Renderer::CollectFrame();
+        const ShadowView& sv = frame.cameras[0].shadow;
+        // Clip space spans 2 across the box: one metre across the sun maps to 2 / width.
+        EXPECT_NEAR(sv.lightViewProjection.MultiplyVector(Vector3::right()).magnitude(), 2 / c.width, 1e-5f)
+            << c.distance;
+        const bool farCasts = std::any_of(sv.casters.begin(), sv.casters.end(),
+                                          [&](const DrawItem& d) { return d.mesh == far->mesh.get(); });
+        EXPECT_EQ(farCasts, c.farCasts) << c.distance;
+    }
+    try {
+        SceneManager::Activate(SceneLoader::BuildFromText(
+            "scenes/Bad.json",
+            R"({"name":"Bad","objects":[{"name":"Rig","children":[{"name":"Eye","components":[
+                {"type":"Camera","shadowDistance":-5}]}]}]})",
+            "Bad"));
+        ADD_FAILURE() << "accepted a negative shadow distance";
+    } catch (const DataError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("scene \"Bad\""), std::string::npos) << m;
+        EXPECT_NE(m.find("Rig/Eye"), std::string::npos) << m;
+        EXPECT_NE(m.find("Camera.shadowDistance"), std::string::npos) << m;
+    }
+}
+
 TEST_F(HeadlessRender, TheQualitySetsTheShadowMapAndItsFiltering) {
     struct Case {
         RenderQuality q;
