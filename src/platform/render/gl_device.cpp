@@ -102,6 +102,7 @@ in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 uniform vec4 uShadowWindow;  // the part of the repeating map that holds the sun's box
+uniform vec2 uShadowBias;    // constant, and per unit of slope to the sun
 #endif
 out vec4 fragColor;
 #if SHADOW_TAPS > 0
@@ -111,7 +112,7 @@ float Lightness(float ndl) {
     if (p.x <= uShadowWindow.x || p.x >= uShadowWindow.z || p.y <= uShadowWindow.y || p.y >= uShadowWindow.w ||
         p.z >= 1.0)
         return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - ndl);
+    float bias = uShadowBias.x + uShadowBias.y * min(sqrt(1.0 - ndl * ndl) / ndl, 4.0);
 #if SHADOW_TAPS == 1
     // One bilinear compare tap: a 2x2 texel edge, for the cheaper qualities.
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
@@ -369,7 +370,7 @@ struct LitProgram {
     GLuint id = 0;
     bool failed = false;  // linked once, and it did not link: its draws are skipped
     GLint model, viewProj, normalMat, texST, lightVP, diffuse, mainTex, reflect, reflectStrength, lightDir, lightColor,
-        ambient, cameraPos, shadowMap, shadowTexel, shadowWindow;
+        ambient, cameraPos, shadowMap, shadowTexel, shadowWindow, shadowBias;
     uint64_t cameraSet = 0;  // the camera pass whose uniforms it holds
     void Resolve() {
         auto l = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -379,6 +380,7 @@ struct LitProgram {
         ambient = l("uAmbient"), cameraPos = l("uCameraPos"), shadowMap = l("uShadowMap");
         shadowTexel = l("uShadowTexel");
         shadowWindow = l("uShadowWindow");
+        shadowBias = l("uShadowBias");
     }
 };
 
@@ -1187,6 +1189,7 @@ struct GLRenderDevice::Impl {
             glUniform2f(p.shadowTexel, texel, texel);
             const ShadowWindow& w = cam.shadow.window;
             glUniform4f(p.shadowWindow, w.x, w.y, w.x + 1.f, w.y + 1.f);
+            glUniform2f(p.shadowBias, cam.shadow.depthBias.x, cam.shadow.depthBias.y);
             glUniformMatrix4fv(p.lightVP, 1, GL_FALSE, cam.shadow.lightViewProjection.m);
         };
         // Draws one and returns the indices it drew.

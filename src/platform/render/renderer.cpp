@@ -20,7 +20,8 @@
 
 namespace apex {
 namespace {
-constexpr int kShadowSnaps = 16;  // grid steps across the sun's box; divides every map size
+constexpr int kShadowSnaps = 16;            // grid steps across the sun's box; divides every map size
+constexpr float kShadowBiasMetres = 0.05f;  // the lookup's constant depth bias
 
 struct State {
     std::unique_ptr<RenderDevice> device;
@@ -196,6 +197,9 @@ RenderFrame Renderer::CollectFrame() {
             v.hasShadow = true;
             v.shadow.mapSize = q.shadowMapSize;
             v.shadow.taps = q.shadowTaps;
+            // A few centimetres, plus two texels' depth change per unit of slope: enough that a lit
+            // face does not shadow itself, little enough that a shadow meets what casts it.
+            v.shadow.depthBias = {kShadowBiasMetres / depth, 2 * width / static_cast<float>(q.shadowMapSize) / depth};
             for (MeshRenderer* r : rs) {
                 if (!r->isActiveAndEnabled() || !r->castShadows || !r->mesh || r->mesh->indices.empty()) continue;
                 const Bounds wb = r->worldBounds();

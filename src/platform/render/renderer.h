@@ -39,6 +39,10 @@ struct ShadowView {
     std::vector<DrawItem> casters;
     int mapSize = 2048;  // texels on a side
     int taps = 4;        // filtered lookups per shaded pixel: 4 soft, 1 cheaper
+    // The lookup's depth bias in the map's depth units (0..1 over the box's depth): a constant, and
+    // how much it grows per unit of the receiver's slope to the sun (the tangent of its angle).
+    // The renderer sets both from the box's size in metres; these are the race's box at 2048.
+    Vector2 depthBias{1.0e-4f, 3.7e-4f};
 };
 
 // How much the frame may cost: the shadow map's detail and reach, and its filtering.

@@ -566,7 +566,7 @@ TEST_F(HeadlessRender, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
 
 // A camera may shorten the shadowed reach below the quality's (a close-up scene spends the map's
 // texels on what it shows), never lengthen it.
-TEST_F(HeadlessRender, ACamerasShadowDistanceNarrowsTheSunsBoxButNeverWidensIt) {
+TEST_F(HeadlessRender, ACamerasShadowDistanceNarrowsTheSunsBoxAndTheBiasKeepsItsMetres) {
     Renderer::SetQuality(RenderQuality::High);  // a reach of 120 m
     Transform* sun = SceneManager::FindPath("Sun")->transform();
     sun->SetRotation(Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
@@ -588,6 +588,11 @@ TEST_F(HeadlessRender, ACamerasShadowDistanceNarrowsTheSunsBoxButNeverWidensIt) 
         const bool farCasts = std::any_of(sv.casters.begin(), sv.casters.end(),
                                           [&](const DrawItem& d) { return d.mesh == far->mesh.get(); });
         EXPECT_EQ(farCasts, c.farCasts) << c.distance;
+        // The lookup's bias stays the same in metres whatever the box: a few centimetres, and two
+        // texels' worth per unit of slope. (The map's depth runs 0..1 over the box's depth.)
+        const float perMetre = sv.lightViewProjection.MultiplyVector(Vector3::down()).magnitude() * 0.5f;
+        EXPECT_NEAR(sv.depthBias.x / perMetre, 0.05f, 1e-3f) << c.distance;
+        EXPECT_NEAR(sv.depthBias.y / perMetre, 2 * c.width / static_cast<float>(sv.mapSize), 1e-3f) << c.distance;
     }
     try {
         SceneManager::Activate(SceneLoader::BuildFromText(
