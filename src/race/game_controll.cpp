@@ -331,7 +331,15 @@ void GameControll::ClockTexts(bool secondTicked, bool minuteTicked) {
     RaceInfoHud* hud = Info();
     if (!hud) return;
     if (minuteTicked) hud->SetText(HudText::Minute, Help::Digits(minute, mm) + m);
-    if (secondTicked) hud->SetText(HudText::Second, Help::Digits(second, mm) + m);
+    if (!secondTicked) return;
+    hud->SetText(HudText::Second, Help::Digits(second, mm) + m);
+    // The hundredths with it, or until their next throttled update the clock would read up to a
+    // second ahead ("04:95" at 4.02 s) and then step back.
+    hud->SetText(HudText::MilliSecond, HundredthsText());
+}
+
+std::string GameControll::HundredthsText() const {
+    return Help::Digits(std::min(99L, static_cast<long>(millisecond * 100.f)), mm);
 }
 
 void GameControll::FastTexts(float dt) {
@@ -339,8 +347,7 @@ void GameControll::FastTexts(float dt) {
     if (txtUpdateTimer <= 0.1f) return;
     txtUpdateTimer = 0;
     if (RaceInfoHud* hud = Info()) {
-        // Truncated, not rounded: 0.996 s must not read "100".
-        hud->SetText(HudText::MilliSecond, Help::Digits(std::min(99L, static_cast<long>(millisecond * 100.f)), mm));
+        hud->SetText(HudText::MilliSecond, HundredthsText());
         const float speed = playerCarControll ? playerCarControll->CurrentSpeed * 1.5f : 0.f;
         hud->SetText(HudText::CurrentSpeed, Help::Digits(std::lround(speed), mmm));
     }

@@ -122,6 +122,8 @@ protected:
     void FollowPlayerCar();
     void ClockTexts(bool secondTicked, bool minuteTicked);
     void FastTexts(float dt);
+    // Truncated, not rounded: 0.996 s must not read "100".
+    std::string HundredthsText() const;
     void RecordStars();
 };
 

@@ -19,8 +19,13 @@ namespace {
 // Records what the race shows on its HUD.
 struct HudProbe : RaceInfoHud, RaceButtonsHud {
     float fuel = -1, nosFill = -1;
-    int gaugeButton = -1;  // 1 gauge boost offered, 0 nitro charge offered
-    void SetText(HudText, const std::string&) override {}
+    int gaugeButton = -1;                           // 1 gauge boost offered, 0 nitro charge offered
+    std::string second = "00:", hundredths = "00";  // the clock as shown
+    void SetText(HudText which, const std::string& text) override {
+        if (which == HudText::Second) second = text;
+        if (which == HudText::MilliSecond) hundredths = text;
+    }
+    float ShownSeconds() const { return static_cast<float>(std::stoi(second)) + std::stoi(hundredths) / 100.f; }
     void Show(int, int, int) override {}
     void ShowLimitTime(float) override {}
     void ShowNiXing() override {}
@@ -76,6 +81,26 @@ protected:
     RaceInfoHud* oldInfo = nullptr;
     RaceButtonsHud* oldButtons = nullptr;
 };
+
+// The hundredths are refreshed only every tenth of a second; when the seconds tick they must
+// follow at once, so the clock never reads ahead and then steps back.
+TEST_F(RaceTrack, TheRaceClockNeverRunsBackwardsAcrossASecond) {
+    GameControll& gc = Race();
+    float last = 0;
+    int ticks = 0;
+    EXPECT_FALSE(RunUntil(
+        [&] {
+            const float shown = hud.ShownSeconds();
+            EXPECT_GE(shown + 1e-4f, last) << "the clock stepped back from " << last << " to " << shown;
+            EXPECT_LE(shown, static_cast<float>(gc.second) + gc.millisecond + 1e-4f) << "ahead of the race's time";
+            if (shown < last - 1e-4f) return true;  // one report is enough
+            if (std::stoi(hud.second) != static_cast<int>(last)) ++ticks;
+            last = shown;
+            return false;
+        },
+        3.5f));
+    EXPECT_GE(ticks, 3) << "the seconds ticked while watched";
+}
 
 TEST_F(RaceTrack, TheGaugeBoostLastsAsManySecondsAsTheGaugeHoldsAndItsButtonShowsAboveFiveUnits) {
     GameControll& gc = Race();
