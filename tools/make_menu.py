@@ -514,6 +514,8 @@ def load_view():
 
 # ---------------------------------------------------------------- settings
 
+UNCHOSEN = [0.02, 0.03, 0.06, 0.62]  # laid over the option of a pair that is not chosen
+
 def set_view():
     R = "SetView/Root"
 
@@ -532,13 +534,16 @@ def set_view():
     box = panel("Panel", (1200, 820), children=[
         label("Title", (900, 80), (0, 340), "Setting", TYPE["header"], col("text")),
         label("Steering", (240, 60), (-410, 220), "@steering", TYPE["body"], col("text"), LEFT),
-        node("imgNoSet0", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
         button("btnGray", (320, 96), (5, 220), words="@tilt", style="secondary"),
         button("btnArrow", (320, 96), (335, 220), words="@buttons", style="secondary"),
+        # The steering and camera markers lie over the option not chosen (the screen moves them
+        # there), so they dim it; taps go through to the button beneath.
+        node("imgNoSet0", (320, 96), (0, 0), comps=[image("button", UNCHOSEN, sliced=True, raycast=False)]),
         label("View", (240, 60), (-410, 95), "@view", TYPE["body"], col("text"), LEFT),
-        node("imgNoSet1", (340, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
-        button("btnInCar", (320, 96), (5, 95), words="@cockpit", style="secondary"),
-        button("btnOutCar", (320, 96), (335, 95), words="@chase", style="secondary"),
+        # Camera 0 is the chase view, as on the pause screen.
+        button("btnInCar", (320, 96), (5, 95), words="@chase", style="secondary"),
+        button("btnOutCar", (320, 96), (335, 95), words="@cockpit", style="secondary"),
+        node("imgNoSet1", (320, 96), (0, 0), comps=[image("button", UNCHOSEN, sliced=True, raycast=False)]),
         label("Graphics", (240, 60), (-410, -30), "@graphics", TYPE["body"], col("text"), LEFT),
         node("imgNoSet2", (172, 110), (0, 0), comps=[image("ring", col("accent"), sliced=True, raycast=False)]),
     ] + [button(b, (152, 96), (-79 + 166 * i, -30), words=w, style="secondary", font=TYPE["small"])

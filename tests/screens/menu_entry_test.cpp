@@ -125,6 +125,22 @@ TEST_F(GarageScene, TheSceneHoldsOneHiddenMessageWindowAndWhatEveryScreenNeeds) 
     EXPECT_TRUE(Toasts().empty());
 }
 
+// The settings screen names each choice by what it chooses, in the pause screen's words:
+// steering 0 is tilt, camera 0 the chase view.
+TEST_F(GarageScene, TheSettingsChoicesNameWhatTheyChoose) {
+    Enter();
+    SetView::Instance->ShowSeting();
+    Frames(2);
+    struct Case {
+        const char* button;
+        int words;  // the pause screen's text for the same choice
+    } cases[] = {{"btnGray", 6203}, {"btnArrow", 6204}, {"btnInCar", 6205}, {"btnOutCar", 6206}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(std::string("Canvas/SetView/Root/Panel/") + c.button + "/Text"),
+                  TextLuangerManager::GetStringById(c.words))
+            << c.button;
+}
+
 TEST(MenuScaling, FollowsTheWidthBelowSixteenByNine) {
     struct Case {
         int w, h;
