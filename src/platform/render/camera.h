@@ -32,7 +32,8 @@ public:
     bool renderToScreen = true;
     int targetWidth = 256;
     int targetHeight = 256;
-    // A close-up scene shortens it so the sun's map spreads its texels over what is in view.
+    // Metres of shadowed view ahead, 0 for the quality's reach: a close-up scene shortens it so the
+    // sun's map spreads its texels over what is in view.
     float shadowDistance = 0;
 
     void Fields(FieldVisitor& v) override;
