@@ -132,8 +132,8 @@ def toggle(name, pos, key):
     return b
 
 
-def marker(name, parent_size=(240, 120)):
-    return node(name, parent_size, (0, 0), [image("#05080F8C", "button", True, raycast=False)])
+def marker(name, veil="#05080F8C", parent_size=(240, 120)):
+    return node(name, parent_size, (0, 0), [image(veil, "button", True, raycast=False)])
 
 
 def slider(name, y, tag):
@@ -162,7 +162,10 @@ def pause_view():
         slider("soundSlider", -225, "Sound"),
     ])
     # The markers start on the buttons not chosen by default (tilt, chase).
-    settings["children"][2]["children"].append(marker("imgNoSet0"))
+    # The steering pair is tinted white and grey by the panel, so its marker adds no veil of its
+    # own (both veiled and greyed, the steering choice read darker than the camera one); the camera
+    # pair's veil greys its white button to about the same shade.
+    settings["children"][2]["children"].append(marker("imgNoSet0", veil="#05080F00"))
     settings["children"][5]["children"].append(marker("imgNoSet1"))
     actions = node("Actions", (560, 620), (-390, -30), children=[
         primary("btnResume", (520, 150), (0, 220), "Resume", font=HEADER + 4),
