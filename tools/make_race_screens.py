@@ -125,15 +125,18 @@ def primary(name, size, pos, key, kind="primary", active=True, font=HEADER, icon
     return button(name, size, pos, kind, kids, active, anchor=anchor)
 
 
-def toggle(name, pos, key):
-    # White when chosen, grey when not: the pause panel tints the button itself.
+def toggle(name, pos, key, chosen=True):
+    # White when chosen, grey (the panel's 124 of 255) when not: the pause panel tints the button
+    # itself whenever a choice is marked.
     b = button(name, (240, 120), pos, "primary", [words("Text", BODY + 2, ON_ACCENT, key, (224, 110))])
-    b["components"][1]["color"] = "#FFFFFF"
+    b["components"][1]["color"] = "#FFFFFF" if chosen else "#7C7C7C"
     return b
 
 
-def marker(name, veil="#05080F8C", parent_size=(240, 120)):
-    return node(name, parent_size, (0, 0), [image(veil, "button", True, raycast=False)])
+def marker(name, parent_size=(240, 120)):
+    # The panel moves it onto the option not chosen; the button's own grey shows that, so the
+    # marker draws nothing over it.
+    return node(name, parent_size, (0, 0))
 
 
 def slider(name, y, tag):
@@ -157,15 +160,13 @@ def pause_view():
         toggle("btnArrow", (264, 200), 6204),
         words("CameraLabel", BODY, T["textDim"], "Camera", (200, 70), (-270, 50), LEFT),
         toggle("btnInCar", (0, 50), 6205),
-        toggle("btnOutCar", (264, 50), 6206),
+        toggle("btnOutCar", (264, 50), 6206, chosen=False),
         slider("musicSlider", -95, "Music"),
         slider("soundSlider", -225, "Sound"),
     ])
-    # The markers start on the buttons not chosen by default (tilt, chase).
-    # The steering pair is tinted white and grey by the panel, so its marker adds no veil of its
-    # own (both veiled and greyed, the steering choice read darker than the camera one); the camera
-    # pair's veil greys its white button to about the same shade.
-    settings["children"][2]["children"].append(marker("imgNoSet0", veil="#05080F00"))
+    # The markers start on the buttons not chosen by default (tilt, chase). The camera pair is
+    # not marked again when the panel opens, so its grey starts in the layout.
+    settings["children"][2]["children"].append(marker("imgNoSet0"))
     settings["children"][5]["children"].append(marker("imgNoSet1"))
     actions = node("Actions", (560, 620), (-390, -30), children=[
         primary("btnResume", (520, 150), (0, 220), "Resume", font=HEADER + 4),
