@@ -363,7 +363,7 @@ def car_prefab(obj_name, tag, rate, body_color, carbon_spoiler, maxspeed, torque
                   "spoilerRenderers": [f"@{root}/Spoiler/{p['name']}" for p in spoiler["children"]],
                   "windowRenderers": [f"@{root}/Cabin"]}
     rigid = {"type": "Rigidbody", "mass": float(s["mass"]), "drag": 0.02, "angularDrag": 0.5,
-             "centerOfMass": [0, 0.3, 0.05]}
+             "centerOfMass": [0, 0.3, 0.05], "interpolate": True}
 
     children = [body, cabin, roof, pillar] + skirts + mirrors + [spoiler, light_glow(s)] + models + wheels + [
         # The head point leads the car (race progress is measured there); the hood camera sits

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "audio/sound_manager.h"
+#include "cameras/car_camera.h"
 #include "core/game_context.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -194,6 +195,29 @@ TEST_F(RaceScene, AThreeLapRaceShowsEachBannerOnceInOrderAndSettlesIntoTheProfil
     EXPECT_TRUE(gc.playerCarControll->AIController) << "the computer takes the player's car";
     EXPECT_TRUE(gc.playerAICarControll->enabled());
     EXPECT_FALSE(GamePlay::Instance->enabled());
+}
+
+// The physics steps 50 times a second; the chase view still moves by an even stretch every frame
+// at the frame rates a phone draws, instead of standing still or jumping a double step now and then.
+TEST_F(RaceScene, TheChaseViewMovesEvenlyAtEveryFrameRate) {
+    GameMgr::autopilot = true;
+    Enter(0);
+    ASSERT_TRUE(RunUntil([&] { return Race().playerCarControll->CurrentSpeed > 60; }, 20)) << "the car never got going";
+    ASSERT_NE(CarCamera::Instance, nullptr);
+    const Transform* view = CarCamera::Instance->transform();
+    for (const float fps : {30.f, 45.f, 60.f}) {
+        float worst = 0;
+        Vector3 last = view->position();
+        float lastMove = -1;
+        for (int i = 0; i < 40; ++i) {
+            GameLoop::Step(1.f / fps);
+            const float move = Vector3::Distance(view->position(), last);
+            last = view->position();
+            if (lastMove > 0) worst = std::max(worst, std::abs(move / lastMove - 1));
+            lastMove = move;
+        }
+        EXPECT_LT(worst, 0.25f) << fps << " fps: the most one frame's move differs from the last's";
+    }
 }
 
 // What each mode leaves on the HUD at the start, and the pause freeze.

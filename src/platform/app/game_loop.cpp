@@ -34,6 +34,8 @@ void GameLoop::Step(float unscaledDt) {
         Time::LeaveFixedStep();
     }
     if (accumulator < 0) accumulator = 0;
+    Time::SetFixedStepFraction(accumulator / step);
+    Systems::Each([](EngineSystem& s) { s.BeforeUpdate(); });
 
     Runtime::RunUpdate();
     Systems::Each([](EngineSystem& s) { s.AfterUpdate(); });

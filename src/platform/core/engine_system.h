@@ -13,6 +13,7 @@ public:
     virtual void FrameBegin() {}      // poll devices
     virtual void FixedStepBegin() {}  // step the simulation
     virtual void FixedStepEnd() {}    // deliver trigger and collision notices
+    virtual void BeforeUpdate() {}    // the frame's fixed steps are done
     virtual void AfterUpdate() {}     // step routines
     virtual void Render() {}
     virtual void FrameEnd() {}

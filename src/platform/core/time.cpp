@@ -15,6 +15,7 @@ void Time::EnterFixedStep() {
     deltaTime_ = fixedDeltaTime_;
     fixedTime_ += fixedDeltaTime_;
 }
+void Time::SetFixedStepFraction(float f) { fixedStepFraction_ = f < 0 ? 0 : f > 1 ? 1 : f; }
 void Time::LeaveFixedStep() {
     inFixedStep_ = false;
     deltaTime_ = frameDeltaTime_;
@@ -25,6 +26,7 @@ void Time::Reset() {
     time_ = unscaledTime_ = fixedTime_ = 0;
     frameCount_ = 0;
     inFixedStep_ = false;
+    fixedStepFraction_ = 0;
 }
 
 }  // namespace apex

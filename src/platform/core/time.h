@@ -16,11 +16,14 @@ public:
     static float fixedTime() { return fixedTime_; }
     static long frameCount() { return frameCount_; }
     static bool inFixedStep() { return inFixedStep_; }
+    // How far scaled time has run past the last fixed step, as a share of a step (0..1).
+    static float fixedStepFraction() { return fixedStepFraction_; }
 
     // Driven by the main loop.
     static void BeginFrame(float unscaledDt);
     static void EnterFixedStep();
     static void LeaveFixedStep();
+    static void SetFixedStepFraction(float f);
     static void Reset();
 
 private:
@@ -34,6 +37,7 @@ private:
     static inline float fixedTime_ = 0;
     static inline long frameCount_ = 0;
     static inline bool inFixedStep_ = false;
+    static inline float fixedStepFraction_ = 0;
 };
 
 }  // namespace apex

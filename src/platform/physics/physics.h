@@ -114,6 +114,10 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     Vector3 centerOfMass{};  // local to the object
+    // Shown between its last two steps at the frame's share of a step, so it moves smoothly at
+    // any frame rate (a frame then sees it up to one step late). Steps always start from the
+    // simulated pose; game code that places the object overrides what is shown.
+    bool interpolate = false;
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

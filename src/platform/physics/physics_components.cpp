@@ -155,6 +155,7 @@ void Rigidbody::Fields(FieldVisitor& v) {
     v("isKinematic", isKinematic);
     v("useGravity", useGravity);
     v("centerOfMass", centerOfMass);
+    v("interpolate", interpolate);
 }
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;

@@ -54,6 +54,12 @@ struct BodyRec {
     uint64_t syncedVersion = 0;
     uint64_t movedAt = 0;  // the first physics step to see its latest placement (dynamic bodies move on every step)
     btVector3 preV{0, 0, 0}, preW{0, 0, 0};  // velocities going into the step, for impact speeds
+    // An interpolated body's pose before and after its last step; `shown` while the transform
+    // holds a pose between the two instead of the simulated one.
+    bool stepped = false, shown = false;
+    float shownAt = 0;
+    Vector3 fromPos, toPos;
+    Quaternion fromRot, toRot;
 
     // The collider behind a contact or a hit on Bullet's `part` and `index` of the shape.
     Collider* ColliderFor(int part, int index) const {
@@ -528,11 +534,16 @@ public:
         const float dt = Time::fixedDeltaTime();
         ApplyForces(dt);
         for (auto& b : bodies_)
-            if (auto* body = b->body()) b->preV = body->getLinearVelocity(), b->preW = body->getAngularVelocity();
+            if (auto* body = b->body()) {
+                b->preV = body->getLinearVelocity(), b->preW = body->getAngularVelocity();
+                b->stepped = b->kind == BodyRec::Kind::Rigid && b->rb->interpolate && !b->rb->isKinematic;
+                if (b->stepped) PoseOf(*b, b->fromPos, b->fromRot);
+            }
         world_->stepSimulation(dt, 0, dt);
         WriteBack();
         CollectPairs();
     }
+    void BeforeUpdate() override { ShowBetweenSteps(Time::fixedStepFraction()); }
     void FixedStepEnd() override {
         Deliver();
         constexpr uint64_t kQuietSteps = 500;
@@ -677,6 +688,7 @@ public:
     // Brings Bullet in line with the objects: activation, ownership, shapes, moved transforms.
     void Sync() {
         ++version_;
+        ShowSimulated();
         for (auto& [r, rs] : rigids_) {
             const bool act = r->gameObject()->isLive() && r->gameObject()->activeInHierarchy();
             if (act != rs.active || r->isKinematic != rs.kinematic || r->mass != rs.mass ||
@@ -1171,8 +1183,54 @@ private:
             r->velocity_ = V(body->getLinearVelocity());
             r->angularVelocity_ = V(body->getAngularVelocity());
             if (r->isKinematic) continue;
-            const btTransform t = body->getWorldTransform() * b->comOffset.inverse();
-            b->tf->SetPositionAndRotation(V(t.getOrigin()), Q(t.getRotation()).normalized());
+            Vector3 pos;
+            Quaternion rot;
+            PoseOf(*b, pos, rot);
+            b->tf->SetPositionAndRotation(pos, rot);
+            b->syncedVersion = b->tf->version();
+            if (b->stepped) b->toPos = pos, b->toRot = rot;
+        }
+    }
+
+    // The object's pose for its body's place in the simulation.
+    static void PoseOf(const BodyRec& b, Vector3& pos, Quaternion& rot) {
+        const btTransform t = b.body()->getWorldTransform() * b.comOffset.inverse();
+        pos = V(t.getOrigin());
+        rot = Q(t.getRotation()).normalized();
+    }
+
+    // Interpolated bodies are shown `f` of the way from their pose before the last step to the one
+    // after it. One that game code has placed since keeps that placement, and the next step takes
+    // it up as a teleport.
+    void ShowBetweenSteps(float f) {
+        for (auto& b : bodies_) {
+            if (!b->stepped) continue;
+            Transform* t = b->tf;
+            if (t->version() != b->syncedVersion) {
+                b->stepped = b->shown = false;
+                continue;
+            }
+            if (b->rb->isKinematic) {  // game code drives it now, from where the simulation left it
+                b->stepped = false;
+                continue;
+            }
+            if (b->shown && b->shownAt == f) continue;  // paused: nothing has moved
+            t->SetPositionAndRotation(Vector3::LerpUnclamped(b->fromPos, b->toPos, f),
+                                      Quaternion::Lerp(b->fromRot, b->toRot, f));
+            b->syncedVersion = t->version();
+            b->shown = true;
+            b->shownAt = f;
+        }
+    }
+
+    // Puts shown bodies back where the simulation has them, so steps, rays and game code in them
+    // start from the simulated pose, exactly as if nothing had been interpolated.
+    void ShowSimulated() {
+        for (auto& b : bodies_) {
+            if (!b->shown) continue;
+            b->shown = false;
+            if (b->tf->version() != b->syncedVersion) continue;  // placed by game code: a teleport
+            b->tf->SetPositionAndRotation(b->toPos, b->toRot);
             b->syncedVersion = b->tf->version();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/app/game_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/scene_io/scene_io.h"
 
 using namespace apex;
@@ -29,6 +31,22 @@ class NoticeLog : public Component {
         hits.push_back(c);
     }
     void OnCollisionExit(const Collision& c) override { events.push_back("left:" + c.gameObject->name); }
+};
+
+// Where its object is in each physics step, as game code there sees it, and where a ray along X
+// 3 m above it meets the trigger it carries there; places it once if asked.
+class StepLog : public Component {
+    APEX_COMPONENT(StepLog)
+    std::vector<Vector3> seen;
+    std::vector<float> riderAt;
+    std::optional<Vector3> placeAt;
+    void FixedUpdate() override {
+        const Vector3 p = transform()->position();
+        seen.push_back(p);
+        RaycastHit hit;
+        riderAt.push_back(Physics::Raycast({-1000, p.y + 3, p.z}, {1, 0, 0}, 2000, ~0, hit, true) ? hit.point.x : NAN);
+        if (placeAt) transform()->SetPosition(*placeAt), placeAt.reset();
+    }
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -684,6 +702,64 @@ TEST_F(PhysicsTest, BulletFollowsTransformsMovedByGameCode) {
     crate->SetActive(true);
     Steps(1);
     EXPECT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, 4.5f, ~0, hit));
+}
+
+TEST_F(PhysicsTest, AnInterpolatedBodyMovesEveryFrameWhileItsStepsRunAsUninterpolated) {
+    // Two bodies gliding at 10 m/s, one shown between its steps; 60 frames a second over 50 steps.
+    auto glider = [&](const char* name, float z, bool interpolate) {
+        GameObject* g = Box(name, {0, 5, z}, {1, 1, 1});
+        Rigidbody* r = Body(g, 1);
+        r->useGravity = false;
+        r->angularDrag = 0;
+        r->interpolate = interpolate;
+        r->SetVelocity({10, 0, 0});
+        Box("Rider", {0, 8, z}, {1, 1, 1}, true)->transform()->SetParent(g->transform(), true);
+        return g;
+    };
+    GameObject* smooth = glider("Smooth", 0, true);
+    GameObject* plain = glider("Plain", 10, false);
+    auto* smoothSteps = smooth->AddComponent<StepLog>();
+    auto* plainSteps = plain->AddComponent<StepLog>();
+    GameLoop::Step(0.02f);
+    float smoothX = smooth->transform()->position().x, plainX = plain->transform()->position().x;
+    int plainStill = 0;
+    for (int i = 0; i < 60; ++i) {
+        GameLoop::Step(1.f / 60);
+        const float s = smooth->transform()->position().x, p = plain->transform()->position().x;
+        EXPECT_NEAR(s - smoothX, 10.f / 60, 1e-3f) << "frame " << i;
+        plainStill += p == plainX;
+        smoothX = s, plainX = p;
+    }
+    EXPECT_GE(plainStill, 9) << "without interpolation a frame with no step shows no motion";
+    // Steps start from the simulated pose, so what they see is the same with or without.
+    ASSERT_EQ(smoothSteps->seen.size(), plainSteps->seen.size());
+    for (size_t i = 0; i < plainSteps->seen.size(); ++i) {
+        EXPECT_EQ(smoothSteps->seen[i].x, plainSteps->seen[i].x) << i;
+        EXPECT_EQ(smoothSteps->riderAt[i], plainSteps->riderAt[i]) << "a trigger riding on it, step " << i;
+    }
+    // It is never shown ahead of the simulation, and at most one step behind it.
+    EXPECT_LE(smoothX, plainX);
+    EXPECT_GE(smoothX, plainX - 0.2f - 1e-4f);
+
+    // Paused, it holds still.
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 5; ++i) GameLoop::Step(1.f / 60);
+    EXPECT_EQ(smooth->transform()->position().x, smoothX);
+    Time::SetTimeScale(1);
+
+    // Game code placing it is a teleport, never blended with where it was; in Update or a step.
+    smooth->transform()->SetPosition({100, 5, 0});
+    for (int i = 0; i < 10; ++i) {
+        GameLoop::Step(1.f / 60);
+        EXPECT_GE(smooth->transform()->position().x, 100.f) << "frame " << i;
+        EXPECT_LE(smooth->transform()->position().x, 100.f + 10.f * (i + 1) / 60 + 1e-3f) << "frame " << i;
+    }
+    smoothSteps->placeAt = Vector3{-50, 5, 0};
+    GameLoop::Step(0.03f);
+    EXPECT_EQ(smooth->transform()->position().x, -50.f) << "a step's placement stands in the frame";
+    GameLoop::Step(1.f / 60);
+    EXPECT_GE(smooth->transform()->position().x, -50.f);
+    EXPECT_LE(smooth->transform()->position().x, -49.8f);
 }
 
 TEST_F(PhysicsTest, BadPhysicsDataNamesTheFileObjectAndField) {
