@@ -163,6 +163,7 @@ void TriggerZhangAi::OnTriggerEnter(Collider& other) {
     if (Collider* c = collider.get()) c->isTrigger = false;
     if (Rigidbody* rb = rig.get()) {
         rb->isKinematic = false;
+        rb->interpolate = true;  // it flies past the camera: no judder
         const Vector3 at = (car->transform()->position() + transform()->position()) * 0.5f - Vector3::up() * 2.f;
         rb->AddExplosionForce(debrisForce, at, debrisForceRadius, 0, ForceMode::Impulse);
     }
@@ -216,6 +217,7 @@ void exploder::explode(Vector3 colPos) {
         GameObject* piece = rb->gameObject();
         piece->transform()->SetParent(nullptr, true);
         rb->isKinematic = false;
+        rb->interpolate = true;
         rb->AddExplosionForce(debrisForce / 50.f, colPos, debrisForceRadius);
         if (i < static_cast<int>(colliders.size()))
             if (Collider* c = colliders[static_cast<size_t>(i)].get()) c->SetEnabled(true);
