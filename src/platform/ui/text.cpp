@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace apex {
 namespace {
@@ -12,6 +13,18 @@ bool IsCjk(uint32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+// Closing punctuation never starts a line and opening punctuation never ends one (CJK line
+// breaking rules, which also suit Latin marks set after CJK text).
+bool NoLineStart(uint32_t c) {
+    static constexpr std::u32string_view kClosers =
+        U",.!?;:)]}%\u3001\u3002\uFF0C\uFF0E\uFF01\uFF1F\uFF1B\uFF1A\uFF09\uFF3D\uFF5D\u300D\u300F\u3011\u300B"
+        U"\u3009\u201D\u2019\u2026\u00B7\u30FC\u301C";
+    return kClosers.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
+bool NoLineEnd(uint32_t c) {
+    static constexpr std::u32string_view kOpeners = U"([{\uFF08\uFF3B\uFF5B\u300C\u300E\u3010\u300A\u3008\u201C\u2018";
+    return kOpeners.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -155,7 +168,7 @@ TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
             size_t bp = 0;
             for (size_t p = cur.size(); p > 0; --p) {
                 const uint32_t before = cur[p - 1].cp, after = p < cur.size() ? cur[p].cp : r.codepoint;
-                if (IsSpace(before) || IsCjk(before) || IsCjk(after)) {
+                if ((IsSpace(before) || IsCjk(before) || IsCjk(after)) && !NoLineStart(after) && !NoLineEnd(before)) {
                     bp = p;
                     break;
                 }

@@ -58,6 +58,22 @@ TEST_F(TextLayoutTest, WrapsLatinAtSpacesAndCjkBetweenCharacters) {
     t->rectTransform()->sizeDelta = {cjk * 2 + word / 2, 100};
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"漂移", "Drift"}));
 
+    // Closing marks never start a line and opening ones never end one: the character before the
+    // mark, or the opener, moves down with it.
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } marks[] = {
+        {"赛车漂移！", {"赛车漂", "移！"}},
+        {"赛车漂移，比赛", {"赛车漂", "移，比赛"}},
+        {"赛车漂「移」", {"赛车漂", "「移」"}},
+    };
+    t->rectTransform()->sizeDelta = {cjk * 4 + 1, 100};
+    for (const Case& c : marks) {
+        t->text = c.text;
+        EXPECT_EQ(Lines(t), c.lines) << c.text;
+    }
+
     t->text = "第1圈\n第2圈";
     t->rectTransform()->sizeDelta = {1000, 100};
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"第1圈", "第2圈"}));
