@@ -113,6 +113,32 @@ TEST_F(Workshop, TheUpgradeButtonTogglesThePanel) {
     EXPECT_FALSE(CarsView::Instance->cameraRotate->setTarget);
 }
 
+// Going straight from one panel to the other leaves the bottom bar, START and the arrows away,
+// whichever panel was open first; closing the second brings them back.
+TEST_F(Workshop, SwitchingBetweenTheUpgradeAndPaintPanelsKeepsTheBarAway) {
+    Open(0);
+    const float home = CarsView::Instance->imgBottomPos.y;
+    auto barY = [] { return SceneManager::FindPath(G("imgBottom"))->transform()->localPosition().y; };
+    for (const bool upFirst : {true, false}) {
+        const std::string first = upFirst ? "imgBottom/btnUp" : "imgBottom/btnColor";
+        const std::string second = upFirst ? "imgBottom/btnColor" : "imgBottom/btnUp";
+        const std::string panel = upFirst ? "imgColor" : "imgUp", other = upFirst ? "imgUp" : "imgColor";
+        Tap(G(first));
+        Wait(0.7f);
+        Tap(G(second));
+        Wait(1.f);
+        EXPECT_TRUE(Shown(G(panel))) << second;
+        EXPECT_FALSE(Shown(G(other))) << second;
+        EXPECT_NEAR(barY(), home - CarsView::kSlide, 1.f) << "after " << first << " then " << second;
+        EXPECT_FALSE(Shown(G("btnNext"))) << second;
+        EXPECT_FALSE(Shown(G("btnNextCar"))) << second;
+        Tap(G(second));
+        Wait(1.f);
+        EXPECT_NEAR(barY(), home, 1.f) << "closing " << second;
+        EXPECT_TRUE(Shown(G("btnNext"))) << second;
+    }
+}
+
 TEST_F(Workshop, AnOwnedSwatchIsKeptAcrossARestart) {
     Open(0);
     Cars().currentCar->UnColorLocked(3);

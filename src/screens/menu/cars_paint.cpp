@@ -41,7 +41,7 @@ void CarsView::OnBtnColorClick() {
         return;
     }
     menu::Sound(MusicName::click);
-    if (UpOpen()) HideUp();
+    if (UpOpen()) HideUp(false);
     DragCamera* d = dragCamera.get();
     if (!ColorOpen()) {
         SetShown(btnApplyColor, false);
@@ -68,12 +68,16 @@ void CarsView::ShowOrHideColor(bool show) {
         if (UIAnimation* ua = UIAnimation::Instance)
             if (Image* p = imgColor.get()) ua->ShowOrHideObject(p->gameObject(), 0.3f, true);
     } else {
-        if (Image* p = imgColor.get()) p->gameObject()->SetActive(false);
+        HideColorPanel();
         SetShown(btnNext, true);
         SetArrows(true);
         Slide(imgBottomRct, imgBottomPos, 0.3f, 0);
     }
     if (DragCamera* d = dragCamera.get()) d->CanWander(!show);
+}
+
+void CarsView::HideColorPanel() {
+    if (Image* p = imgColor.get()) p->gameObject()->SetActive(false);
 }
 
 void CarsView::ColorChange(Button* currentBtn, int i) {

@@ -155,14 +155,16 @@ void CarsView::OnBtnShowUpClick() {
         if (RectTransform* g = CarnameAndrate.get()) g->gameObject()->SetActive(true);
         if (CameraRotate* c = cameraRotate.get()) c->SetTarget(1);
     }
-    if (ColorOpen()) ShowOrHideColor(false);
+    // Opening over the paint panel: the panel goes, but the bar, START and the arrows stay as the
+    // upgrade panel has just set them.
+    if (ColorOpen()) HideColorPanel();
 }
 
-void CarsView::HideUp() {
+void CarsView::HideUp(bool barHome) {
     if (RectTransform* g = CarnameAndrate.get()) g->gameObject()->SetActive(false);
     SetArrows(true);
     Slide(imgUpRct, imgUpPos - Vector3{0, kSlide, 0}, 0.3f, 0);
-    Slide(imgBottomRct, imgBottomPos, 0.3f, 0.3f);
+    if (barHome) Slide(imgBottomRct, imgBottomPos, 0.3f, 0.3f);
     if (UIAnimation* ua = UIAnimation::Instance)
         if (Image* up = imgUp.get()) ua->ShowOrHideObject(up->gameObject(), 0.3f, false);
 }

@@ -107,7 +107,8 @@ public:
     // Upgrade panel.
     void OnUpClick(int i);
     void OnBtnShowUpClick();
-    void HideUp();
+    // `barHome` false when the paint panel takes over: the bottom bar stays away under it.
+    void HideUp(bool barHome = true);
     void UpdateBasicsCarInfo(Car* car);
     bool UpOpen() const;
 
@@ -117,6 +118,8 @@ public:
     void OnBtnApplyColorClick();
     void OnBtnColorInitClick();
     void ShowOrHideColor(bool show);
+    // Only the panel itself, when the upgrade panel takes over the screen from it.
+    void HideColorPanel();
     void UpdateCarColor();
     bool ColorOpen() const;
 
