@@ -55,9 +55,12 @@ def node(name, pos, comps, children=None, active=True):
     return n
 
 
-def text(name, pos, size, s, font, color=TEXT, align=CENTER, anchor=(0.5, 0.5), active=True, key=None):
+def text(name, pos, size, s, font, color=TEXT, align=CENTER, anchor=(0.5, 0.5), active=True, key=None, fit=None):
     comps = [rect(size, anchor), {"type": "Text", "text": s, "fontSize": font, "alignment": align, "color": color,
                                   "raycastTarget": False}]
+    if fit is not None:
+        # Shrinks to fit, down to `fit`: what runs long in one language keeps to its box.
+        comps[1].update({"bestFit": True, "minFontSize": fit})
     if key is not None:
         # A word of the text sheet (make_sheets.py HUD_TEXTS), rewritten on a language change.
         # The label is authored with the text the game shows (the Chinese column), so its
@@ -271,9 +274,11 @@ def intro():
     # Children sit relative to the row's middle; the part on screen runs from -140 to +360.
     stars = [image("Star%d" % i, (-62 + i * 54, 0), (50, 50), GOLD, "star", extra={"preserveAspect": True})
              for i in range(3)]
+    # The English names run up to twice the width of the Chinese ones, and the on-screen part of a
+    # row is fixed by how far the rows slide: the name and description shrink to fit it.
     rows = [
-        row("Name", 200, 120, [text("txtName", (128, 0), (420, 100), "", 60, TEXT, LEFT)]),
-        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 30, [0.84, 0.88, 0.96, 1], LEFT)]),
+        row("Name", 200, 120, [text("txtName", (128, 0), (420, 100), "", 60, TEXT, LEFT, fit=36)]),
+        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 30, [0.84, 0.88, 0.96, 1], LEFT, fit=26)]),
         row("Prize", -70, 100, stars + [
             image("Coin", (130, 0), (50, 50), TEXT, "coin", extra={"preserveAspect": True}),
             text("txtPrice", (255, 0), (180, 80), "0", 48, GOLD, LEFT)]),

@@ -128,6 +128,13 @@ float Font::Kerning(uint32_t a, uint32_t b, int px) const {
     return stbtt_GetGlyphKernAdvance(&fa->info, ga, gb) * fa->ScaleFor(px);
 }
 
+float Font::Advance(uint32_t cp, float px) const {
+    auto [face, index] = impl_->Find(cp);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&face->info, index, &adv, &lsb);
+    return adv * stbtt_ScaleForMappingEmToPixels(&face->info, px);
+}
+
 const Glyph& Font::GetGlyph(uint32_t cp, int px) {
     px = std::clamp(px, 1, 512);
     const uint64_t key = (static_cast<uint64_t>(px) << 32) | cp;

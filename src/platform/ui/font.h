@@ -32,6 +32,8 @@ public:
     const std::vector<std::string>& paths() const { return paths_; }
     bool HasCharacter(uint32_t codepoint) const;
     const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
+    // The pen's advance alone, without rasterising the glyph.
+    float Advance(uint32_t codepoint, float pixelSize) const;
     float Ascent(int pixelSize) const;
     float Descent(int pixelSize) const;  // negative
     float LineGap(int pixelSize) const;

@@ -132,65 +132,116 @@ std::vector<TextRun> Text::Parse(const std::string& utf8, bool rich, Color base)
 
 Font& Text::GetFont() const { return font ? *font : *Font::Default(); }
 
-TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
-    Font& f = GetFont();
-    TextLayout out;
-    const int R = std::clamp(static_cast<int>(std::lround(fontSize * pixelScale)), 1, 512);
-    out.rasterSize = R;
-    const float k = static_cast<float>(fontSize) / R;  // local units per raster pixel
-    const float ascent = f.Ascent(R) * k, descent = f.Descent(R) * k, gap = f.LineGap(R) * k;
-    const float lineH = (ascent - descent + gap) * lineSpacing;
-    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+namespace {
+float WidthOf(const std::vector<Item>& l) {
+    float w = 0;
+    for (auto& it : l) w += it.advance;
+    return w;
+}
 
+// Breaks the characters into lines no wider than `maxWidth` (with `wrap`): at spaces and between
+// CJK characters, never before closing or after opening punctuation. A word longer than a line
+// is cut inside, which `cut` tells.
+std::vector<std::vector<Item>> WrapLines(const std::vector<Item>& items, bool wrap, float maxWidth, bool* cut) {
     std::vector<std::vector<Item>> lines(1);
     float width = 0;
-    auto widthOf = [](const std::vector<Item>& l) {
-        float w = 0;
-        for (auto& it : l) w += it.advance;
-        return w;
-    };
-    for (const TextRun& r : Parse(text, richText, color)) {
+    for (const Item& item : items) {
         auto& cur = lines.back();
-        if (r.codepoint == '\n') {
+        if (item.cp == '\n') {
             lines.emplace_back();
             width = 0;
             continue;
         }
-        if (r.codepoint == '\r') continue;
-        Glyph g = f.GetGlyph(r.codepoint, R);
-        Item item{r.codepoint, r.color, g.advance * k, g};
-        if (wrap && !cur.empty() && width + item.advance > rect.w + 1e-3f) {
-            if (IsSpace(r.codepoint)) {  // the space becomes the break
+        if (wrap && !cur.empty() && width + item.advance > maxWidth + 1e-3f) {
+            if (IsSpace(item.cp)) {  // the space becomes the break
                 lines.emplace_back();
                 width = 0;
                 continue;
             }
             size_t bp = 0;
             for (size_t p = cur.size(); p > 0; --p) {
-                const uint32_t before = cur[p - 1].cp, after = p < cur.size() ? cur[p].cp : r.codepoint;
+                const uint32_t before = cur[p - 1].cp, after = p < cur.size() ? cur[p].cp : item.cp;
                 if ((IsSpace(before) || IsCjk(before) || IsCjk(after)) && !NoLineStart(after) && !NoLineEnd(before)) {
                     bp = p;
                     break;
                 }
             }
-            if (bp == 0) bp = cur.size();  // one long word: break inside it
+            if (bp == 0) {  // one long word: break inside it
+                bp = cur.size();
+                if (cut) *cut = true;
+            }
             std::vector<Item> next(cur.begin() + static_cast<long>(bp), cur.end());
             cur.resize(bp);
             while (!cur.empty() && IsSpace(cur.back().cp)) cur.pop_back();
             while (!next.empty() && IsSpace(next.front().cp)) next.erase(next.begin());
             lines.push_back(std::move(next));
-            width = widthOf(lines.back());
+            width = WidthOf(lines.back());
         }
         lines.back().push_back(item);
         width += item.advance;
     }
+    return lines;
+}
+}  // namespace
+
+int Text::FittedSize(const RectPx& rect) const {
+    if (!bestFit || fontSize <= minFontSize) return fontSize;
+    // Advances and line heights grow in step with the size, so one measure at the largest size
+    // answers for all of them.
+    Font& f = GetFont();
+    std::vector<Item> items;
+    for (const TextRun& r : Parse(text, richText, color))
+        if (r.codepoint != '\r') items.push_back({r.codepoint, r.color, f.Advance(r.codepoint, fontSize), {}});
+    const float lineH = (f.Ascent(fontSize) - f.Descent(fontSize) + f.LineGap(fontSize)) * lineSpacing;
+    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    auto fits = [&](int size) {
+        const float grow = static_cast<float>(fontSize) / static_cast<float>(size);
+        bool cut = false;
+        const auto lines = WrapLines(items, wrap, rect.w * grow, &cut);
+        if (cut || static_cast<float>(lines.size()) * lineH > rect.h * grow + 1e-3f) return false;
+        for (const auto& l : lines)
+            if (WidthOf(l) > rect.w * grow + 1e-3f) return false;
+        return true;
+    };
+    int lo = std::max(1, minFontSize), hi = fontSize;  // the smallest size is the floor even if it does not fit
+    if (fits(hi)) return hi;
+    while (lo < hi - 1) {
+        const int mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
+    Font& f = GetFont();
+    TextLayout out;
+    const int size = FittedSize(rect);
+    const int R = std::clamp(static_cast<int>(std::lround(size * pixelScale)), 1, 512);
+    out.rasterSize = R;
+    out.fontSize = size;
+    const float k = static_cast<float>(size) / R;  // local units per raster pixel
+    const float ascent = f.Ascent(R) * k, descent = f.Descent(R) * k, gap = f.LineGap(R) * k;
+    const float lineH = (ascent - descent + gap) * lineSpacing;
+
+    std::vector<Item> items;
+    for (const TextRun& r : Parse(text, richText, color)) {
+        if (r.codepoint == '\r') continue;
+        if (r.codepoint == '\n') {
+            items.push_back({'\n', r.color, 0, {}});
+            continue;
+        }
+        const Glyph g = f.GetGlyph(r.codepoint, R);
+        items.push_back({r.codepoint, r.color, g.advance * k, g});
+    }
+    std::vector<std::vector<Item>> lines =
+        WrapLines(items, horizontalOverflow == HorizontalWrapMode::Wrap, rect.w, nullptr);
 
     const int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const float total = lineH * lines.size();
     const float top = row == 0 ? rect.y + rect.h : row == 1 ? rect.y + rect.h / 2 + total / 2 : rect.y + total;
     for (size_t li = 0; li < lines.size(); ++li) {
         auto& l = lines[li];
-        float w = widthOf(l);
+        float w = WidthOf(l);
         for (size_t e = l.size(); e > 0 && IsSpace(l[e - 1].cp); --e) w -= l[e - 1].advance;
         float pen = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - w) / 2 : rect.x + rect.w - w;
         const float baseline = top - ascent - lineH * li;

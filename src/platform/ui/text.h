@@ -42,6 +42,7 @@ struct TextLayout {
     std::vector<LaidGlyph> glyphs;  // printable characters, spaces excluded
     std::vector<std::u32string> lines;
     int rasterSize = 0;
+    int fontSize = 0;  // the size laid out at: `fontSize`, or smaller under best fit
 };
 
 class Text : public Graphic, public IStateReporter {
@@ -53,6 +54,10 @@ public:
     bool richText = true;
     float lineSpacing = 1;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    // Best fit: the largest size from `fontSize` down to `minFontSize` at which the text fits its
+    // rectangle without cutting a word (one word per language's name, say, that runs long).
+    bool bestFit = false;
+    int minFontSize = 24;
 
     void Fields(FieldVisitor& v) override {
         Graphic::Fields(v);
@@ -62,10 +67,14 @@ public:
         v("richText", richText);
         v("lineSpacing", lineSpacing);
         v("horizontalOverflow", horizontalOverflow);
+        v("bestFit", bestFit);
+        v("minFontSize", minFontSize);
     }
 
     // Lays the text out in `rect` for glyphs rasterised at `pixelScale` pixels per unit.
     TextLayout Layout(const RectPx& rect, float pixelScale) const;
+    // The size the text is laid out at in `rect` (local units).
+    int FittedSize(const RectPx& rect) const;
     void Draw(const UiLayout& layout) override;
     void ReportState(WidgetState& s) const override { s.text = text; }
 

@@ -84,6 +84,51 @@ TEST_F(TextLayoutTest, WrapsLatinAtSpacesAndCjkBetweenCharacters) {
     EXPECT_EQ(Lines(t).size(), 1u);
 }
 
+// Best fit takes the largest size at which the text fits without cutting a word, and no smaller.
+TEST_F(TextLayoutTest, BestFitShrinksWhatRunsLongAndLeavesWhatFits) {
+    Text* t = Label("x", {420, 100});
+    t->fontSize = 60;
+    t->bestFit = true;
+    t->minFontSize = 24;
+    const RectPx r = t->rectTransform()->rect();
+    // The text laid out at `size` without best fit: do its line boxes fit the rectangle, with no
+    // word cut?
+    auto fitsAt = [&](int size) {
+        Text* probe = Label(t->text, {420, 100});
+        probe->fontSize = size;
+        const TextLayout l = probe->Layout(probe->rectTransform()->rect(), 1);
+        Font& f = probe->GetFont();
+        const float lineH = f.Ascent(size) - f.Descent(size) + f.LineGap(size);
+        float right = -1e9f;
+        for (const LaidGlyph& g : l.glyphs) right = std::max(right, g.local.x + g.local.w);
+        size_t words = 1;
+        for (char c : t->text) words += c == ' ';
+        return right <= r.x + r.w + 0.5f && l.lines.size() * lineH <= r.h + 0.5f && l.lines.size() <= words;
+    };
+    struct Case {
+        const char* text;
+        bool shrinks;
+    } cases[] = {
+        {"灯塔之路", false},           // fits at its own size
+        {"Midnight Boulevard", true},  // one line at 60 is too wide, two too tall
+        {"Lighthouse Run", true},
+    };
+    for (const Case& c : cases) {
+        t->text = c.text;
+        const int size = t->Layout(r, 1).fontSize;
+        EXPECT_EQ(size < 60, c.shrinks) << c.text << " laid out at " << size;
+        EXPECT_TRUE(fitsAt(size)) << c.text << " at " << size;
+        if (size < 60) EXPECT_FALSE(fitsAt(size + 1)) << c.text << ": " << size + 1 << " fits too";
+    }
+    // A word too long for the line at any size stops at the smallest size; without best fit the
+    // size is the authored one.
+    t->text = "SupercalifragilisticexpialidociousSupercalifragilisticexpialidocious";
+    EXPECT_EQ(t->Layout(r, 1).fontSize, 24);
+    t->bestFit = false;
+    t->text = "Midnight Boulevard";
+    EXPECT_EQ(t->Layout(r, 1).fontSize, 60);
+}
+
 TEST_F(TextLayoutTest, EveryGlyphOfMixedTextIsRealNotTofu) {
     Text* t = Label("金币 Coins 钻石 Diamonds ×2", {1600, 100});
     TextLayout l = t->Layout(t->rectTransform()->rect(), 1);
