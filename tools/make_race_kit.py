@@ -275,10 +275,11 @@ def intro():
     stars = [image("Star%d" % i, (-62 + i * 54, 0), (50, 50), GOLD, "star", extra={"preserveAspect": True})
              for i in range(3)]
     # The English names run up to twice the width of the Chinese ones, and the on-screen part of a
-    # row is fixed by how far the rows slide: the name and description shrink to fit it.
+    # row is fixed by how far the rows slide: the name and description shrink to fit it. Both start
+    # where the stars do and stop short of the accent bar.
     rows = [
-        row("Name", 200, 120, [text("txtName", (128, 0), (420, 100), "", 60, TEXT, LEFT, fit=36)]),
-        row("Desc", 60, 130, [text("txtDesc", (130, 0), (440, 120), "", 30, [0.84, 0.88, 0.96, 1], LEFT, fit=26)]),
+        row("Name", 200, 120, [text("txtName", (124, 0), (428, 100), "", 60, TEXT, LEFT, fit=36)]),
+        row("Desc", 60, 130, [text("txtDesc", (124, 0), (428, 120), "", 30, [0.84, 0.88, 0.96, 1], LEFT, fit=26)]),
         row("Prize", -70, 100, stars + [
             image("Coin", (130, 0), (50, 50), TEXT, "coin", extra={"preserveAspect": True}),
             text("txtPrice", (255, 0), (180, 80), "0", 48, GOLD, LEFT)]),
