@@ -440,7 +440,7 @@ def map_view():
             label("txtExemDes", (640, 150), (230, -10), None, TYPE["small"], col("text"), UPPER_LEFT),
             label("Fee", (260, 60), (-350, -190), "@entry_fee", TYPE["small"], col("textDim")),
             node("imgPrize", (60, 60), (-420, -250), comps=[image("coin", raycast=False, preserve=True)]),
-            label("txtPrize", (200, 70), (-290, -250), None, TYPE["header"], col("gold"), LEFT),
+            label("txtPrize", (200, 70), (-278, -250), None, TYPE["header"], col("gold"), LEFT),
             button("btnExam", (420, 120), (320, -240), words="@take_exam", style="warm", font=TYPE["body"]),
             icon_button("btnClose", "close", 96, (620 - 40, 340 - 40)),
         ], color=col("panelSolid"))])
