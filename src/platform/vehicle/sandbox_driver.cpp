@@ -59,6 +59,7 @@ void SandboxDriver::Start() {
         body->material()->SetColor("_DiffuseColor", {0.9f, 0.35f, 0.1f, 1});
     }
     if (!carTag.empty()) car->tag = carTag;
+    if (auto* rb = car->GetComponent<Rigidbody>()) rb->interpolate = true;  // the chase view follows it every frame
     car_ = car->GetComponent<VehicleController>();
     startPos_ = pos;
     startRot_ = rot;
