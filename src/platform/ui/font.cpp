@@ -20,7 +20,7 @@ struct Face {
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     int numGlyphs = 0;
-    float ScaleFor(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
+    float ScaleFor(float px) const { return stbtt_ScaleForMappingEmToPixels(&info, px); }
 };
 struct Font::Impl {
     std::vector<std::unique_ptr<Face>> faces;
@@ -132,7 +132,7 @@ float Font::Advance(uint32_t cp, float px) const {
     auto [face, index] = impl_->Find(cp);
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&face->info, index, &adv, &lsb);
-    return adv * stbtt_ScaleForMappingEmToPixels(&face->info, px);
+    return adv * face->ScaleFor(px);
 }
 
 const Glyph& Font::GetGlyph(uint32_t cp, int px) {

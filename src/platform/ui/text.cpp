@@ -184,13 +184,13 @@ std::vector<std::vector<Item>> WrapLines(const std::vector<Item>& items, bool wr
 }
 }  // namespace
 
-int Text::FittedSize(const RectPx& rect) const {
+int Text::FittedSize(const RectPx& rect, const std::vector<TextRun>& runs) const {
     if (!bestFit || fontSize <= minFontSize) return fontSize;
     // Advances and line heights grow in step with the size, so one measure at the largest size
     // answers for all of them.
     Font& f = GetFont();
     std::vector<Item> items;
-    for (const TextRun& r : Parse(text, richText, color))
+    for (const TextRun& r : runs)
         if (r.codepoint != '\r') items.push_back({r.codepoint, r.color, f.Advance(r.codepoint, fontSize), {}});
     const float lineH = (f.Ascent(fontSize) - f.Descent(fontSize) + f.LineGap(fontSize)) * lineSpacing;
     const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
@@ -215,7 +215,8 @@ int Text::FittedSize(const RectPx& rect) const {
 TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
     Font& f = GetFont();
     TextLayout out;
-    const int size = FittedSize(rect);
+    const std::vector<TextRun> runs = Parse(text, richText, color);
+    const int size = FittedSize(rect, runs);
     const int R = std::clamp(static_cast<int>(std::lround(size * pixelScale)), 1, 512);
     out.rasterSize = R;
     out.fontSize = size;
@@ -224,7 +225,7 @@ TextLayout Text::Layout(const RectPx& rect, float pixelScale) const {
     const float lineH = (ascent - descent + gap) * lineSpacing;
 
     std::vector<Item> items;
-    for (const TextRun& r : Parse(text, richText, color)) {
+    for (const TextRun& r : runs) {
         if (r.codepoint == '\r') continue;
         if (r.codepoint == '\n') {
             items.push_back({'\n', r.color, 0, {}});

@@ -73,8 +73,6 @@ public:
 
     // Lays the text out in `rect` for glyphs rasterised at `pixelScale` pixels per unit.
     TextLayout Layout(const RectPx& rect, float pixelScale) const;
-    // The size the text is laid out at in `rect` (local units).
-    int FittedSize(const RectPx& rect) const;
     void Draw(const UiLayout& layout) override;
     void ReportState(WidgetState& s) const override { s.text = text; }
 
@@ -85,6 +83,10 @@ public:
     static std::vector<TextRun> Parse(const std::string& utf8, bool rich, Color base);
     static std::u32string DecodeUtf8(const std::string& s);
     static bool ParseColor(const std::string& markup, Color& out);
+
+private:
+    // The size the parsed text is laid out at in `rect` (local units).
+    int FittedSize(const RectPx& rect, const std::vector<TextRun>& runs) const;
 };
 
 }  // namespace apex

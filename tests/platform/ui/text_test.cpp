@@ -118,7 +118,9 @@ TEST_F(TextLayoutTest, BestFitShrinksWhatRunsLongAndLeavesWhatFits) {
         const int size = t->Layout(r, 1).fontSize;
         EXPECT_EQ(size < 60, c.shrinks) << c.text << " laid out at " << size;
         EXPECT_TRUE(fitsAt(size)) << c.text << " at " << size;
-        if (size < 60) EXPECT_FALSE(fitsAt(size + 1)) << c.text << ": " << size + 1 << " fits too";
+        if (size < 60) {
+            EXPECT_FALSE(fitsAt(size + 1)) << c.text << ": " << size + 1 << " fits too";
+        }
     }
     // A word too long for the line at any size stops at the smallest size; without best fit the
     // size is the authored one.
